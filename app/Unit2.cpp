@@ -1,0 +1,89 @@
+#include "app/Unit2.h"
+
+#include "app/Unit1.h"
+#include "palette/Palette.h"
+#include "platform/TApplication.h"
+#include "windows/Unit3.h"
+#include "windows/Unit4.h"
+#include "windows/Unit7.h"
+#include "windows/Website.h"
+
+TForm2* Form2 = nullptr;
+
+namespace {
+constexpr int kNoticeMilliseconds = 5000;
+} // namespace
+
+TForm2::TForm2(QWidget* parent) : TForm(parent), Timer1(new TTimer(this, kNoticeMilliseconds)) {
+    setupUi(this);
+    Label13->setCaption(website::LinkCaption());
+    Loaded();
+    connect(TrackBar1, &TTrackBar::OnChange, this, &TForm2::TrackBar1Change);
+    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForm2::BitBtn1Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
+    connect(Label13, &TLabel::OnClick, this, &TForm2::Label13Click);
+    connect(Timer1, &TTimer::OnTimer, this, &TForm2::Timer1Timer);
+}
+
+void TForm2::FormCreate() {
+    Form2->DrawPalette(Form2->TrackBar1->Position());
+    for (TLabel* label : {Label1, Label2, Label3, Label4, Label5, Label7, Label8}) {
+        label->setVisible(false);
+    }
+}
+
+void TForm2::BitBtn1Click() {
+    TrackBar1->setEnabled(true);
+    TrackBar1->setVisible(true);
+    Label9->setVisible(true);
+    Label10->setVisible(true);
+    BitBtn1->setVisible(false);
+    DrawPalette(TrackBar1->Position());
+}
+
+void TForm2::DrawPalette(int level) {
+    TImage& image = *Form1->Image1;
+    image.SetBitmapSize(palette::kBitmapSize, palette::kBitmapSize);
+    QImage& bitmap = image.Bitmap();
+    palette::DrawPalette({bitmap.bits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine()},
+                         Form1->ClientWidth(), Form1->ClientHeight(), level);
+    image.PictureChanged();
+}
+
+void TForm2::ShowNotice() {
+    Form7->setVisible(true);
+    Timer1->setEnabled(true);
+}
+
+void TForm2::TrackBar1Change() {
+    ShowNotice();
+}
+
+void TForm2::Button4Click() {
+    ShowNotice();
+}
+
+void TForm2::Timer1Timer() {
+    Form7->setVisible(false);
+}
+
+void TForm2::Button3Click() {
+    Form3->setVisible(true);
+}
+
+void TForm2::Button1Click() {
+    Form4->setVisible(true);
+}
+
+void TForm2::Label13Click() {
+    website::Open();
+}
+
+void TForm2::Button2Click() {
+    Form2->Release();
+    Form1->Release();
+    Application->Terminate();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/TForm.h"
+#include "platform/TTimer.h"
+#include "ui_Unit2.h"
+
+// The control panel: the palette-level and quality sliders, the "MIX" and "CURRENT COLOR"
+// boxes, the buttons that open the other windows, and the website link.
+class TForm2 : public TForm, public Ui::TForm2 {
+    Q_OBJECT
+
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    // Hides the notice window again, 5 s after the first notice and every 5 s after that.
+    TTimer* Timer1;
+
+    void FormCreate() override;
+    void BitBtn1Click();
+    void TrackBar1Change();
+    void Button4Click();
+    void Timer1Timer();
+    void Button3Click();
+    void Button1Click();
+    void Label13Click();
+    void Button2Click();
+
+private:
+    // Draws the palette for `level` into the main window's picture.
+    void DrawPalette(int level);
+    // Shows the notice window and starts the timer that hides it.
+    void ShowNotice();
+};
+
+extern TForm2* Form2;

@@ -1,0 +1,63 @@
+#include "platform/TApplication.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QStyleFactory>
+
+#include <algorithm>
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    DestroyForms();
+    if (Application == this) {
+        Application = nullptr;
+    }
+}
+
+void TApplication::Initialize() {
+    // Windows other than the main one only hide when closed; the main window's close ends
+    // the program (TForm::closeEvent), not the last window that goes away.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // One look on every desktop, so that what a window shows does not depend on the theme.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+void TApplication::SetTitle(const QString& title) {
+    title_ = title;
+    QApplication::setApplicationName(title);
+}
+
+void TApplication::Adopt(TForm* form) {
+    forms_.emplace_back(form);
+    if (!mainForm_) {
+        mainForm_ = form;
+    }
+}
+
+int TApplication::Run() {
+    if (mainForm_ && !terminated_) {
+        mainForm_->show();
+        QApplication::exec();
+    }
+    DestroyForms();
+    return 0;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    QApplication::quit();
+}
+
+void TApplication::DestroyForms() {
+    // Released windows go first, in the order they were released.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
+        delete it->data();
+    }
+    forms_.clear();
+}

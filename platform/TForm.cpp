@@ -1,0 +1,81 @@
+#include "platform/TForm.h"
+
+#include "platform/Colors.h"
+#include "platform/DesignScale.h"
+#include "platform/TApplication.h"
+
+#include <QCloseEvent>
+
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+
+TForm::~TForm() {
+    if (onDestroy_) {
+        onDestroy_();
+    }
+}
+
+void TForm::setColor(const QString& name) {
+    colorName_ = name;
+    setColor(platform::ColorFromName(name));
+}
+
+void TForm::setColor(TColor color) {
+    platform::SetBackground(*this, platform::ToQColor(color));
+}
+
+void TForm::Release() {
+    deleteLater();
+}
+
+void TForm::Loaded() {
+    const bool stayOnTop = formStyle_ == QLatin1String("fsStayOnTop");
+    const bool systemMenu = borderIcons_.contains(QLatin1String("biSystemMenu"));
+    const bool minimize = borderIcons_.contains(QLatin1String("biMinimize"));
+    const bool maximize = borderIcons_.contains(QLatin1String("biMaximize"));
+
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    bool fixedSize = true;
+    if (borderStyle_ == QLatin1String("bsNone")) {
+        flags = Qt::Window | Qt::FramelessWindowHint;
+    } else if (borderStyle_ == QLatin1String("bsToolWindow")) {
+        flags |= Qt::Tool;
+        if (systemMenu) {
+            flags |= Qt::WindowCloseButtonHint;
+        }
+    } else if (borderStyle_ == QLatin1String("bsDialog")) {
+        flags |= Qt::Dialog;
+        if (systemMenu) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        }
+    } else {
+        flags |= Qt::Window;
+        fixedSize = borderStyle_ == QLatin1String("bsSingle");
+        if (systemMenu) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (minimize) {
+                flags |= Qt::WindowMinimizeButtonHint;
+            }
+            if (maximize) {
+                flags |= Qt::WindowMaximizeButtonHint;
+            }
+        }
+    }
+    if (stayOnTop) {
+        flags |= Qt::WindowStaysOnTopHint;
+    }
+    setWindowFlags(flags);
+
+    platform::ApplyDesignScale(*this);
+    if (fixedSize) {
+        setFixedSize(size());
+    }
+    // The stored position is that of the frame; with the size known, move() places it so.
+    move(left_, top_);
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+    }
+}

@@ -1,0 +1,78 @@
+#include "platform/TImage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr QImage::Format kBitmapFormat = QImage::Format_RGB888;
+
+QPoint PixelOf(const QMouseEvent& event) {
+    const QPointF position = event.position();
+    return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
+}
+
+} // namespace
+
+TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(0, 0, kBitmapFormat) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TImage::setPicture(const QString& source) {
+    pictureSource_ = source;
+    bitmap_ = QImage(source).convertToFormat(kBitmapFormat);
+    PictureChanged();
+}
+
+void TImage::setAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    PictureChanged();
+}
+
+void TImage::SetBitmapSize(int width, int height) {
+    if (bitmap_.width() == width && bitmap_.height() == height) {
+        return;
+    }
+    QImage resized(width, height, kBitmapFormat);
+    resized.fill(Qt::white);
+    const int sharedWidth = std::min(width, bitmap_.width());
+    const int sharedRows = std::min(height, bitmap_.height());
+    for (int y = 0; y < sharedRows; ++y) {
+        std::memcpy(resized.scanLine(y), bitmap_.constScanLine(y),
+                    static_cast<std::size_t>(sharedWidth) * 3);
+    }
+    bitmap_ = std::move(resized);
+}
+
+void TImage::PictureChanged() {
+    HandlePictureChange();
+}
+
+void TImage::HandlePictureChange() {
+    if (autoSize_ && !bitmap_.isNull()) {
+        resize(bitmap_.size());
+    }
+    update();
+}
+
+void TImage::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event);
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.drawImage(0, 0, bitmap_);
+}
+
+void TImage::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pixel = PixelOf(*event);
+    emit OnMouseMove(event->modifiers(), pixel.x(), pixel.y());
+}
+
+void TImage::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pixel = PixelOf(*event);
+    emit OnMouseUp(event->button(), event->modifiers(), pixel.x(), pixel.y());
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "mixing/TColor.h"
+
+#include <QLabel>
+#include <QString>
+
+// A text label that sizes itself to its caption (spaces included) and, when it has a colour
+// of its own, paints that background; without one its parent shows through. A click on it
+// raises OnClick.
+class TLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(QString Color READ ColorName WRITE setColor)
+    Q_PROPERTY(QString FontColor READ FontColorName WRITE setFontColor)
+
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+    QString Caption() const { return text(); }
+    void setCaption(const QString& caption);
+
+    QString ColorName() const { return colorName_; }
+    void setColor(const QString& name);
+    void setColor(TColor color);
+    TColor Color() const { return color_; }
+
+    QString FontColorName() const { return fontColorName_; }
+    void setFontColor(const QString& name);
+
+signals:
+    void OnClick();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void AdjustSize();
+
+    QString colorName_;
+    QString fontColorName_;
+    TColor color_{};
+};

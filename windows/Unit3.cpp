@@ -1,0 +1,8 @@
+#include "windows/Unit3.h"
+
+TForm3* Form3 = nullptr;
+
+TForm3::TForm3(QWidget* parent) : TForm(parent) {
+    setupUi(this);
+    Loaded();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/TForm.h"
+#include "ui_Unit3.h"
+
+// The chart window: the eight paint colours that the mixes are made of.
+class TForm3 : public TForm, public Ui::TForm3 {
+    Q_OBJECT
+
+public:
+    explicit TForm3(QWidget* parent = nullptr);
+};
+
+extern TForm3* Form3;

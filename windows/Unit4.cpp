@@ -1,0 +1,8 @@
+#include "windows/Unit4.h"
+
+TForm4* Form4 = nullptr;
+
+TForm4::TForm4(QWidget* parent) : TForm(parent) {
+    setupUi(this);
+    Loaded();
+}

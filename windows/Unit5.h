@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/TForm.h"
+#include "ui_Unit5.h"
+
+// The terms window: terms and conditions and the system requirements.
+class TForm5 : public TForm, public Ui::TForm5 {
+    Q_OBJECT
+
+public:
+    explicit TForm5(QWidget* parent = nullptr);
+};
+
+extern TForm5* Form5;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/TForm.h"
+#include "ui_Unit7.h"
+
+// The notice window, shown for a few seconds by the palette-level slider and "Open Picture".
+class TForm7 : public TForm, public Ui::TForm7 {
+    Q_OBJECT
+
+public:
+    explicit TForm7(QWidget* parent = nullptr);
+};
+
+extern TForm7* Form7;
