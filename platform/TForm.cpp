@@ -74,8 +74,17 @@ void TForm::Loaded() {
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    event->accept();
     if (Application && Application->MainForm() == this) {
+        event->accept();
         Application->Terminate();
+        return;
     }
+    // A window without a system menu has no close button; where the window manager draws
+    // its own buttons anyway (Openbox does), closing would hide the window for good.
+    if (!borderIcons_.contains(QLatin1String("biSystemMenu")) &&
+        borderStyle_ != QLatin1String("bsNone")) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
