@@ -8,8 +8,7 @@ namespace {
 constexpr int kSplashMilliseconds = 4000;
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : TForm(parent), Timer1(new TTimer(this, kSplashMilliseconds)) {
+TForm1::TForm1(QWidget* parent) : TForm(parent), Timer1(new TTimer(this, kSplashMilliseconds)) {
     setupUi(this);
     Loaded();
     connect(Timer1, &TTimer::OnTimer, this, &TForm1::Timer1Timer);

@@ -15,7 +15,7 @@ public:
     void setEnabled(bool enabled);
 
     int Interval() const { return timer_.interval(); }
-    // Takes effect at the next enabling.
+    // A running timer starts its period afresh with the new interval.
     void setInterval(int milliseconds) { timer_.setInterval(milliseconds); }
 
 signals:
