@@ -1,0 +1,193 @@
+#include "mixing/Mixing.h"
+
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
+namespace mixing {
+
+namespace {
+
+// Bounds a white or black share to 0..255. NaN becomes 0 so that a share is always a
+// number the scaling can use.
+float BoundShare(float share) {
+    if (!(share >= 0)) {
+        return 0;
+    }
+    if (share > 255) {
+        return 255;
+    }
+    return share;
+}
+
+} // namespace
+
+ChannelOrder OrderChannels(TColor color) {
+    const int r = color.Red();
+    const int g = color.Green();
+    const int b = color.Blue();
+    const auto order = [](int max, int mid, int min, TColor primary, TColor secondary) {
+        return ChannelOrder{static_cast<float>(max), static_cast<float>(mid),
+                            static_cast<float>(min), primary, secondary};
+    };
+    // Every case is tested and a later match overwrites an earlier one: this fixes which
+    // paints tied channels name.
+    ChannelOrder result;
+    if (g <= r && b <= g) {
+        result = order(r, g, b, kPaintRed, kPaintYellow);
+    }
+    if (b <= r && g <= b) {
+        result = order(r, b, g, kPaintRed, kPaintMagenta);
+    }
+    if (b <= g && r <= b) {
+        result = order(g, b, r, kPaintGreen, kPaintCyan);
+    }
+    if (r <= g && b <= r) {
+        result = order(g, r, b, kPaintGreen, kPaintYellow);
+    }
+    if (r <= b && g <= r) {
+        result = order(b, r, g, kPaintBlue, kPaintMagenta);
+    }
+    if (g <= b && r <= g) {
+        result = order(b, g, r, kPaintBlue, kPaintCyan);
+    }
+    return result;
+}
+
+TColor Complement(TColor color) {
+    return TColor::FromRgb(255 - color.Red(), 255 - color.Green(), 255 - color.Blue());
+}
+
+std::string RgbText(TColor color) {
+    return "R  " + std::to_string(color.Red()) + "   G " + std::to_string(color.Green()) +
+           "   B  " + std::to_string(color.Blue());
+}
+
+Shares ComputeShares(float maxChannel, float midChannel, float minChannel) {
+    Shares shares;
+    shares.white = BoundShare(minChannel);
+    shares.black = BoundShare(static_cast<float>(255.0 - maxChannel));
+
+    // For black (highest channel 0) the paint shares stay the channel values, which are 0.
+    shares.primary = maxChannel;
+    shares.secondary = midChannel;
+    if (maxChannel > 0) {
+        shares.secondary = static_cast<float>(static_cast<double>(midChannel) - shares.white);
+        if (!(shares.secondary > 0)) {
+            shares.secondary = 0;
+        }
+        shares.primary =
+            static_cast<float>(static_cast<double>(maxChannel) - shares.secondary - shares.white);
+    }
+
+    // The paint shares are bounded in this order; "not above 0" also catches NaN.
+    if (!(shares.primary > 0)) {
+        shares.primary = 0;
+    }
+    if (!(shares.secondary > 0)) {
+        shares.secondary = 0;
+    }
+    if (shares.primary > 255) {
+        shares.primary = 255;
+    }
+    if (shares.primary < 0) {
+        shares.primary = 0;
+    }
+    if (shares.secondary > 255) {
+        shares.secondary = 255;
+    }
+    if (shares.secondary < 0) {
+        shares.secondary = 0;
+    }
+    return shares;
+}
+
+Parts ComputeParts(const Shares& shares, int quality) {
+    const double sum =
+        static_cast<double>(shares.primary) + shares.secondary + shares.black + shares.white;
+    // The shares of a real colour add up to 255; a sum of 0 would make every part NaN.
+    if (!(sum > 0)) {
+        return {};
+    }
+    const auto scale = [&](float share) {
+        return static_cast<float>(static_cast<double>(quality) * share / sum);
+    };
+    return {scale(shares.primary), scale(shares.secondary), scale(shares.black),
+            scale(shares.white)};
+}
+
+long RoundPart(float part) {
+    return std::lround(part);
+}
+
+std::string BlackText(float blackParts, std::string_view decimalSeparator) {
+    const double third = static_cast<double>(blackParts) / 3.0;
+    // to_chars is independent of the C locale, which Qt sets from the environment.
+    char digits[64];
+    const auto [end, error] =
+        std::to_chars(std::begin(digits), std::end(digits), third, std::chars_format::general, 15);
+    std::string_view text = error == std::errc{}
+                                ? std::string_view(digits, static_cast<std::size_t>(end - digits))
+                                : std::string_view{};
+    // Cut before putting in the separator: it counts as one character even when its UTF-8
+    // form takes several bytes.
+    text = text.substr(0, 4);
+
+    std::string result;
+    for (const char c : text) {
+        if (c == '.') {
+            result += decimalSeparator;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+std::string PartCaption(long n) {
+    return " Parts:   " + std::to_string(n) + "      ";
+}
+
+std::string BlackCaption(std::string_view blackText) {
+    std::string caption = "Parts:   ";
+    caption += blackText;
+    caption += "  ";
+    return caption;
+}
+
+std::string OnlyBlackCaption(int quality) {
+    return "Parts:   " + std::to_string(quality) + "    ";
+}
+
+bool IsOnlyBlack(const Parts& parts) {
+    return parts.black > 0 && RoundPart(parts.primary) == 0 && RoundPart(parts.secondary) == 0 &&
+           RoundPart(parts.white) == 0;
+}
+
+MixCaptions Describe(float maxChannel, float midChannel, float minChannel, int quality,
+                     std::string_view decimalSeparator) {
+    MixCaptions mix;
+    mix.shares = ComputeShares(maxChannel, midChannel, minChannel);
+    mix.parts = ComputeParts(mix.shares, quality);
+
+    const auto wholePart = [](float part) -> std::optional<std::string> {
+        const long n = RoundPart(part);
+        if (n > 0) {
+            return PartCaption(n);
+        }
+        return std::nullopt;
+    };
+    mix.primary = wholePart(mix.parts.primary);
+    mix.secondary = wholePart(mix.parts.secondary);
+    mix.white = wholePart(mix.parts.white);
+    // Black shows however small it is; when it is all that shows, it shows the whole quality
+    // rather than a third of a part.
+    if (mix.parts.black > 0) {
+        mix.black = IsOnlyBlack(mix.parts)
+                        ? OnlyBlackCaption(quality)
+                        : BlackCaption(BlackText(mix.parts.black, decimalSeparator));
+    }
+    return mix;
+}
+
+} // namespace mixing
