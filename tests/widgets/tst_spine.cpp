@@ -3,6 +3,7 @@
 #include "StartUp.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -358,10 +359,12 @@ void TestSpine::closingMainWindowEndsProgram() {
 
 void TestSpine::closingOtherWindowsOnlyHides() {
     for (TForm* form : std::initializer_list<TForm*>{Form3, Form4, Form5, Form7}) {
+        const QPointer<TForm> window(form);
         form->setVisible(true);
         QVERIFY(form->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window); // still there, only hidden
         QVERIFY2(!form->isVisible(), qPrintable(form->objectName()));
-        QVERIFY(form->testAttribute(Qt::WA_WState_Created)); // still there, only hidden
     }
     // The control panel has no close button; a close offered by the window manager anyway
     // is refused.
