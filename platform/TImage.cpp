@@ -25,7 +25,9 @@ TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(0, 0, kBitmapFormat) 
 
 void TImage::setPicture(const QString& source) {
     pictureSource_ = source;
-    bitmap_ = QImage(source).convertToFormat(kBitmapFormat);
+    // An empty source stands for an empty bitmap; there is no file to load.
+    bitmap_ = source.isEmpty() ? QImage(0, 0, kBitmapFormat)
+                               : QImage(source).convertToFormat(kBitmapFormat);
     PictureChanged();
 }
 

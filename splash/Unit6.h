@@ -3,7 +3,8 @@
 #include "platform/TForm.h"
 #include "ui_Unit6.h"
 
-// The splash window: the product's web address above the other windows for a few seconds after start.
+// The splash window: the product's web address above the other windows for a few seconds after
+// start.
 class TForm6 : public TForm, public Ui::TForm6 {
     Q_OBJECT
 
