@@ -9,6 +9,9 @@ class TForm3 : public TForm, public Ui::TForm3 {
 
 public:
     explicit TForm3(QWidget* parent = nullptr);
+
+    void Button1Click();
+    void Label13Click();
 };
 
 extern TForm3* Form3;

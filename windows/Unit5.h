@@ -9,6 +9,9 @@ class TForm5 : public TForm, public Ui::TForm5 {
 
 public:
     explicit TForm5(QWidget* parent = nullptr);
+
+    void Button1Click();
+    void Label13Click();
 };
 
 extern TForm5* Form5;

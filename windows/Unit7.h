@@ -3,7 +3,8 @@
 #include "platform/TForm.h"
 #include "ui_Unit7.h"
 
-// The notice window, shown for a few seconds by the palette-level slider and "Open Picture".
+// The notice window, shown for a few seconds by the palette-level slider and "Open Picture":
+// those two features are not part of this version, and the notice says so.
 class TForm7 : public TForm, public Ui::TForm7 {
     Q_OBJECT
 
