@@ -12,6 +12,7 @@ void TGroupBox::setColor(const QString& name) {
 void TGroupBox::setColor(TColor color) {
     color_ = color;
     platform::SetBackground(*this, platform::ToQColor(color));
+    platform::DescribeColor(*this, color);
 }
 
 void TGroupBox::setFontColor(const QString& name) {
