@@ -2,6 +2,7 @@
 // order and runs the event loop until the user ends the program.
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "platform/DisplayServer.h"
 #include "platform/TApplication.h"
 #include "splash/Unit6.h"
 #include "windows/Unit3.h"
@@ -13,6 +14,7 @@
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    display::PreferX11OverWayland();
     QApplication toolkit(argc, argv);
     TApplication application;
     application.Initialize();
