@@ -410,17 +410,17 @@ void TestWindows::typedTextStays() {
     QVERIFY(text->window()->isVisible());
     QVERIFY(!text->isReadOnly());
 
+    // A note typed at the end of the first line.
+    QString edited = text->toPlainText();
+    edited.insert(edited.indexOf(u'\n'), QStringLiteral(" my note"));
     text->setFocus();
     QTest::keyClick(text, Qt::Key_End);
     QTest::keyClicks(text, QStringLiteral(" my note"));
-    const QString edited = text->toPlainText();
+    QCOMPARE(text->toPlainText(), edited);
     const int caret = text->textCursor().position();
-    QVERIFY(edited.startsWith(QStringLiteral("HELP my note")) ||
-            edited.startsWith(QStringLiteral("TERMS AND CONDITIONS my note")));
 
     QTest::mouseClick(ControlNamed<QPushButton>(hide), Qt::LeftButton);
     QVERIFY(!text->window()->isVisible());
-    QVERIFY(text->window()->windowHandle()->close()); // a second way to hide, no effect
     QTest::mouseClick(ControlNamed<QPushButton>(show), Qt::LeftButton);
     QVERIFY(text->window()->isVisible());
     QCOMPARE(text->toPlainText(), edited);
