@@ -2,13 +2,16 @@
 // captions of the four part labels, with the black text checked against exact decimals.
 #include "mixing/Mixing.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Failure messages show colours as $00BBGGRR.
@@ -33,11 +36,87 @@ QString Shown(const std::optional<std::string>& caption) {
 QString WholeCaption(int n) {
     return n > 0 ? QStringLiteral(" Parts:   %1      ").arg(n) : kHidden;
 }
-QString BlackCaptionOf(const char* d) {
-    return d ? QStringLiteral("Parts:   %1  ").arg(QString::fromUtf8(d)) : kHidden;
+QString BlackCaptionOf(const QByteArray& d) {
+    return d.isNull() ? kHidden : QStringLiteral("Parts:   %1  ").arg(QString::fromUtf8(d));
 }
 QString OnlyBlackCaptionOf(int quality) {
     return QStringLiteral("Parts:   %1    ").arg(quality);
+}
+
+// One mix: n of the primary, secondary and white labels (0: hidden), d of the black label
+// (null: hidden) or the whole quality when only black shows.
+struct MixRow {
+    TColor color;
+    int quality;
+    ShareValues shares;
+    TColor primaryPaint, secondaryPaint;
+    int primary, secondary;
+    QByteArray black;
+    int white;
+    bool onlyBlack = false;
+    const char* separator = ".";
+};
+
+std::optional<TColor> PaintNamed(const QByteArray& name) {
+    using namespace mixing;
+    const std::pair<const char*, TColor> paints[] = {
+        {"red", kPaintRed},       {"green", kPaintGreen},     {"blue", kPaintBlue},
+        {"yellow", kPaintYellow}, {"magenta", kPaintMagenta}, {"cyan", kPaintCyan}};
+    for (const auto& [paintName, paint] : paints) {
+        if (name == paintName) {
+            return paint;
+        }
+    }
+    return std::nullopt;
+}
+
+// Reads the worked examples that the tests of tintavo-mix share (tests/data): one mix per
+// line, tab-separated; "#" starts a comment. Returns what is wrong with the file, or nothing.
+QString ReadMixExamples(const QString& path, std::vector<MixRow>& rows) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QStringLiteral("cannot read %1").arg(path);
+    }
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith('#')) {
+            continue;
+        }
+        const QList<QByteArray> fields = line.split('\t');
+        bool numbersRead = fields.size() == 14;
+        const auto number = [&](int index) {
+            bool ok = false;
+            const int value = fields.value(index).toInt(&ok);
+            numbersRead = numbersRead && ok;
+            return value;
+        };
+        // "-" is a hidden label.
+        const auto count = [&](int index) {
+            return fields.value(index) == "-" ? 0 : number(index);
+        };
+        MixRow row{TColor::FromRgb(number(0), number(1), number(2)),
+                   number(3),
+                   {static_cast<float>(number(6)), static_cast<float>(number(7)),
+                    static_cast<float>(number(8)), static_cast<float>(number(9))},
+                   PaintNamed(fields.value(4)).value_or(TColor{0xFFFFFFFF}),
+                   PaintNamed(fields.value(5)).value_or(TColor{0xFFFFFFFF}),
+                   count(10),
+                   count(11),
+                   {},
+                   count(13)};
+        const QByteArray black = fields.value(12);
+        row.onlyBlack = black == "only";
+        if (black != "-" && !row.onlyBlack) {
+            row.black = black;
+        }
+        if (!numbersRead || !PaintNamed(fields.value(4)) || !PaintNamed(fields.value(5))) {
+            return QStringLiteral("%1:%2: not a mix example").arg(path).arg(lineNumber);
+        }
+        rows.push_back(row);
+    }
+    return rows.empty() ? QStringLiteral("%1: no examples").arg(path) : QString();
 }
 
 ShareValues Values(const mixing::Shares& s) {
@@ -241,86 +320,29 @@ void TestMixing::mixOfClickedColour_data() {
     QTest::addColumn<QString>("black");
     QTest::addColumn<QString>("white");
 
-    // n of the primary, secondary and white labels (0: hidden), d of the black label
-    // (nullptr: hidden) or the whole quality when only black shows.
-    struct Row {
-        TColor color;
-        int quality;
-        ShareValues shares;
-        TColor primaryPaint, secondaryPaint;
-        int primary, secondary;
-        const char* black;
-        int white;
-        bool onlyBlack = false;
-        const char* separator = ".";
-    };
+    // The worked examples, shared with the tests of tintavo-mix.
+    std::vector<MixRow> rows;
+    const QString problem = ReadMixExamples(QStringLiteral(TINTAVO_MIX_EXAMPLES), rows);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
     const auto rgb = TColor::FromRgb;
-    const Row rows[] = {
-        // Worked examples.
-        {rgb(255, 0, 0), 10, {255, 0, 0, 0}, kPaintRed, kPaintMagenta, 10, 0, nullptr, 0},
-        {rgb(255, 0, 0), 100, {255, 0, 0, 0}, kPaintRed, kPaintMagenta, 100, 0, nullptr, 0},
-        {rgb(255, 128, 0), 10, {127, 128, 0, 0}, kPaintRed, kPaintYellow, 5, 5, nullptr, 0},
-        {rgb(255, 128, 0), 100, {127, 128, 0, 0}, kPaintRed, kPaintYellow, 50, 50, nullptr, 0},
-        {rgb(128, 128, 128), 10, {0, 0, 127, 128}, kPaintBlue, kPaintCyan, 0, 0, "1.66", 5},
-        {rgb(128, 128, 128), 100, {0, 0, 127, 128}, kPaintBlue, kPaintCyan, 0, 0, "16.6", 50},
-        {clWhite, 10, {0, 0, 0, 255}, kPaintBlue, kPaintCyan, 0, 0, nullptr, 10},
-        {clWhite, 100, {0, 0, 0, 255}, kPaintBlue, kPaintCyan, 0, 0, nullptr, 100},
-        {clBlack, 10, {0, 0, 255, 0}, kPaintBlue, kPaintCyan, 0, 0, nullptr, 0, true},
-        {clBlack, 100, {0, 0, 255, 0}, kPaintBlue, kPaintCyan, 0, 0, nullptr, 0, true},
-        {rgb(200, 200, 50), 10, {0, 150, 55, 50}, kPaintGreen, kPaintYellow, 0, 6, "0.71", 2},
-        {rgb(200, 200, 50), 100, {0, 150, 55, 50}, kPaintGreen, kPaintYellow, 0, 59, "7.18", 20},
-        {rgb(30, 20, 10), 10, {10, 10, 225, 10}, kPaintRed, kPaintYellow, 0, 0, nullptr, 0, true},
-        {rgb(30, 20, 10), 100, {10, 10, 225, 10}, kPaintRed, kPaintYellow, 4, 4, "29.4", 4},
-        {rgb(135, 206, 235), 10, {29, 71, 20, 135}, kPaintBlue, kPaintCyan, 1, 3, "0.26", 5},
-        {rgb(135, 206, 235), 100, {29, 71, 20, 135}, kPaintBlue, kPaintCyan, 11, 28, "2.61", 53},
-        {rgb(102, 102, 102), 25, {0, 0, 153, 102}, kPaintBlue, kPaintCyan, 0, 0, "5", 10},
-        {rgb(254, 0, 0), 10, {254, 0, 1, 0}, kPaintRed, kPaintMagenta, 10, 0, "0.01", 0},
-        // Colours of the palette at its stored level 140: black is always shown.
-        {rgb(140, 0, 0), 10, {140, 0, 115, 0}, kPaintRed, kPaintMagenta, 5, 0, "1.50", 0},
-        {rgb(140, 0, 0), 100, {140, 0, 115, 0}, kPaintRed, kPaintMagenta, 55, 0, "15.0", 0},
-        {rgb(140, 70, 0), 10, {70, 70, 115, 0}, kPaintRed, kPaintYellow, 3, 3, "1.50", 0},
-        {rgb(140, 70, 0), 100, {70, 70, 115, 0}, kPaintRed, kPaintYellow, 27, 27, "15.0", 0},
-        {rgb(140, 140, 140), 10, {0, 0, 115, 140}, kPaintBlue, kPaintCyan, 0, 0, "1.50", 5},
-        {rgb(140, 140, 140), 100, {0, 0, 115, 140}, kPaintBlue, kPaintCyan, 0, 0, "15.0", 55},
-        // Pure primaries and secondaries show one label with the whole quality.
-        {rgb(0, 255, 0), 37, {255, 0, 0, 0}, kPaintGreen, kPaintYellow, 37, 0, nullptr, 0},
-        {rgb(0, 0, 255), 37, {255, 0, 0, 0}, kPaintBlue, kPaintCyan, 37, 0, nullptr, 0},
-        {rgb(255, 255, 0), 37, {0, 255, 0, 0}, kPaintGreen, kPaintYellow, 0, 37, nullptr, 0},
-        {rgb(255, 0, 255), 37, {0, 255, 0, 0}, kPaintBlue, kPaintMagenta, 0, 37, nullptr, 0},
-        {rgb(0, 255, 255), 37, {0, 255, 0, 0}, kPaintBlue, kPaintCyan, 0, 37, nullptr, 0},
-        // Near-blacks whose other parts round to 0 look like black.
-        {rgb(5, 0, 0), 10, {5, 0, 250, 0}, kPaintRed, kPaintMagenta, 0, 0, nullptr, 0, true},
-        {rgb(5, 0, 0), 25, {5, 0, 250, 0}, kPaintRed, kPaintMagenta, 0, 0, nullptr, 0, true},
-        {rgb(5, 0, 0), 100, {5, 0, 250, 0}, kPaintRed, kPaintMagenta, 2, 0, "32.6", 0},
-        {rgb(5, 5, 5), 10, {0, 0, 250, 5}, kPaintBlue, kPaintCyan, 0, 0, nullptr, 0, true},
-        {rgb(5, 5, 5), 25, {0, 0, 250, 5}, kPaintBlue, kPaintCyan, 0, 0, nullptr, 0, true},
-        {rgb(5, 5, 5), 100, {0, 0, 250, 5}, kPaintBlue, kPaintCyan, 0, 0, "32.6", 2},
-        // A whole third of the black parts has no separator; 32-bit storage shows in d.
-        {rgb(102, 102, 102), 10, {0, 0, 153, 102}, kPaintBlue, kPaintCyan, 0, 0, "2", 4},
-        {rgb(102, 102, 102), 100, {0, 0, 153, 102}, kPaintBlue, kPaintCyan, 0, 0, "20", 40},
-        {rgb(102, 102, 102), 11, {0, 0, 153, 102}, kPaintBlue, kPaintCyan, 0, 0, "2.19", 4},
-        {rgb(204, 204, 204), 12, {0, 0, 51, 204}, kPaintBlue, kPaintCyan, 0, 0, "0.80", 10},
-        // A share above 0 whose part rounds to 0 keeps its label hidden.
-        {rgb(255, 192, 203), 10, {52, 11, 0, 192}, kPaintRed, kPaintMagenta, 2, 0, nullptr, 8},
-        {rgb(255, 192, 203), 100, {52, 11, 0, 192}, kPaintRed, kPaintMagenta, 20, 4, nullptr, 75},
-        // A tie on the lowest channels: the secondary label is hidden and magenta.
-        {rgb(200, 50, 50), 10, {150, 0, 55, 50}, kPaintRed, kPaintMagenta, 6, 0, "0.71", 2},
-        // A release outside the picture samples all bits set: the mix of white.
-        {kInvalidColor, 10, {0, 0, 0, 255}, kPaintBlue, kPaintCyan, 0, 0, nullptr, 10},
-        // The regional decimal separator.
-        {rgb(128, 128, 128),
-         10,
-         {0, 0, 127, 128},
-         kPaintBlue,
-         kPaintCyan,
-         0,
-         0,
-         "1,66",
-         5,
-         false,
-         ","},
-    };
-    for (const Row& row : rows) {
+    rows.insert(rows.end(),
+                {
+                    // A release outside the picture samples all bits set: the mix of white.
+                    {kInvalidColor, 10, {0, 0, 0, 255}, kPaintBlue, kPaintCyan, 0, 0, {}, 10},
+                    // The regional decimal separator.
+                    {rgb(128, 128, 128),
+                     10,
+                     {0, 0, 127, 128},
+                     kPaintBlue,
+                     kPaintCyan,
+                     0,
+                     0,
+                     "1,66",
+                     5,
+                     false,
+                     ","},
+                });
+    for (const MixRow& row : rows) {
         QTest::addRow("(%d, %d, %d) Q %d %s", row.color.Red(), row.color.Green(), row.color.Blue(),
                       row.quality, row.separator)
             << row.color << row.quality << QString::fromUtf8(row.separator) << row.shares
