@@ -70,13 +70,6 @@ void SetBackground(QWidget& widget, const QColor& color) {
     widget.setAutoFillBackground(true);
 }
 
-void DescribeColor(QWidget& widget, TColor color) {
-    widget.setAccessibleDescription(QStringLiteral("red %1, green %2, blue %3")
-                                        .arg(color.Red())
-                                        .arg(color.Green())
-                                        .arg(color.Blue()));
-}
-
 void SetTextColor(QWidget& widget, const QColor& color) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, color);

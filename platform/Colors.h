@@ -28,8 +28,4 @@ void SetBackground(QWidget& widget, const QColor& color);
 // Sets the colour of the widget's text.
 void SetTextColor(QWidget& widget, const QColor& color);
 
-// Tells assistive technology which colour the widget shows, where the widget's own text
-// does not say it: "red 255, green 128, blue 0".
-void DescribeColor(QWidget& widget, TColor color);
-
 } // namespace platform

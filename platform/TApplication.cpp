@@ -1,5 +1,7 @@
 #include "platform/TApplication.h"
 
+#include "platform/Accessibility.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QStyleFactory>
@@ -25,6 +27,7 @@ void TApplication::Initialize() {
     QApplication::setQuitOnLastWindowClosed(false);
     // One look on every desktop, so that what a window shows does not depend on the theme.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    platform::InstallAccessibility();
 }
 
 void TApplication::SetTitle(const QString& title) {

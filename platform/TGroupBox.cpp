@@ -2,7 +2,11 @@
 
 #include "platform/Colors.h"
 
-TGroupBox::TGroupBox(QWidget* parent) : QGroupBox(parent) {}
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
+
+TGroupBox::TGroupBox(QWidget* parent)
+    : QGroupBox(parent), caption_(platform::ToQColor(fontColor_)) {}
 
 void TGroupBox::setColor(const QString& name) {
     colorName_ = name;
@@ -10,9 +14,12 @@ void TGroupBox::setColor(const QString& name) {
 }
 
 void TGroupBox::setColor(TColor color) {
+    if (color == color_) {
+        return;
+    }
     color_ = color;
-    platform::SetBackground(*this, platform::ToQColor(color));
-    platform::DescribeColor(*this, color);
+    background_ = platform::ToQColor(color);
+    update();
 }
 
 void TGroupBox::setFontColor(const QString& name) {
@@ -21,6 +28,29 @@ void TGroupBox::setFontColor(const QString& name) {
 }
 
 void TGroupBox::setFontColor(TColor color) {
+    if (color == fontColor_) {
+        return;
+    }
     fontColor_ = color;
-    platform::SetTextColor(*this, platform::ToQColor(color));
+    caption_ = platform::ToQColor(color);
+    update();
+}
+
+void TGroupBox::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event);
+    QStylePainter painter(this);
+    if (background_.isValid()) {
+        painter.fillRect(rect(), background_);
+    }
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    option.palette.setColor(QPalette::WindowText, caption_);
+    option.textColor = caption_;
+    // The style's frame tints what it encloses; a plain line keeps the colour exact.
+    const QRect frame =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(frame.adjusted(0, 0, -1, -1));
+    option.subControls &= ~QStyle::SC_GroupBoxFrame;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
 }

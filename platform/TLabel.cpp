@@ -24,7 +24,6 @@ void TLabel::setColor(const QString& name) {
 void TLabel::setColor(TColor color) {
     color_ = color;
     platform::SetBackground(*this, platform::ToQColor(color));
-    platform::DescribeColor(*this, color);
 }
 
 void TLabel::setFontColor(const QString& name) {

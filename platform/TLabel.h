@@ -24,6 +24,8 @@ public:
     void setColor(const QString& name);
     void setColor(TColor color);
     TColor Color() const { return color_; }
+    // Whether it paints a background of its own.
+    bool HasColor() const { return autoFillBackground(); }
 
     QString FontColorName() const { return fontColorName_; }
     void setFontColor(const QString& name);

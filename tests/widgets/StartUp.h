@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's start-up for widget tests: the application object and the seven windows,
-// created in the program's order, each global assigned before its creation handler runs.
+// created as the program creates them.
+#include "app/StartUp.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/TApplication.h"
@@ -16,15 +17,7 @@
 class StartUp {
 public:
     StartUp() : application_(std::make_unique<TApplication>()) {
-        application_->Initialize();
-        application_->SetTitle(QStringLiteral("Tintavo software"));
-        application_->CreateForm(Form1);
-        application_->CreateForm(Form2);
-        application_->CreateForm(Form3);
-        application_->CreateForm(Form4);
-        application_->CreateForm(Form5);
-        application_->CreateForm(Form6);
-        application_->CreateForm(Form7);
+        StartProgram(*application_);
         // The event loop shows the main window when it starts.
         Form1->show();
     }

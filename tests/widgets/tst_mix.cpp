@@ -3,6 +3,7 @@
 #include "StartUp.h"
 
 #include "mixing/Mixing.h"
+#include "platform/Colors.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -40,6 +41,16 @@ void ClickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
     QMouseEvent release(QEvent::MouseButtonRelease, position, global, button, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(Form1->Image1, &release);
+}
+
+int CountPixels(const QImage& image, const QColor& color) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y) == color ? 1 : 0;
+        }
+    }
+    return count;
 }
 
 // A label's caption while it is shown, "-" while it is hidden.
@@ -87,8 +98,10 @@ void TestMix::hoverShowsColourAndComplement() {
     MoveTo(70, 0);
     QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(140, 70, 0));
     QCOMPARE(Form2->GroupBox2->FontColor(), TColor::FromRgb(115, 185, 255));
-    QCOMPARE(Form2->GroupBox2->palette().color(QPalette::Window), QColor(140, 70, 0));
-    QCOMPARE(Form2->GroupBox2->palette().color(QPalette::WindowText), QColor(115, 185, 255));
+    // On screen: the box filled with the colour, its caption drawn in the complement.
+    const QImage box = Form2->GroupBox2->grab().toImage();
+    QCOMPARE(box.pixelColor(box.width() / 2, box.height() / 2), QColor(140, 70, 0));
+    QVERIFY(CountPixels(box, QColor(115, 185, 255)) > 20);
     // Black beside the figure gives a white caption; moving changes nothing of the mix.
     MoveTo(400, 400);
     QCOMPARE(Form2->GroupBox2->Color(), clBlack);
@@ -172,7 +185,7 @@ void TestMix::clickShowsParts() {
     QCOMPARE(Form2->Label4->Color(), clWhite);
     const QColor clicked = Form1->Image1->Bitmap().pixelColor(pixel);
     QCOMPARE(Form2->Label5->palette().color(QPalette::Window), clicked);
-    QCOMPARE(Form2->GroupBox1->palette().color(QPalette::Window), clicked);
+    QCOMPARE(Form2->GroupBox1->Color(), platform::FromQColor(clicked));
     for (const TLabel* label : {Form2->Label5, Form2->Label6, Form2->Label7, Form2->Label8}) {
         QVERIFY2(label->isVisible(), qPrintable(label->objectName()));
     }

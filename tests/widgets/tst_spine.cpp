@@ -170,7 +170,7 @@ void TestSpine::controlPanelAtStart() {
     QCOMPARE(Form2->Label1->font().pixelSize(), 21);
     QCOMPARE(Form2->Label6->font().pixelSize(), 16);
     QVERIFY(Form2->GroupBox2->font().bold());
-    QCOMPARE(Form2->GroupBox2->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(Form2->GroupBox2->FontColor(), clRed);
     QCOMPARE(Form2->Label9->palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(Form2->Label9->palette().color(QPalette::WindowText), QColor(Qt::white));
 
