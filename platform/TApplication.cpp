@@ -53,7 +53,9 @@ int TApplication::Run() {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    QApplication::quit();
+    // Not QApplication::quit(): that first asks every window to close and gives up when
+    // one refuses, as the control panel does.
+    QCoreApplication::exit(0);
 }
 
 void TApplication::DestroyForms() {

@@ -14,7 +14,9 @@ from harness import Rect, Session, wait_until
 
 MAIN_TITLE = "Tintavo software - Version1"
 PANEL_TITLE = "Control panel"
-SPLASH_TITLE = ""
+# The splash window's caption is empty, but Qt on X11 never leaves a window's title empty:
+# it names such a window after the application. The window has no frame to show it.
+SPLASH_TITLE = "Tintavo software"
 CHART_TITLE = "All necessary colors"
 HIDDEN_TITLES = (CHART_TITLE, "Help", "Terms and Conditions", "MESSAGE")
 

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -80,6 +81,7 @@ private slots:
     void pickColorRedrawsAtSliderPosition();
     void exitReleasesPanelThenMainWindow();
     void closingMainWindowEndsProgram();
+    void exitEndsEventLoop();
     void closingOtherWindowsOnlyHides();
 
 private:
@@ -355,6 +357,17 @@ void TestSpine::closingMainWindowEndsProgram() {
     QVERIFY(Form1->close());
     QVERIFY(Application->Terminated());
     QVERIFY(!Form1->isVisible());
+}
+
+void TestSpine::exitEndsEventLoop() {
+    // The event loop itself must end, with the control panel refusing to be closed.
+    Form3->setVisible(true);
+    QTimer::singleShot(0, this, [] { QTest::mouseClick(Form2->Button2, Qt::LeftButton); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
 }
 
 void TestSpine::closingOtherWindowsOnlyHides() {
