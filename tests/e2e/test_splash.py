@@ -120,6 +120,8 @@ class SplashWindowTest(unittest.TestCase):
         cls._drain_probe_events()
         s.move_pointer(*cls.letter)
         s.press()
+        # Held a moment, as a hand does: a window move that the press started has begun.
+        time.sleep(0.2)
         for step in range(1, 11):
             s.move_pointer(cls.letter[0] + 12 * step, cls.letter[1] + 8 * step)
         s.release()
@@ -172,9 +174,16 @@ class SplashWindowTest(unittest.TestCase):
             width=PROBE_FRAME.width,
             height=PROBE_FRAME.height,
         )
-        probe.map()
-        s.display.sync()
-        wait_until(lambda: s.is_viewable(probe.id), 5, "the probe window")
+        # Openbox may drop a map request that comes while it is still starting: ask again.
+        for _ in range(10):
+            probe.map()
+            s.display.sync()
+            try:
+                wait_until(lambda: s.is_viewable(probe.id), 1, "the probe window")
+                break
+            except TimeoutError:
+                continue
+        wait_until(lambda: s.is_viewable(probe.id), 1, "the probe window")
         wait_until(
             lambda: s.screenshot().pixel(SPLASH_RECT.x, SPLASH_RECT.y) == PROBE_COLOUR,
             5,
