@@ -9,6 +9,10 @@ whatever happens in the test.
 
 Use it as a context manager, or call `start()` and `close()` yourself (for
 example from `setUpClass` with `addClassCleanup`).
+
+With `accessibility=True` the session turns on the accessibility bus before the
+program starts, and `accessible_application()` gives the program's node in the
+accessibility tree, read through pyatspi as a screen reader reads it.
 """
 
 import ctypes
@@ -158,12 +162,19 @@ def _clean_environment():
 class Session:
     """One private X session: Xvfb, Openbox, D-Bus and (optionally) the program."""
 
-    def __init__(self, binary=None, launch_program=True, with_dbus=True, program_env=None):
+    def __init__(
+        self, binary=None, launch_program=True, with_dbus=True, program_env=None, accessibility=False
+    ):
+        """`program_env` adds to (or, with a value of None, removes from) the
+        program's environment. `accessibility` needs `with_dbus`."""
         self.binary = binary or os.environ.get("TINTAVO_BINARY")
         if launch_program and not self.binary:
             raise HarnessError("set TINTAVO_BINARY to the program to test")
+        if accessibility and not with_dbus:
+            raise HarnessError("accessibility needs the session bus")
         self.launch_program = launch_program
         self.with_dbus = with_dbus
+        self.accessibility = accessibility
         self.program_env = dict(program_env or {})
         self.display_name = None
         self.display = None
@@ -194,6 +205,8 @@ class Session:
             self._start_openbox()
             if self.with_dbus:
                 self._start_dbus()
+            if self.accessibility:
+                self._enable_accessibility()
             if self.launch_program:
                 self.start_program()
         except BaseException:
@@ -204,6 +217,7 @@ class Session:
     def close(self):
         """Ends every process this session started, newest first, and waits for
         each, so that nothing is left running and no zombie stays behind."""
+        self._disconnect_accessibility()
         if self.program is not None:
             self._stop(self.program, signal.SIGTERM)
         if self.display is not None:
@@ -337,10 +351,90 @@ class Session:
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def start_program(self):
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", **self.program_env)
+        env = dict(self.env, QT_QPA_PLATFORM="xcb")
+        for name, value in self.program_env.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         self.program_started_at = time.monotonic()
         self.program = self._spawn([self.binary], env, "program")
         return self.program
+
+    # ---- accessibility ---------------------------------------------------------
+
+    def _bus_call(self, *args):
+        result = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus", *args],
+            env=self.env,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            text=True,
+            timeout=30,
+        )
+        if result.returncode != 0:
+            raise HarnessError(f"dbus-send {' '.join(args)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def _enable_accessibility(self):
+        """Sets org.a11y.Status IsEnabled, as a desktop does when a screen reader
+        runs. The session bus starts the accessibility bus launcher on demand;
+        it ends by itself when the session bus goes away."""
+        self._bus_call(
+            "org.freedesktop.DBus.Properties.Set",
+            "string:org.a11y.Status",
+            "string:IsEnabled",
+            "variant:boolean:true",
+        )
+
+    _atspi_session = None  # the Session whose accessibility bus this process reads
+
+    def accessible_application(self, timeout=15):
+        """The program's application node in the accessibility tree (a pyatspi
+        Accessible), found by the program's PID. Reads are not cached, so each
+        one asks the program for its current state."""
+        if not self.accessibility:
+            raise HarnessError("start the session with accessibility=True")
+        import pyatspi
+        from gi.repository import Atspi
+
+        # libatspi connects to one accessibility bus per process: point it at
+        # this session's bus, leaving the bus of an earlier session first.
+        if Session._atspi_session is not self:
+            if Session._atspi_session is not None:
+                Session._atspi_session._disconnect_accessibility()
+            output = self._bus_call("org.a11y.Bus.GetAddress")
+            address = output.split('"')[1] if output.count('"') >= 2 else ""
+            if not address:
+                raise HarnessError(f"no accessibility bus address in {output!r}")
+            os.environ["AT_SPI_BUS_ADDRESS"] = address
+            Atspi.init()
+            # A busy machine can take longer than libatspi's default of 0.8 s to answer.
+            Atspi.set_timeout(10000, 15000)
+            Session._atspi_session = self
+
+        def find():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                application = desktop.getChildAtIndex(index)
+                try:
+                    if application is not None and application.get_process_id() == self.pid:
+                        return application
+                except Exception:
+                    continue  # an application that went away meanwhile
+            return None
+
+        application = wait_until(find, timeout, "the program in the accessibility tree")
+        application.set_cache_mask(Atspi.Cache.NONE)
+        return application
+
+    def _disconnect_accessibility(self):
+        if Session._atspi_session is self:
+            from gi.repository import Atspi
+
+            Atspi.exit()
+            os.environ.pop("AT_SPI_BUS_ADDRESS", None)
+            Session._atspi_session = None
 
     # ---- the program's process -----------------------------------------------
 
@@ -547,6 +641,14 @@ class Session:
     def request_close(self, window_id):
         """Asks the window manager to close the window, as a taskbar would."""
         self._send_root_message(window_id, "_NET_CLOSE_WINDOW", [X.CurrentTime, 2])
+
+    def request_move(self, window_id, x, y):
+        """Asks the window manager to move the window's frame to (x, y), as a
+        user dragging its title bar would (`_NET_MOVERESIZE_WINDOW`)."""
+        north_west_gravity, x_and_y_given, from_pager = 1, (1 << 8) | (1 << 9), 2 << 12
+        self._send_root_message(
+            window_id, "_NET_MOVERESIZE_WINDOW", [north_west_gravity | x_and_y_given | from_pager, x, y]
+        )
 
     def request_activate(self, window_id):
         """Asks the window manager to activate (focus and raise) the window, as a taskbar would."""
