@@ -28,6 +28,13 @@ void TForm::Release() {
 }
 
 void TForm::Loaded() {
+    ApplyBorderStyle();
+    platform::ApplyDesignScale(*this);
+    // The stored position is that of the frame; with the size known, move() places it so.
+    move(left_, top_);
+}
+
+void TForm::ApplyBorderStyle() {
     const bool stayOnTop = formStyle_ == QLatin1String("fsStayOnTop");
     const bool systemMenu = borderIcons_.contains(QLatin1String("biSystemMenu"));
     const bool minimize = borderIcons_.contains(QLatin1String("biMinimize"));
@@ -37,6 +44,7 @@ void TForm::Loaded() {
     bool fixedSize = true;
     if (borderStyle_ == QLatin1String("bsNone")) {
         flags = Qt::Window | Qt::FramelessWindowHint;
+        fixedSize = false; // no frame to resize it by
     } else if (borderStyle_ == QLatin1String("bsToolWindow")) {
         flags |= Qt::Tool;
         if (systemMenu) {
@@ -63,14 +71,18 @@ void TForm::Loaded() {
     if (stayOnTop) {
         flags |= Qt::WindowStaysOnTopHint;
     }
+    // New flags re-create a shown window's native window and hide it; it shows again.
+    const bool wasVisible = isVisible();
     setWindowFlags(flags);
-
-    platform::ApplyDesignScale(*this);
     if (fixedSize) {
         setFixedSize(size());
+    } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
-    // The stored position is that of the frame; with the size known, move() places it so.
-    move(left_, top_);
+    if (wasVisible) {
+        show();
+    }
 }
 
 void TForm::closeEvent(QCloseEvent* event) {

@@ -37,6 +37,7 @@ public:
     void setColor(TColor color);
 
     // "bsSizeable" (the default), "bsSingle", "bsDialog", "bsToolWindow" or "bsNone".
+    // A change takes effect at ApplyBorderStyle().
     QString BorderStyle() const { return borderStyle_; }
     void setBorderStyle(const QString& style) { borderStyle_ = style; }
     // A comma-separated set of "biSystemMenu", "biMinimize" and "biMaximize".
@@ -55,6 +56,10 @@ public:
     // Queues the window's destruction; it happens when the event loop next handles the
     // queue, so a handler of the window itself may release it.
     void Release();
+
+    // Gives the window the frame, buttons and stacking that BorderStyle, BorderIcons and
+    // FormStyle describe; a shown window is shown again with them.
+    void ApplyBorderStyle();
 
     // The creation handler; runs once the window's global has been assigned.
     virtual void FormCreate() {}

@@ -14,24 +14,14 @@ namespace {
 
 constexpr char kMaskProperty[] = "Mask2";
 
-// Frameless, keeping whether the form stays on top, as a form with no border is shown.
+// Takes the form's border away; a designed form keeps its frame on the screen.
 void MakeBorderless(TForm& form, bool designing) {
     if (form.BorderStyle() == QLatin1String("bsNone")) {
         return;
     }
     form.setBorderStyle(QStringLiteral("bsNone"));
-    if (designing) {
-        return;
-    }
-    // New window flags re-create the native window and hide it; a visible form shows again.
-    const bool wasVisible = form.isVisible();
-    Qt::WindowFlags flags = Qt::Window | Qt::FramelessWindowHint;
-    if (form.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        flags |= Qt::WindowStaysOnTopHint;
-    }
-    form.setWindowFlags(flags);
-    if (wasVisible) {
-        form.show();
+    if (!designing) {
+        form.ApplyBorderStyle();
     }
 }
 
