@@ -1,0 +1,221 @@
+"""The installed tree and the Debian package, checked as a desktop and a fresh system see
+them: the validators of the menu entry and the AppStream metadata, the icon sizes, the
+package's files and dependencies, and the program started by the menu entry's command.
+
+Environment: TINTAVO_BUILD_DIR (a built tree), TINTAVO_CMAKE, TINTAVO_CPACK,
+TINTAVO_APP_ID, TINTAVO_VERSION.
+"""
+
+import configparser
+import os
+import shlex
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+BUILD_DIR = os.environ["TINTAVO_BUILD_DIR"]
+CMAKE = os.environ["TINTAVO_CMAKE"]
+CPACK = os.environ["TINTAVO_CPACK"]
+APP_ID = os.environ["TINTAVO_APP_ID"]
+VERSION = os.environ["TINTAVO_VERSION"]
+WEBSITE = "https://www.tintavo.com"
+
+DESKTOP_ENTRY = f"usr/share/applications/{APP_ID}.desktop"
+METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
+ICON_48 = "usr/share/icons/hicolor/48x48/apps/tintavo.png"
+ICON_SCALABLE = "usr/share/icons/hicolor/scalable/apps/tintavo.svg"
+PROGRAM = "usr/bin/tintavo"
+MIX_TOOL = "usr/bin/tintavo-mix"
+MAN_PAGE = "usr/share/man/man1/tintavo-mix.1"
+EXPECTED_FILES = (PROGRAM, MIX_TOOL, DESKTOP_ENTRY, METAINFO, ICON_48, ICON_SCALABLE, MAN_PAGE)
+EXECUTABLES = (PROGRAM, MIX_TOOL)
+
+
+def run(command, **options):
+    return subprocess.run(command, capture_output=True, text=True, timeout=120, **options)
+
+
+def png_size(path):
+    """Width and height from a PNG's header chunk."""
+    with open(path, "rb") as picture:
+        header = picture.read(24)
+    if header[:8] != b"\x89PNG\r\n\x1a\n" or header[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", header[16:24])
+
+
+def desktop_entry(path):
+    entry = configparser.ConfigParser(interpolation=None)
+    entry.optionxform = str  # keys are case-sensitive
+    entry.read(path, encoding="utf-8")
+    return entry["Desktop Entry"]
+
+
+class TreeChecks:
+    """Checks that hold for any tree the project installs into; `root` is its top."""
+
+    root = None
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def test_expected_files(self):
+        for relative in EXPECTED_FILES:
+            self.assertTrue(os.path.isfile(self.path(relative)), relative)
+        for relative in EXECUTABLES:
+            self.assertTrue(os.access(self.path(relative), os.X_OK), relative)
+
+    def test_desktop_entry_is_valid_and_names_what_is_installed(self):
+        result = run(["desktop-file-validate", self.path(DESKTOP_ENTRY)])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # Hints are advice; errors and warnings are not accepted.
+        for line in (result.stdout + result.stderr).splitlines():
+            self.assertNotRegex(line, r": (error|warning): ")
+
+        entry = desktop_entry(self.path(DESKTOP_ENTRY))
+        self.assertEqual(entry["Type"], "Application")
+        command = shlex.split(entry["Exec"])[0]
+        self.assertTrue(os.path.isfile(self.path(os.path.join("usr/bin", command))), command)
+        self.assertEqual(entry["Icon"], "tintavo")
+        self.assertEqual(png_size(self.path(ICON_48)), (48, 48))
+        svg = ElementTree.parse(self.path(ICON_SCALABLE)).getroot()
+        self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
+
+    def test_metainfo_is_valid_and_matches_the_entry(self):
+        result = run(["appstreamcli", "validate", "--no-net", self.path(METAINFO)])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+        component = ElementTree.parse(self.path(METAINFO)).getroot()
+        self.assertEqual(component.findtext("id"), APP_ID)
+        self.assertEqual(component.find("launchable").text, os.path.basename(DESKTOP_ENTRY))
+        self.assertTrue(component.findall("description/p"))
+        images = [image.text for image in component.findall("screenshots/screenshot/image")]
+        self.assertTrue(images)
+        for image in images:
+            self.assertTrue(image.startswith(WEBSITE + "/"), image)
+        self.assertEqual([release.get("version") for release in component.iter("release")],
+                         [VERSION])
+
+    def test_command_line_tool_and_man_page(self):
+        result = run([self.path(MIX_TOOL), "255", "128", "0"], env={"LC_ALL": "C.UTF-8"})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("primary red: 5 parts", result.stdout)
+        formatted = run(["groff", "-man", "-ww", "-z", self.path(MAN_PAGE)])
+        self.assertEqual((formatted.returncode, formatted.stderr), (0, ""))
+
+
+class InstalledTree(TreeChecks, unittest.TestCase):
+    """`cmake --install` with a staging directory, as a distribution's build does it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="tintavo-install-")
+        cls.root = os.path.join(cls.work, "root")
+        result = run([CMAKE, "--install", BUILD_DIR, "--prefix", "/usr"],
+                     env=dict(os.environ, DESTDIR=cls.root))
+        if result.returncode != 0:
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise AssertionError("cmake --install failed:\n" + result.stdout + result.stderr)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+
+class DebianPackage(TreeChecks, unittest.TestCase):
+    """The .deb from cpack, unpacked into a fresh directory."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="tintavo-deb-")
+        result = run([CPACK, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"),
+                      "-G", "DEB", "-B", cls.work])
+        packages = [name for name in os.listdir(cls.work) if name.endswith(".deb")]
+        if result.returncode != 0 or len(packages) != 1:
+            shutil.rmtree(cls.work, ignore_errors=True)
+            raise AssertionError("cpack failed:\n" + result.stdout + result.stderr)
+        cls.package = os.path.join(cls.work, packages[0])
+        cls.root = os.path.join(cls.work, "root")
+        subprocess.run(["dpkg-deb", "-x", cls.package, cls.root], check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def field(self, name):
+        return run(["dpkg-deb", "-f", self.package, name]).stdout.strip()
+
+    def test_control_fields(self):
+        architecture = run(["dpkg", "--print-architecture"]).stdout.strip()
+        self.assertEqual(os.path.basename(self.package), f"tintavo_{VERSION}_{architecture}.deb")
+        self.assertEqual(self.field("Package"), "tintavo")
+        self.assertEqual(self.field("Version"), VERSION)
+        self.assertEqual(self.field("Section"), "graphics")
+        self.assertRegex(self.field("Maintainer"), r"^.+ <[^@>]+@[^>]+>$")
+        self.assertTrue(self.field("Description"))
+
+        depends = {part.split()[0] for part in self.field("Depends").split(",")}
+        for library in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libc6", "libstdc++6"):
+            self.assertIn(library, depends)
+        self.assertIn("fonts-liberation2", depends)
+
+    def test_contents_owned_by_root(self):
+        listing = run(["dpkg-deb", "-c", self.package]).stdout.splitlines()
+        paths = {}
+        for line in listing:
+            mode, owner, _size, _date, _time, path = line.split(None, 5)
+            paths[path.removeprefix("./").rstrip("/")] = (mode, owner)
+        for relative in EXPECTED_FILES:
+            self.assertIn(relative, paths)
+        for mode, owner in paths.values():
+            self.assertEqual(owner, "root/root")
+        for relative in EXECUTABLES:
+            self.assertEqual(paths[relative][0], "-rwxr-xr-x", relative)
+        # Nothing outside /usr, and no build or test files.
+        self.assertTrue(all(path == "usr" or path.startswith("usr/") for path in paths), paths)
+        self.assertFalse([path for path in paths if "tst_" in path or "bench" in path])
+
+    def test_installs_with_its_dependencies_on_an_empty_system(self):
+        # apt resolves the package against the archive as if nothing were installed yet: a
+        # simulation, so it needs no root and changes nothing.
+        with tempfile.NamedTemporaryFile(prefix="tintavo-dpkg-status-") as empty_status:
+            result = run(["apt-get", "-s", "-o", f"Dir::State::status={empty_status.name}",
+                          "install", self.package])
+        if "Unable to locate package" in result.stdout + result.stderr or (
+                result.returncode != 0 and not os.listdir("/var/lib/apt/lists")):
+            self.skipTest("no package lists: run apt-get update")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        installed = {line.split()[1] for line in result.stdout.splitlines()
+                     if line.startswith("Inst ")}
+        for package in ("tintavo", "libqt6widgets6", "libqt6gui6", "fonts-liberation2"):
+            self.assertIn(package, installed)
+
+    def test_menu_command_starts_the_program(self):
+        entry = desktop_entry(self.path(DESKTOP_ENTRY))
+        program = self.path(os.path.join("usr/bin", shlex.split(entry["Exec"])[0]))
+        libraries = run(["ldd", program])
+        self.assertEqual(libraries.returncode, 0, libraries.stderr)
+        self.assertNotIn("not found", libraries.stdout)
+
+        # Offscreen: no display needed. The program runs until it is told to end, so it is
+        # alive after a few seconds unless it failed to start.
+        process = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        try:
+            deadline = time.monotonic() + 3
+            while time.monotonic() < deadline and process.poll() is None:
+                time.sleep(0.1)
+            if process.poll() is not None:
+                self.fail(f"ended with status {process.returncode}: {process.communicate()[1]}")
+        finally:
+            if process.poll() is None:
+                process.terminate()
+            process.communicate(timeout=10)
+
+
+if __name__ == "__main__":
+    unittest.main()
