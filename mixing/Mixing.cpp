@@ -1,5 +1,6 @@
 #include "mixing/Mixing.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -123,12 +124,21 @@ long RoundPart(float part) {
 std::string BlackText(float blackParts, std::string_view decimalSeparator) {
     const double third = static_cast<double>(blackParts) / 3.0;
     // to_chars is independent of the C locale, which Qt sets from the environment.
-    char digits[64];
-    const auto [end, error] =
-        std::to_chars(std::begin(digits), std::end(digits), third, std::chars_format::general, 15);
-    std::string_view text = error == std::errc{}
-                                ? std::string_view(digits, static_cast<std::size_t>(end - digits))
-                                : std::string_view{};
+    char digits[128];
+    const auto format = [&](std::chars_format form) {
+        return std::to_chars(std::begin(digits), std::end(digits), third, form, 15);
+    };
+    std::to_chars_result written = format(std::chars_format::general);
+    // The general format turns to an exponent below 0.0001, which whole channels and
+    // qualities never reach but fractional arguments do. The text stays fixed-point, so such
+    // a third reads "0.00" rather than "6.66666666666667e-05" cut to a plausible "6.66".
+    if (written.ec == std::errc{} && std::find(digits, written.ptr, 'e') != written.ptr) {
+        written = format(std::chars_format::fixed);
+    }
+    std::string_view text =
+        written.ec == std::errc{}
+            ? std::string_view(digits, static_cast<std::size_t>(written.ptr - digits))
+            : std::string_view{};
     // Cut before putting in the separator: it counts as one character even when its UTF-8
     // form takes several bytes.
     text = text.substr(0, 4);

@@ -403,6 +403,13 @@ void TestMixing::blackText_data() {
     QTest::newRow("arabic separator")
         << 4.9803f << QStringLiteral("\u066B") << QStringLiteral("1\u066B66");
     QTest::newRow("arabic separator, whole") << 60.0f << QStringLiteral("\u066B") << "20";
+    // Below 0.0001 (reached only by fractional arguments) the text stays fixed-point: the
+    // general format's exponent form, cut to four characters, would read 6.66 or 2e-0.
+    QTest::newRow("below 0.0001") << 2.0e-4f << "."
+                                  << "0.00";
+    QTest::newRow("below 0.0001, from the mix")
+        << mixing::ComputeParts(mixing::ComputeShares(254.99998f, 0, 0), 10).black << ","
+        << "0,00";
 }
 
 void TestMixing::blackText() {

@@ -2,8 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # in build/fuzz and runs each for a short while on a copy of its seeds.
 #   tests/fuzz/run-fuzz.sh [SECONDS]   (default 30 per target)
-# Exits non-zero when a target finds a crash, a leak or a broken round trip; the input that
-# did it is left in build/fuzz/artifacts/.
+# Exits non-zero when a target finds a crash, a leak, a broken round trip or a mix outside its
+# rules; the input that did it is left in build/fuzz/artifacts/.
 set -euo pipefail
 
 seconds="${1:-30}"
@@ -39,4 +39,5 @@ run() {
 status=0
 run fuzz_regiondata regiondata || status=1
 run fuzz_storedproperty storedproperty "$root/resources/splash/ShapedForm1.Mask2" || status=1
+run fuzz_mix mix || status=1
 exit "$status"
