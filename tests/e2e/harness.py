@@ -118,6 +118,10 @@ class Screenshot:
                 out.write(row)
 
 
+# The accessibility bus that libatspi reads in this process, once a session has asked for it.
+_atspi_session_address = None
+
+
 def _die_with_parent():
     """Run in each child before exec: the kernel ends it if the test process dies."""
     PR_SET_PDEATHSIG = 1
@@ -217,7 +221,6 @@ class Session:
     def close(self):
         """Ends every process this session started, newest first, and waits for
         each, so that nothing is left running and no zombie stays behind."""
-        self._disconnect_accessibility()
         if self.program is not None:
             self._stop(self.program, signal.SIGTERM)
         if self.display is not None:
@@ -387,31 +390,37 @@ class Session:
             "variant:boolean:true",
         )
 
-    _atspi_session = None  # the Session whose accessibility bus this process reads
-
     def accessible_application(self, timeout=15):
         """The program's application node in the accessibility tree (a pyatspi
         Accessible), found by the program's PID. Reads are not cached, so each
-        one asks the program for its current state."""
+        one asks the program for its current state.
+
+        libatspi connects to one accessibility bus per process and cannot be
+        pointed at another one later, so only one session per test process can
+        use this."""
+        global _atspi_session_address
         if not self.accessibility:
             raise HarnessError("start the session with accessibility=True")
-        import pyatspi
-        from gi.repository import Atspi
+        output = self._bus_call("org.a11y.Bus.GetAddress")
+        address = output.split('"')[1] if output.count('"') >= 2 else ""
+        if not address:
+            raise HarnessError(f"no accessibility bus address in {output!r}")
+        if _atspi_session_address is None:
+            import pyatspi  # noqa: F401 (adds pyatspi's methods to the Accessible class)
+            from gi.repository import Atspi
 
-        # libatspi connects to one accessibility bus per process: point it at
-        # this session's bus, leaving the bus of an earlier session first.
-        if Session._atspi_session is not self:
-            if Session._atspi_session is not None:
-                Session._atspi_session._disconnect_accessibility()
-            output = self._bus_call("org.a11y.Bus.GetAddress")
-            address = output.split('"')[1] if output.count('"') >= 2 else ""
-            if not address:
-                raise HarnessError(f"no accessibility bus address in {output!r}")
             os.environ["AT_SPI_BUS_ADDRESS"] = address
             Atspi.init()
             # A busy machine can take longer than libatspi's default of 0.8 s to answer.
             Atspi.set_timeout(10000, 15000)
-            Session._atspi_session = self
+            _atspi_session_address = address
+        elif _atspi_session_address != address:
+            raise HarnessError(
+                "this process already reads another session's accessibility bus: "
+                "run each session that uses accessibility in a process of its own"
+            )
+        import pyatspi
+        from gi.repository import Atspi
 
         def find():
             desktop = pyatspi.Registry.getDesktop(0)
@@ -427,14 +436,6 @@ class Session:
         application = wait_until(find, timeout, "the program in the accessibility tree")
         application.set_cache_mask(Atspi.Cache.NONE)
         return application
-
-    def _disconnect_accessibility(self):
-        if Session._atspi_session is self:
-            from gi.repository import Atspi
-
-            Atspi.exit()
-            os.environ.pop("AT_SPI_BUS_ADDRESS", None)
-            Session._atspi_session = None
 
     # ---- the program's process -----------------------------------------------
 
