@@ -1,0 +1,161 @@
+#!/usr/bin/python3
+"""Start-up time and peak memory of the program against a minimal Qt Widgets program
+that maps three windows of the same places and sizes (bench/baseline_startup.cpp).
+
+Starts one private X server (Xvfb) with a window manager (Openbox) and a session bus,
+as the end-to-end tests do, then starts the program and the baseline alternately, one
+at a time. For each run it measures the time from just before the process is spawned
+until three windows of that process are mapped and managed (asked of the X server, by
+_NET_CLIENT_LIST, _NET_WM_PID and map state), and the process's peak resident memory
+(VmHWM) read right after the windows are mapped and again just before the process is
+ended. Prints each median and the ratios of program to baseline.
+
+Run with Debian's Python (python3-xlib):
+    /usr/bin/python3 bench/startup.py --program build/default/tintavo \\
+        --baseline build/default/bench/baseline_startup
+"""
+
+import argparse
+import os
+import signal
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from Xlib import X, Xatom, error as xerror  # noqa: E402
+
+import harness  # noqa: E402
+
+TIME_TARGET = 1.3
+MEMORY_TARGET = 1.25
+WINDOWS = 3
+# Polling the X server costs the measured process some CPU on a small machine; a few
+# milliseconds keeps that low and the reading fine enough against ~100 ms start-ups.
+POLL_SECONDS = 0.003
+# The program hides its splash window 4 s after start: every reading ends well before.
+TIMEOUT_SECONDS = 3.5
+
+
+def peak_rss_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no VmHWM for process {pid}")
+
+
+class Runner:
+    def __init__(self, session, settle):
+        self.session = session
+        self.settle = settle
+        self.pid_atom = session.display.intern_atom("_NET_WM_PID")
+        self.list_atom = session.display.intern_atom("_NET_CLIENT_LIST")
+        self.pids = {}  # window id -> pid, for windows seen before
+
+    def _mapped_windows(self, pid):
+        s = self.session
+        clients = s.root.get_full_property(self.list_atom, Xatom.WINDOW)
+        count = 0
+        for window_id in clients.value if clients else []:
+            window = s._window(int(window_id))
+            try:
+                owner = self.pids.get(window_id)
+                if owner is None:
+                    prop = window.get_full_property(self.pid_atom, Xatom.CARDINAL)
+                    if prop is None or not len(prop.value):
+                        continue
+                    owner = self.pids[window_id] = int(prop.value[0])
+                if owner == pid and window.get_attributes().map_state == X.IsViewable:
+                    count += 1
+            except (xerror.BadWindow, xerror.BadDrawable):
+                self.pids.pop(window_id, None)
+        return count
+
+    def run(self, binary):
+        """One start: (seconds until the windows are mapped, peak RSS in KiB)."""
+        s = self.session
+        s.binary = binary
+        started = time.monotonic()
+        process = s.start_program()
+        try:
+            while self._mapped_windows(process.pid) < WINDOWS:
+                if process.poll() is not None:
+                    raise RuntimeError(f"{binary} ended with {process.returncode} before mapping")
+                if time.monotonic() - started > TIMEOUT_SECONDS:
+                    raise RuntimeError(f"{binary} did not map {WINDOWS} windows in time")
+                time.sleep(POLL_SECONDS)
+            elapsed = time.monotonic() - started
+            peak = peak_rss_kib(process.pid)
+            # Painting and the window manager's requests after mapping still add memory.
+            time.sleep(self.settle)
+            peak = max(peak, peak_rss_kib(process.pid))
+            return elapsed, peak
+        finally:
+            harness.Session._stop(process, signal.SIGTERM)
+            s.program = None
+            self.pids.clear()
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--program", default="build/default/tintavo")
+    parser.add_argument("--baseline", default="build/default/bench/baseline_startup")
+    parser.add_argument("--runs", type=int, default=7, help="starts of each (at least 5)")
+    parser.add_argument("--settle", type=float, default=1.0,
+                        help="seconds after mapping before the second memory reading")
+    parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
+    args = parser.parse_args()
+    if args.runs < 5:
+        parser.error("--runs must be at least 5")
+    binaries = {"program": os.path.abspath(args.program), "baseline": os.path.abspath(args.baseline)}
+    for path in binaries.values():
+        if not os.access(path, os.X_OK):
+            parser.error(f"{path} is not an executable; build it first")
+
+    results = {name: ([], []) for name in binaries}
+    load_before = load_average()
+    with harness.Session(launch_program=False) as session:
+        runner = Runner(session, args.settle)
+        # One start of each first, not counted: loads the libraries into the page cache
+        # and starts the session bus's helpers.
+        for path in binaries.values():
+            runner.run(path)
+        for index in range(args.runs):
+            # Alternate which goes first, so that drift in the machine's load hits both.
+            order = ["program", "baseline"] if index % 2 == 0 else ["baseline", "program"]
+            for name in order:
+                seconds, kib = runner.run(binaries[name])
+                results[name][0].append(seconds)
+                results[name][1].append(kib)
+                if args.verbose:
+                    print(f"  {name:8} run {index + 1}: {seconds * 1000:6.1f} ms, {kib / 1024:6.1f} MiB")
+    load_after = load_average()
+
+    med = {name: (statistics.median(t), statistics.median(m)) for name, (t, m) in results.items()}
+    time_ratio = med["program"][0] / med["baseline"][0]
+    memory_ratio = med["program"][1] / med["baseline"][1]
+
+    def verdict(ratio, target):
+        return "met" if ratio <= target else "NOT met"
+
+    print(f"start-up until three windows are mapped (medians of {args.runs} starts each, "
+          f"alternating; load average {load_before} -> {load_after}):")
+    print(f"  time:     program {med['program'][0] * 1000:.0f} ms, baseline {med['baseline'][0] * 1000:.0f} ms"
+          f" = {time_ratio:.2f} x (target <= {TIME_TARGET} x: {verdict(time_ratio, TIME_TARGET)})")
+    print(f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, baseline {med['baseline'][1] / 1024:.1f} MiB"
+          f" = {memory_ratio:.2f} x (target <= {MEMORY_TARGET} x: {verdict(memory_ratio, MEMORY_TARGET)})")
+    for name, (times, memories) in results.items():
+        print(f"  {name:8} times {min(times) * 1000:.0f}..{max(times) * 1000:.0f} ms, "
+              f"peak RSS {min(memories) / 1024:.1f}..{max(memories) / 1024:.1f} MiB")
+
+
+if __name__ == "__main__":
+    main()
