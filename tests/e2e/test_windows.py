@@ -209,7 +209,7 @@ class InformationWindowsTest(unittest.TestCase):
         s = self.session
         clicked_at = time.monotonic()
         self.press_on_panel(PANEL_OPEN_PICTURE_BUTTON)
-        notice = self.wait_shown(NOTICE_TITLE)
+        self.wait_shown(NOTICE_TITLE)
         self.assert_shown_exactly(NOTICE_TITLE)
         wait_until(lambda: s.window_titled(NOTICE_TITLE) is None, 2 * NOTICE_PERIOD + UI_TIMEOUT, "the notice to hide")
         shown_for = time.monotonic() - clicked_at
