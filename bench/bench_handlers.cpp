@@ -91,6 +91,20 @@ void BM_BareDispatch(benchmark::State& state) {
     Dispatch(state, plain, moves);
 }
 
+// The floor for a click: button releases dispatched the same way to the plain widget.
+void BM_BareRelease(benchmark::State& state) {
+    QScrollArea window;
+    auto* plain = new QWidget;
+    plain->resize(515, 515);
+    window.setWidget(plain);
+    window.resize(503, 525);
+    window.show();
+    QApplication::processEvents();
+    const EventPair releases(QEvent::MouseButtonRelease, plain, {70, 0}, {139, 140},
+                             Qt::LeftButton);
+    Dispatch(state, plain, releases);
+}
+
 void BM_Hover(benchmark::State& state) {
     // Two neighbouring colours of the figure, so every move changes the box.
     const EventPair moves(QEvent::MouseMove, Form1->Image1, {70, 0}, {71, 0}, Qt::NoButton);
@@ -118,6 +132,7 @@ void BM_Click(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_BareDispatch);
+BENCHMARK(BM_BareRelease);
 BENCHMARK(BM_Hover);
 BENCHMARK(BM_HoverHandler);
 BENCHMARK(BM_Click);

@@ -1,0 +1,36 @@
+#!/usr/bin/env python3
+"""Runs the handler benchmark and prints the hover and the click on the palette as ratios
+against a bare dispatch of the same events measured in the same run, with the heap
+allocations of each."""
+import json
+import subprocess
+import sys
+
+binary = sys.argv[1] if len(sys.argv) > 1 else "build/default/bench/bench_handlers"
+out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=5",
+                      "--benchmark_report_aggregates_only=true"],
+                     check=True, capture_output=True, text=True).stdout
+medians = {b["run_name"]: b for b in json.loads(out)["benchmarks"]
+           if b.get("aggregate_name") == "median"}
+
+
+def us(name):
+    return medians[name]["real_time"] / 1000
+
+
+def allocations(name):
+    return medians[name]["allocations"]
+
+
+move, release = "BM_BareDispatch", "BM_BareRelease"
+print(f"bare dispatch of a pointer move: {us(move):.2f} us, {allocations(move):.0f} allocations")
+print(f"bare dispatch of a button release: {us(release):.2f} us, "
+      f"{allocations(release):.0f} allocations")
+print(f"hover (dispatch and readout): {us('BM_Hover'):.2f} us = "
+      f"{us('BM_Hover') / us(move):.2f} x the bare move, {allocations('BM_Hover'):.0f} allocations "
+      f"({allocations('BM_Hover') - allocations(move):+.0f} against the bare move)")
+print(f"hover handler alone: {us('BM_HoverHandler'):.2f} us, "
+      f"{allocations('BM_HoverHandler'):.0f} allocations")
+print(f"click (dispatch, sampling, ordering, ShowMixParts, labels): {us('BM_Click'):.1f} us = "
+      f"{us('BM_Click') / us(release):.0f} x the bare release, "
+      f"{allocations('BM_Click'):.0f} allocations")
