@@ -3,6 +3,7 @@
 #include "platform/Colors.h"
 #include "platform/DesignScale.h"
 #include "platform/TApplication.h"
+#include "platform/TLabel.h"
 
 #include <QCloseEvent>
 
@@ -30,6 +31,14 @@ void TForm::Release() {
 void TForm::Loaded() {
     ApplyBorderStyle();
     platform::ApplyDesignScale(*this);
+    // The labels waited for their fonts in pixels to size themselves (TLabel::AdjustSize):
+    // each now measures once, with the font it shows, and no font engine is loaded for the
+    // stored point sizes, which nothing ever draws.
+    loading_ = false;
+    const auto labels = findChildren<TLabel*>();
+    for (TLabel* label : labels) {
+        label->MeasurePending();
+    }
     // The stored position is that of the frame; with the size known, move() places it so.
     move(left_, top_);
 }

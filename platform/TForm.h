@@ -67,6 +67,10 @@ public:
     // Called when the window is destroyed, so that the global that refers to it is cleared.
     void setOnDestroy(std::function<void()> onDestroy) { onDestroy_ = std::move(onDestroy); }
 
+    // True from construction until Loaded(): the controls are still being built and their
+    // fonts are still the stored point sizes.
+    bool Loading() const { return loading_; }
+
 protected:
     // Applies what the stored definition says of the window as a whole. Called by the
     // concrete form right after its controls have been built.
@@ -83,5 +87,6 @@ private:
     QString borderIcons_ = QStringLiteral("biSystemMenu,biMinimize,biMaximize");
     QString formStyle_ = QStringLiteral("fsNormal");
     bool showOnCreate_ = false;
+    bool loading_ = true;
     std::function<void()> onDestroy_;
 };

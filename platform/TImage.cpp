@@ -25,10 +25,20 @@ TImage::TImage(QWidget* parent) : QWidget(parent), bitmap_(0, 0, kBitmapFormat) 
 
 void TImage::setPicture(const QString& source) {
     pictureSource_ = source;
-    // An empty source stands for an empty bitmap; there is no file to load.
-    bitmap_ = source.isEmpty() ? QImage(0, 0, kBitmapFormat)
-                               : QImage(source).convertToFormat(kBitmapFormat);
+    // An empty source stands for an empty bitmap; there is no file to load. A stored picture
+    // is decoded when something first draws, reads or sizes by it (Decoded()), so that the
+    // pictures of windows that are hidden at start cost nothing at start.
+    bitmap_ = QImage(0, 0, kBitmapFormat);
+    decodePending_ = !source.isEmpty();
     PictureChanged();
+}
+
+QImage& TImage::Decoded() const {
+    if (decodePending_) {
+        decodePending_ = false;
+        bitmap_ = QImage(pictureSource_).convertToFormat(kBitmapFormat);
+    }
+    return bitmap_;
 }
 
 void TImage::setAutoSize(bool autoSize) {
@@ -37,6 +47,7 @@ void TImage::setAutoSize(bool autoSize) {
 }
 
 void TImage::SetBitmapSize(int width, int height) {
+    Decoded();
     if (bitmap_.width() == width && bitmap_.height() == height) {
         return;
     }
@@ -56,7 +67,7 @@ void TImage::PictureChanged() {
 }
 
 void TImage::HandlePictureChange() {
-    if (autoSize_ && !bitmap_.isNull()) {
+    if (autoSize_ && !Decoded().isNull()) {
         resize(bitmap_.size());
     }
     update();
@@ -66,7 +77,7 @@ void TImage::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event);
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.drawImage(0, 0, bitmap_);
+    painter.drawImage(0, 0, Decoded());
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {

@@ -23,8 +23,8 @@ public:
     void setAutoSize(bool autoSize);
 
     // The bitmap, to read or draw on; call PictureChanged() after drawing.
-    QImage& Bitmap() { return bitmap_; }
-    const QImage& Bitmap() const { return bitmap_; }
+    QImage& Bitmap() { return Decoded(); }
+    const QImage& Bitmap() const { return Decoded(); }
 
     // Gives the bitmap a new size, keeping the pixels of the area that the old and the new
     // size share and filling new area with white. Nothing changes when the size is the same.
@@ -46,7 +46,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage bitmap_;
+    // The bitmap, decoding the stored picture first if that has not been done yet.
+    QImage& Decoded() const;
+
+    // Decoded on first use: a picture of a window that has not been shown costs nothing.
+    mutable QImage bitmap_;
+    mutable bool decodePending_ = false;
     QString pictureSource_;
     bool autoSize_ = false;
 };

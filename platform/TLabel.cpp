@@ -1,6 +1,7 @@
 #include "platform/TLabel.h"
 
 #include "platform/Colors.h"
+#include "platform/TForm.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -45,7 +46,29 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+bool TLabel::event(QEvent* event) {
+    // A label of a form that never finished loading still has its size before it shows.
+    if (event->type() == QEvent::Polish) {
+        MeasurePending();
+    }
+    return QLabel::event(event);
+}
+
+void TLabel::MeasurePending() {
+    if (sizePending_) {
+        AdjustSize();
+    }
+}
+
 void TLabel::AdjustSize() {
+    // While its form is being built, the label's font is still a stored point size that the
+    // form turns into pixels when it has been loaded; measuring now would load a font engine
+    // for nothing. The form has the label measure then (TForm::Loaded).
+    if (const auto* form = qobject_cast<const TForm*>(window()); form && form->Loading()) {
+        sizePending_ = true;
+        return;
+    }
+    sizePending_ = false;
     // The width of the whole caption, leading and trailing spaces included, so that a
     // coloured background spans them too.
     const QFontMetrics metrics(font());

@@ -37,10 +37,18 @@ protected:
     void changeEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+public:
+    // Sizes the label now if it put that off while its form was being loaded.
+    void MeasurePending();
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void AdjustSize();
 
     QString colorName_;
     QString fontColorName_;
     TColor color_{};
+    bool sizePending_ = false;
 };

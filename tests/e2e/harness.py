@@ -167,10 +167,20 @@ class Session:
     """One private X session: Xvfb, Openbox, D-Bus and (optionally) the program."""
 
     def __init__(
-        self, binary=None, launch_program=True, with_dbus=True, program_env=None, accessibility=False
+        self,
+        binary=None,
+        launch_program=True,
+        with_dbus=True,
+        program_env=None,
+        accessibility=False,
+        window_manager=True,
+        program_cwd=None,
     ):
         """`program_env` adds to (or, with a value of None, removes from) the
-        program's environment. `accessibility` needs `with_dbus`."""
+        program's environment. `accessibility` needs `with_dbus`. With
+        `window_manager` false the screen has no window manager at all.
+        `program_cwd` is the program's working directory (by default the
+        caller's), where the kernel writes a core file of a crash."""
         self.binary = binary or os.environ.get("TINTAVO_BINARY")
         if launch_program and not self.binary:
             raise HarnessError("set TINTAVO_BINARY to the program to test")
@@ -179,6 +189,8 @@ class Session:
         self.launch_program = launch_program
         self.with_dbus = with_dbus
         self.accessibility = accessibility
+        self.window_manager = window_manager
+        self.program_cwd = program_cwd
         self.program_env = dict(program_env or {})
         self.display_name = None
         self.display = None
@@ -206,7 +218,8 @@ class Session:
             self.env = self._session_environment()
             self.display = xdisplay.Display(self.display_name)
             self.root = self.display.screen().root
-            self._start_openbox()
+            if self.window_manager:
+                self._start_openbox()
             if self.with_dbus:
                 self._start_dbus()
             if self.accessibility:
@@ -361,7 +374,7 @@ class Session:
             else:
                 env[name] = value
         self.program_started_at = time.monotonic()
-        self.program = self._spawn([self.binary], env, "program")
+        self.program = self._spawn([self.binary], env, "program", cwd=self.program_cwd)
         return self.program
 
     # ---- accessibility ---------------------------------------------------------
