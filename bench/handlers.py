@@ -31,6 +31,9 @@ print(f"hover (dispatch and readout): {us('BM_Hover'):.2f} us = "
       f"({allocations('BM_Hover') - allocations(move):+.0f} against the bare move)")
 print(f"hover handler alone: {us('BM_HoverHandler'):.2f} us, "
       f"{allocations('BM_HoverHandler'):.0f} allocations")
+# The target: a hover allocates nothing of its own (Qt's dispatch allocates in both cases).
+own = allocations("BM_HoverHandler") + max(0.0, allocations("BM_Hover") - allocations(move))
+print(f"hover target, no heap allocation of its own: {'met' if own < 0.5 else 'NOT met'}")
 print(f"click (dispatch, sampling, ordering, ShowMixParts, labels): {us('BM_Click'):.1f} us = "
       f"{us('BM_Click') / us(release):.0f} x the bare release, "
       f"{allocations('BM_Click'):.0f} allocations")

@@ -18,3 +18,7 @@ for level in (140, 255):
     naive = medians[f"BM_SetPixelSweeps/{level}"]
     print(f"level {level}: DrawPalette {draw / 1000:.1f} us = {draw / floor:.1f} x memset, "
           f"{naive / draw:.0f} x faster than setPixel ({naive / 1000:.0f} us)")
+# The targets at the full level: within 8 x a memset, at least 20 x faster than setPixel.
+draw, naive = medians["BM_DrawPalette/255"], medians["BM_SetPixelSweeps/255"]
+print(f"level 255 targets: <= 8 x memset {'met' if draw / floor <= 8 else 'NOT met'}, "
+      f">= 20 x faster than setPixel {'met' if naive / draw >= 20 else 'NOT met'}")
