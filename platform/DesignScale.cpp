@@ -33,6 +33,10 @@ void ToPixelSize(QWidget& widget) {
 
 } // namespace
 
+void ApplyDesignScaleToFont(QWidget& widget) {
+    ToPixelSize(widget);
+}
+
 void ApplyDesignScale(QWidget& root) {
     ToPixelSize(root);
     const auto children = root.findChildren<QWidget*>();

@@ -9,4 +9,7 @@ namespace platform {
 // have at 96 dpi, so that text takes the same room on every desktop.
 void ApplyDesignScale(QWidget& root);
 
+// The same for one control's own font only; a font already in pixels stays as it is.
+void ApplyDesignScaleToFont(QWidget& widget);
+
 } // namespace platform

@@ -94,6 +94,17 @@ void TForm::ApplyBorderStyle() {
     }
 }
 
+void TForm::changeEvent(QEvent* event) {
+    // The stored font is given in points and set first of all; turned into pixels at once,
+    // it is the font that the controls built after it inherit and measure their text with.
+    // Otherwise Qt would load a font engine for the point size just to measure a group
+    // box's title, and another for the pixel size that is shown.
+    if (event->type() == QEvent::FontChange && loading_) {
+        platform::ApplyDesignScaleToFont(*this);
+    }
+    QWidget::changeEvent(event);
+}
+
 void TForm::closeEvent(QCloseEvent* event) {
     if (Application && Application->MainForm() == this) {
         event->accept();

@@ -78,6 +78,7 @@ protected:
 
     // Closing the main window ends the program; closing any other window only hides it.
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     int left_ = 0;

@@ -1,6 +1,10 @@
 #include "platform/TGroupBox.h"
 
 #include "platform/Colors.h"
+#include "platform/DesignScale.h"
+#include "platform/TForm.h"
+
+#include <QEvent>
 
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -34,6 +38,20 @@ void TGroupBox::setFontColor(TColor color) {
     fontColor_ = color;
     caption_ = platform::ToQColor(color);
     update();
+}
+
+void TGroupBox::changeEvent(QEvent* event) {
+    // A font of its own, stored in points, is turned into pixels as soon as it is set while
+    // the form is being built, before the title is set and measured: no font engine is
+    // loaded for the point size, which is never shown (see TForm::changeEvent).
+    if (event->type() == QEvent::FontChange && font().pointSizeF() > 0 &&
+        testAttribute(Qt::WA_SetFont)) {
+        if (const auto* form = qobject_cast<const TForm*>(window()); form && form->Loading()) {
+            platform::ApplyDesignScaleToFont(*this); // sends the change again, in pixels
+            return;
+        }
+    }
+    QGroupBox::changeEvent(event);
 }
 
 void TGroupBox::paintEvent(QPaintEvent* event) {

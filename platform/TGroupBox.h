@@ -30,6 +30,7 @@ public:
     TColor FontColor() const { return fontColor_; }
 
 protected:
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
