@@ -1,19 +1,28 @@
 #include "platform/TImage.h"
 
+#include "platform/NativePointer.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
 constexpr QImage::Format kBitmapFormat = QImage::Format_RGB888;
 
-QPoint PixelOf(const QMouseEvent& event) {
-    const QPointF position = event.position();
-    return {static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y()))};
+// The bitmap pixel under the pointer. On a scaled screen the event's position is rounded to
+// whole logical pixels, so the window system is asked for the exact one.
+QPoint PixelOf(const QWidget& image, const QMouseEvent& event) {
+    std::optional<QPointF> position;
+    if (image.devicePixelRatioF() != 1.0 && event.spontaneous()) {
+        position = platform::PointerPosition(image);
+    }
+    const QPointF at = position.value_or(event.position());
+    return {static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y()))};
 }
 
 } // namespace
@@ -81,11 +90,11 @@ void TImage::paintEvent(QPaintEvent* event) {
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pixel = PixelOf(*event);
+    const QPoint pixel = PixelOf(*this, *event);
     emit OnMouseMove(event->modifiers(), pixel.x(), pixel.y());
 }
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint pixel = PixelOf(*event);
+    const QPoint pixel = PixelOf(*this, *event);
     emit OnMouseUp(event->button(), event->modifiers(), pixel.x(), pixel.y());
 }

@@ -281,14 +281,10 @@ class ScaleFactorTwoTest(EnvironmentTestCase):
             with self.subTest(pixel=point):
                 self.assertEqual(self.hover_and_read_box(point, (0, 0)), {colour})
 
-    @unittest.expectedFailure
     def test_readout_on_the_right_and_lower_screen_pixels_of_a_logical_pixel(self):
-        """Known fault, not fixed: Qt 6.4 on X11 hands the program pointer positions
-        already rounded to whole logical pixels (screen x 101 at scale 2 arrives as
-        50.5 rounded to 51), so the right and lower screen pixels of a logical pixel
-        read its right and lower neighbours. Fixing it needs the pointer's screen
-        position from the X events themselves. When this test starts to pass,
-        unittest reports the unexpected success and the decorator must go."""
+        """Every screen pixel of a logical pixel reads that logical pixel. Qt 6.4 on X11
+        rounds pointer positions to whole logical pixels (screen x 101 at scale 2 arrives
+        as 51, not 50.5), so the picture asks the X server where the pointer is."""
         k = self.SCALE
         for point, colour in self.HOVERS:
             for offset in ((k - 1, 0), (0, k - 1), (k - 1, k - 1)):
