@@ -111,11 +111,19 @@ def main():
     parser.add_argument("--runs", type=int, default=7, help="starts of each (at least 5)")
     parser.add_argument("--settle", type=float, default=1.0,
                         help="seconds after mapping before the second memory reading")
+    parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
+                        help="another build of the program to start in the same rotation, "
+                             "for example the one before a change; reported against the baseline")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
     args = parser.parse_args()
     if args.runs < 5:
         parser.error("--runs must be at least 5")
     binaries = {"program": os.path.abspath(args.program), "baseline": os.path.abspath(args.baseline)}
+    for extra in args.also:
+        name, _, path = extra.partition("=")
+        if not name or not path or name in binaries:
+            parser.error(f"--also wants a new NAME=PATH, not {extra!r}")
+        binaries[name] = os.path.abspath(path)
     for path in binaries.values():
         if not os.access(path, os.X_OK):
             parser.error(f"{path} is not an executable; build it first")
@@ -129,9 +137,10 @@ def main():
         for path in binaries.values():
             runner.run(path)
         for index in range(args.runs):
-            # Alternate which goes first, so that drift in the machine's load hits both.
-            order = ["program", "baseline"] if index % 2 == 0 else ["baseline", "program"]
-            for name in order:
+            # Rotate which goes first, so that drift in the machine's load hits all alike.
+            names = list(binaries)
+            shift = index % len(names)
+            for name in names[shift:] + names[:shift]:
                 seconds, kib = runner.run(binaries[name])
                 results[name][0].append(seconds)
                 results[name][1].append(kib)
@@ -152,6 +161,10 @@ def main():
           f" = {time_ratio:.2f} x (target <= {TIME_TARGET} x: {verdict(time_ratio, TIME_TARGET)})")
     print(f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, baseline {med['baseline'][1] / 1024:.1f} MiB"
           f" = {memory_ratio:.2f} x (target <= {MEMORY_TARGET} x: {verdict(memory_ratio, MEMORY_TARGET)})")
+    for name in binaries:
+        if name not in ("program", "baseline"):
+            print(f"  {name}: time {med[name][0] * 1000:.0f} ms = {med[name][0] / med['baseline'][0]:.2f} x, "
+                  f"peak RSS {med[name][1] / 1024:.1f} MiB = {med[name][1] / med['baseline'][1]:.2f} x the baseline")
     for name, (times, memories) in results.items():
         print(f"  {name:8} times {min(times) * 1000:.0f}..{max(times) * 1000:.0f} ms, "
               f"peak RSS {min(memories) / 1024:.1f}..{max(memories) / 1024:.1f} MiB")
