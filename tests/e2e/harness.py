@@ -742,3 +742,14 @@ class Session:
         """Clicks at (x, y) of the window's client area."""
         client = self.client_rect(window_id)
         self.click(client.x + x, client.y + y, button)
+
+    def visible_centre(self, window_id, control):
+        """Client coordinates of the centre of the part of `control` (a Rect in client
+        coordinates) that lies inside the window's client area."""
+        client = self.client_rect(window_id)
+        visible = control.intersected(Rect(0, 0, client.width, client.height))
+        return visible.x + visible.width // 2, visible.y + visible.height // 2
+
+    def click_control(self, window_id, control, button=1):
+        """Clicks the centre of the part of `control` that shows in the window."""
+        self.click_client(window_id, *self.visible_centre(window_id, control), button)

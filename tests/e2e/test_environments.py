@@ -22,21 +22,26 @@ import unittest
 import pyatspi
 
 from harness import Rect, Session, wait_until
-from test_spine import expected_palette_pixel
+from program import (
+    MAIN_CLIENT_SIZE,
+    MAIN_FRAME_TOP_LEFT,
+    MAIN_TITLE,
+    PANEL_CLIENT_SIZE,
+    PANEL_EXIT_BUTTON,
+    PANEL_FRAME_TOP_LEFT,
+    PANEL_TITLE,
+    PALETTE_LEVEL,
+    SPLASH_RECT,
+    SPLASH_TITLE,
+    expected_palette_pixel,
+)
 
-MAIN_TITLE = "Tintavo software - Version1"
-PANEL_TITLE = "Control panel"
-SPLASH_TITLE = "Tintavo software"
-SPLASH_RECT = Rect(39, 114, 756, 341)
-MAIN_CLIENT = Rect(-2, -3, 503, 525)  # with no window manager the frame is the client
-PANEL_CLIENT = Rect(503, 1, 290, 525)
-MAIN_CLIENT_SIZE = (503, 525)
-PANEL_CLIENT_SIZE = (290, 525)
-
-PANEL_EXIT_BUTTON = Rect(216, 496, 65, 33)
+# With no window manager there is no frame: a window's client area stands where its frame
+# would.
+MAIN_CLIENT = Rect(*MAIN_FRAME_TOP_LEFT, *MAIN_CLIENT_SIZE)
+PANEL_CLIENT = Rect(*PANEL_FRAME_TOP_LEFT, *PANEL_CLIENT_SIZE)
 CURRENT_COLOR_PLAIN_AREA = Rect(3, 258, 203, 66)  # the box's area below its caption, on the panel
 
-PALETTE_LEVEL = 140
 GREY_POINT = (139, 140)  # (140, 140, 140) at level 140
 
 

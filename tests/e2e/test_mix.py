@@ -14,19 +14,19 @@ import unittest
 import pyatspi
 
 from harness import Rect, Session, wait_until
-
-MAIN_TITLE = "Tintavo software - Version1"
-PANEL_TITLE = "Control panel"
-INVITATION_TITLE = "Please visit WWW.TINTAVO.COM"
-SPLASH_RECT = Rect(39, 114, 756, 341)
+from program import (
+    INVITATION_TITLE,
+    MAIN_TITLE,
+    PANEL_CURRENT_COLOR_BOX,
+    PANEL_QUALITY_SLIDER,
+    PANEL_TITLE,
+    SPLASH_RECT,
+)
 
 # Where the main window is moved to, so that the picture's left column (which
 # lies at screen x = -1 where the window starts) can be pointed at.
 MAIN_FRAME_MOVED_TO = (8, 0)
 
-# Client rectangles on the control panel.
-CURRENT_COLOR_BOX = Rect(0, 240, 209, 89)
-QUALITY_SLIDER = Rect(8, 376, 273, 33)
 # Inside the "CURRENT COLOR" box: its caption's strip, and the plain area below it
 # (clear of the 1-pixel frame).
 BOX_CAPTION_STRIP = Rect(0, 0, 209, 15)
@@ -163,8 +163,8 @@ class MixTest(unittest.TestCase):
         sliders = pyatspi.findAllDescendants(panel, lambda node: node.getRole() == pyatspi.ROLE_SLIDER)
         panel_client = s.client_rect(cls.panel_id)
         quality_on_screen = Rect(
-            panel_client.x + QUALITY_SLIDER.x, panel_client.y + QUALITY_SLIDER.y,
-            QUALITY_SLIDER.width, QUALITY_SLIDER.height,
+            panel_client.x + PANEL_QUALITY_SLIDER.x, panel_client.y + PANEL_QUALITY_SLIDER.y,
+            PANEL_QUALITY_SLIDER.width, PANEL_QUALITY_SLIDER.height,
         )
         quality = [node for node in sliders if extents(node) == quality_on_screen]
         if len(quality) != 1:
@@ -259,8 +259,8 @@ class MixTest(unittest.TestCase):
     def set_quality(self, key):
         s = self.session
         client = s.client_rect(self.panel_id)
-        s.click(client.x + QUALITY_SLIDER.x + QUALITY_SLIDER.width // 2,
-                client.y + QUALITY_SLIDER.y + QUALITY_SLIDER.height // 2)
+        s.click(client.x + PANEL_QUALITY_SLIDER.x + PANEL_QUALITY_SLIDER.width // 2,
+                client.y + PANEL_QUALITY_SLIDER.y + PANEL_QUALITY_SLIDER.height // 2)
         # The key goes to the window that has the input focus: wait until the
         # window manager has given it to the panel and the slider has taken it.
         wait_until(lambda: s.active_window() == self.panel_id, UI_TIMEOUT, "the control panel to be active")
@@ -276,8 +276,8 @@ class MixTest(unittest.TestCase):
     def test_hover_paints_the_current_color_box_and_its_caption_in_the_complement(self):
         s = self.session
         panel = s.client_rect(self.panel_id)
-        box = Rect(panel.x + CURRENT_COLOR_BOX.x, panel.y + CURRENT_COLOR_BOX.y,
-                   CURRENT_COLOR_BOX.width, CURRENT_COLOR_BOX.height)
+        box = Rect(panel.x + PANEL_CURRENT_COLOR_BOX.x, panel.y + PANEL_CURRENT_COLOR_BOX.y,
+                   PANEL_CURRENT_COLOR_BOX.width, PANEL_CURRENT_COLOR_BOX.height)
         plain = Rect(box.x + BOX_PLAIN_AREA.x, box.y + BOX_PLAIN_AREA.y,
                      BOX_PLAIN_AREA.width, BOX_PLAIN_AREA.height)
         strip = Rect(box.x + BOX_CAPTION_STRIP.x, box.y + BOX_CAPTION_STRIP.y,

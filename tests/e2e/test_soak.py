@@ -17,22 +17,21 @@ import tempfile
 import time
 import unittest
 
-from harness import Rect, Session, wait_until
-
-MAIN_TITLE = "Tintavo software - Version1"
-PANEL_TITLE = "Control panel"
-CHART_TITLE = "All necessary colors"
-HELP_TITLE = "Help"
-TERMS_TITLE = "Terms and Conditions"
-NOTICE_TITLE = "MESSAGE"
-SPLASH_RECT = Rect(39, 114, 756, 341)
-
-# Client rectangles of the buttons that the runs press.
-PANEL_EXIT_BUTTON = Rect(216, 496, 65, 33)
-PANEL_CHART_BUTTON = Rect(0, 208, 209, 25)
-PANEL_HELP_BUTTON = Rect(160, 496, 57, 33)
-PANEL_OPEN_PICTURE_BUTTON = Rect(0, 424, 145, 41)
-HELP_TERMS_BUTTON = Rect(16, 424, 233, 33)
+from harness import Session, wait_until
+from program import (
+    CHART_TITLE,
+    HELP_TERMS_BUTTON,
+    HELP_TITLE,
+    MAIN_TITLE,
+    NOTICE_TITLE,
+    PANEL_CHART_BUTTON,
+    PANEL_EXIT_BUTTON,
+    PANEL_HELP_BUTTON,
+    PANEL_OPEN_PICTURE_BUTTON,
+    PANEL_TITLE,
+    SPLASH_RECT,
+    TERMS_TITLE,
+)
 
 # What each window is opened with: the window and the button on it.
 OPENERS = {
@@ -81,12 +80,6 @@ def plan():
     return runs
 
 
-def visible_centre(session, window_id, button):
-    client = session.client_rect(window_id)
-    visible = button.intersected(Rect(0, 0, client.width, client.height))
-    return visible.x + visible.width // 2, visible.y + visible.height // 2
-
-
 class StartStopSoakTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -118,11 +111,11 @@ class StartStopSoakTest(unittest.TestCase):
         for title in opened:
             on_title, button = OPENERS[title]
             on_id = panel_id if on_title == PANEL_TITLE else s.wait_for_window(on_title, UI_TIMEOUT).window_id
-            s.click_client(on_id, *visible_centre(s, on_id, button))
+            s.click_control(on_id, button)
             s.wait_for_window(title, UI_TIMEOUT)
 
         if ending == "Exit button":
-            s.click_client(panel_id, *visible_centre(s, panel_id, PANEL_EXIT_BUTTON))
+            s.click_control(panel_id, PANEL_EXIT_BUTTON)
         elif ending == "close request":
             s.request_close(main_id)
         else:

@@ -11,57 +11,27 @@ import time
 import unittest
 
 from harness import Rect, Session, wait_until
+from program import (
+    CHART_TITLE,
+    INFORMATION_TITLES,
+    MAIN_CLIENT_SIZE,
+    MAIN_FRAME_TOP_LEFT,
+    MAIN_TITLE,
+    PANEL_CHART_BUTTON,
+    PANEL_CLIENT_SIZE,
+    PANEL_EXIT_BUTTON,
+    PANEL_FRAME_TOP_LEFT,
+    PANEL_TITLE,
+    PALETTE_LEVEL,
+    SPLASH_RECT,
+    SPLASH_TITLE,
+    expected_palette_pixel,
+)
 
-MAIN_TITLE = "Tintavo software - Version1"
-PANEL_TITLE = "Control panel"
-# The splash window's caption is empty, but Qt on X11 never leaves a window's title empty:
-# it names such a window after the application. The window has no frame to show it.
-SPLASH_TITLE = "Tintavo software"
-CHART_TITLE = "All necessary colors"
-HIDDEN_TITLES = (CHART_TITLE, "Help", "Terms and Conditions", "MESSAGE")
-
-MAIN_FRAME_TOP_LEFT = (-2, -3)
-MAIN_CLIENT_SIZE = (503, 525)
-PANEL_FRAME_TOP_LEFT = (503, 1)
-PANEL_CLIENT_SIZE = (290, 525)
-# The splash window is borderless, so its client area is all of it. It is found
-# by this rectangle rather than by its colour, which only fills its outline.
-SPLASH_RECT = Rect(39, 114, 756, 341)
-
-# The Exit button's client rectangle on the control panel; its bottom strip is
-# cut off by the client area's edge, so its visible part ends at the edge.
-EXIT_BUTTON = Rect(216, 496, 65, 33)
-CHART_BUTTON = Rect(0, 208, 209, 25)
-
-PALETTE_LEVEL = 140
 # Picture pixels compared with the expected palette: the 280 x 280 figure and a
 # black band right of and below it, well inside the scroll area's viewport
 # whatever the width of the scroll bars.
 COMPARED_PICTURE_SIZE = 440
-
-BLACK = (0, 0, 0)
-
-
-def expected_palette_pixel(p, x, y):
-    """The colour of picture pixel (x, y) in the palette figure for level p: the
-    red, green and blue faces of the colour cube laid flat, on black."""
-    if x >= 2 * p or y >= 2 * p:
-        return BLACK
-    if y <= p - 1:
-        if x <= p - 1:
-            return (p, x, y)  # red face
-        return (2 * p - 1 - x, p, y)  # green face
-    if y - 1 <= x:
-        return (2 * p - 1 - x, 2 * p - y, p)  # blue face, right triangle
-    if x <= 2 * p - y and x <= y - 2:
-        return (2 * p - y, x, p)  # blue face, left triangle
-    return BLACK  # the notch between the two triangles
-
-
-def visible_centre(window_client, button):
-    """Client coordinates of the centre of the part of `button` inside the client area."""
-    visible = button.intersected(Rect(0, 0, window_client.width, window_client.height))
-    return visible.x + visible.width // 2, visible.y + visible.height // 2
 
 
 def artifacts_dir():
@@ -143,7 +113,7 @@ class StartUpTest(unittest.TestCase):
         self.assertEqual(len(self.at_start), 3, self.at_start)
         self.assertTrue(all(info.managed for info in self.at_start), self.at_start)
         titles = [info.title for info in self.at_start]
-        for title in HIDDEN_TITLES:
+        for title in INFORMATION_TITLES:
             self.assertNotIn(title, titles)
         self.assertIn(MAIN_TITLE, titles)
         self.assertIn(PANEL_TITLE, titles)
@@ -244,9 +214,9 @@ class ShutdownTest(unittest.TestCase):
             with self.subTest(case), Session() as session:
                 _, panel = self.settled_windows(session)
                 if case == "chart window open":
-                    session.click_client(panel.window_id, *visible_centre(panel.client, CHART_BUTTON))
+                    session.click_control(panel.window_id, PANEL_CHART_BUTTON)
                     session.wait_for_window(CHART_TITLE, timeout=5)
-                session.click_client(panel.window_id, *visible_centre(panel.client, EXIT_BUTTON))
+                session.click_control(panel.window_id, PANEL_EXIT_BUTTON)
                 self.assert_ends_with_status_0(session)
 
     def test_closing_main_window_ends_program(self):

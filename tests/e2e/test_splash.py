@@ -18,12 +18,11 @@ from Xlib import X, Xatom, Xutil
 from Xlib.ext import shape
 
 from harness import Rect, Session, wait_until
+from program import PANEL_TITLE, SPLASH_RECT
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MASK_RESOURCE = os.path.join(HERE, "..", "..", "resources", "splash", "ShapedForm1.Mask2")
 
-SPLASH_RECT = Rect(39, 114, 756, 341)
-PANEL_TITLE = "Control panel"
 # Points are picked left of the control panel, which also covers part of the probe.
 PANEL_FRAME_LEFT = 503
 RED = (255, 0, 0)

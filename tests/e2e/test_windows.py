@@ -11,17 +11,25 @@ import tempfile
 import time
 import unittest
 
-from harness import Rect, Session, wait_until
-
-MAIN_TITLE = "Tintavo software - Version1"
-PANEL_TITLE = "Control panel"
-CHART_TITLE = "All necessary colors"
-HELP_TITLE = "Help"
-TERMS_TITLE = "Terms and Conditions"
-NOTICE_TITLE = "MESSAGE"
-INFORMATION_TITLES = (CHART_TITLE, HELP_TITLE, TERMS_TITLE, NOTICE_TITLE)
-SPLASH_RECT = Rect(39, 114, 756, 341)
-WEBSITE = "https://www.tintavo.com"
+from harness import Session, wait_until
+from program import (
+    CHART_CLOSE_BUTTON,
+    CHART_TITLE,
+    HELP_CLOSE_BUTTON,
+    HELP_TERMS_BUTTON,
+    HELP_TITLE,
+    INFORMATION_TITLES,
+    MAIN_TITLE,
+    NOTICE_TITLE,
+    PANEL_CHART_BUTTON,
+    PANEL_HELP_BUTTON,
+    PANEL_LINK,
+    PANEL_OPEN_PICTURE_BUTTON,
+    PANEL_TITLE,
+    SPLASH_RECT,
+    TERMS_TITLE,
+    WEBSITE,
+)
 
 FRAME_TOP_LEFT = {
     CHART_TITLE: (153, 2),
@@ -30,15 +38,6 @@ FRAME_TOP_LEFT = {
     NOTICE_TITLE: (0, 113),
 }
 CLIENT_SIZE = {CHART_TITLE: (346, 484), NOTICE_TITLE: (536, 117)}
-
-# Client rectangles of the buttons and links that the tests press.
-PANEL_CHART_BUTTON = Rect(0, 208, 209, 25)
-PANEL_HELP_BUTTON = Rect(160, 496, 57, 33)
-PANEL_OPEN_PICTURE_BUTTON = Rect(0, 424, 145, 41)
-PANEL_LINK = Rect(24, 472, 200, 12)  # the caption's text, which sizes the label
-CHART_CLOSE_BUTTON = Rect(8, 456, 345, 33)
-HELP_TERMS_BUTTON = Rect(16, 424, 233, 33)
-HELP_CLOSE_BUTTON = Rect(296, 424, 153, 33)
 
 UI_TIMEOUT = 10  # seconds for a window to come or go after a click
 QUIET_SECONDS = 1.0  # how long something that must not change is watched
@@ -61,13 +60,6 @@ def wait_for_session_ready(session):
         lambda: session.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go"
     )
     return session.wait_for_stable_windows(lambda windows: titles(windows) == [PANEL_TITLE, MAIN_TITLE])
-
-
-def click_visible_centre(session, window_id, button):
-    """Clicks the centre of the part of `button` that lies inside the window's client area."""
-    client = session.client_rect(window_id)
-    visible = button.intersected(Rect(0, 0, client.width, client.height))
-    session.click_client(window_id, visible.x + visible.width // 2, visible.y + visible.height // 2)
 
 
 class InformationWindowsTest(unittest.TestCase):
@@ -101,7 +93,7 @@ class InformationWindowsTest(unittest.TestCase):
     # ---- helpers -----------------------------------------------------------------------
 
     def press_on_panel(self, button):
-        click_visible_centre(self.session, self.panel_id, button)
+        self.session.click_control(self.panel_id, button)
 
     def wait_shown(self, title):
         """Waits until the window is mapped and settled, and checks its title, place
@@ -138,7 +130,7 @@ class InformationWindowsTest(unittest.TestCase):
         chart = self.wait_shown(CHART_TITLE)
         self.assert_shown_exactly(CHART_TITLE)
 
-        click_visible_centre(s, chart.window_id, CHART_CLOSE_BUTTON)
+        s.click_control(chart.window_id, CHART_CLOSE_BUTTON)
         self.wait_hidden(CHART_TITLE)
         self.assert_shown_exactly()
 
@@ -180,14 +172,14 @@ class InformationWindowsTest(unittest.TestCase):
         help_window = self.wait_shown(HELP_TITLE)
         self.assert_shown_exactly(HELP_TITLE)
 
-        click_visible_centre(s, help_window.window_id, HELP_TERMS_BUTTON)
+        s.click_control(help_window.window_id, HELP_TERMS_BUTTON)
         self.wait_shown(TERMS_TITLE)
         self.assert_shown_exactly(HELP_TITLE, TERMS_TITLE)
 
         # The terms window covers the help window's buttons: bring help to the front first.
         s.request_activate(help_window.window_id)
         wait_until(lambda: s.active_window() == help_window.window_id, UI_TIMEOUT, "the help window to be active")
-        click_visible_centre(s, help_window.window_id, HELP_CLOSE_BUTTON)
+        s.click_control(help_window.window_id, HELP_CLOSE_BUTTON)
         self.wait_hidden(HELP_TITLE)
         self.assert_shown_exactly(TERMS_TITLE)
 
@@ -199,7 +191,7 @@ class InformationWindowsTest(unittest.TestCase):
         self.wait_hidden(TERMS_TITLE)
         self.assert_shown_exactly(HELP_TITLE)
 
-        click_visible_centre(s, help_window.window_id, HELP_CLOSE_BUTTON)
+        s.click_control(help_window.window_id, HELP_CLOSE_BUTTON)
         self.wait_hidden(HELP_TITLE)
         self.assert_shown_exactly()
 
@@ -270,7 +262,7 @@ class WebsiteLinkTest(unittest.TestCase):
         os.chmod(opener, os.stat(opener).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
         session, panel_id, windows_before = self.start_session(bin_dir + os.pathsep + os.environ.get("PATH", ""))
-        click_visible_centre(session, panel_id, PANEL_LINK)
+        session.click_control(panel_id, PANEL_LINK)
 
         def calls():
             try:
@@ -285,13 +277,13 @@ class WebsiteLinkTest(unittest.TestCase):
 
     def test_link_without_a_browser_changes_nothing(self):
         session, panel_id, windows_before = self.start_session(self.temporary_directory())
-        click_visible_centre(session, panel_id, PANEL_LINK)
+        session.click_control(panel_id, PANEL_LINK)
         # The click has reached the panel once the window manager has focused it.
         wait_until(lambda: session.active_window() == panel_id, UI_TIMEOUT, "the control panel to be active")
         self.assert_nothing_else_changed(session, windows_before)
 
         # The program still answers: its chart button still works.
-        click_visible_centre(session, panel_id, PANEL_CHART_BUTTON)
+        session.click_control(panel_id, PANEL_CHART_BUTTON)
         wait_until(lambda: session.window_titled(CHART_TITLE), UI_TIMEOUT, "the chart window")
 
 
