@@ -16,33 +16,28 @@ QString DescribeColor(TColor color) {
         .arg(color.Blue());
 }
 
-class AccessibleLabel : public QAccessibleWidget {
+QString Caption(const TLabel& label) {
+    return label.text();
+}
+
+QString Caption(const TGroupBox& box) {
+    return box.title();
+}
+
+// Reads a label or group box by its caption and, where it paints a colour of its own,
+// describes it by that colour.
+template <class Control> class AccessibleControl : public QAccessibleWidget {
 public:
-    explicit AccessibleLabel(TLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    AccessibleControl(Control* control, QAccessible::Role role)
+        : QAccessibleWidget(control, role) {}
 
     QString text(QAccessible::Text kind) const override {
-        const auto* label = static_cast<const TLabel*>(widget());
+        const auto& control = *static_cast<const Control*>(widget());
         if (kind == QAccessible::Name) {
-            return label->text();
+            return Caption(control);
         }
-        if (kind == QAccessible::Description && label->HasColor()) {
-            return DescribeColor(label->Color());
-        }
-        return QAccessibleWidget::text(kind);
-    }
-};
-
-class AccessibleGroupBox : public QAccessibleWidget {
-public:
-    explicit AccessibleGroupBox(TGroupBox* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
-
-    QString text(QAccessible::Text kind) const override {
-        const auto* box = static_cast<const TGroupBox*>(widget());
-        if (kind == QAccessible::Name) {
-            return box->title();
-        }
-        if (kind == QAccessible::Description && box->HasColor()) {
-            return DescribeColor(box->Color());
+        if (kind == QAccessible::Description && control.HasColor()) {
+            return DescribeColor(control.Color());
         }
         return QAccessibleWidget::text(kind);
     }
@@ -50,10 +45,11 @@ public:
 
 QAccessibleInterface* Factory(const QString& className, QObject* object) {
     if (className == QLatin1String("TLabel")) {
-        return new AccessibleLabel(static_cast<TLabel*>(object));
+        return new AccessibleControl<TLabel>(static_cast<TLabel*>(object), QAccessible::StaticText);
     }
     if (className == QLatin1String("TGroupBox")) {
-        return new AccessibleGroupBox(static_cast<TGroupBox*>(object));
+        return new AccessibleControl<TGroupBox>(static_cast<TGroupBox*>(object),
+                                                QAccessible::Grouping);
     }
     return nullptr;
 }

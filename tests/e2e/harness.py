@@ -287,31 +287,36 @@ class Session:
         except OSError:
             return ""
 
-    def _start_xvfb(self):
+    def _spawn_and_read_line(self, args_for_fd, env, name):
+        """Starts a process that writes one line (its display number, its bus address) to
+        the file descriptor whose number `args_for_fd(fd)` puts on its command line, and
+        returns the process and that line."""
         read_fd, write_fd = os.pipe()
         try:
-            self.xvfb = self._spawn(
-                [
-                    "Xvfb",
-                    "-displayfd",
-                    str(write_fd),
-                    "-screen",
-                    "0",
-                    f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
-                    "-nolisten",
-                    "tcp",
-                ],
-                _clean_environment(),
-                "xvfb",
-                pass_fds=(write_fd,),
-            )
+            process = self._spawn(args_for_fd(write_fd), env, name, pass_fds=(write_fd,))
             os.close(write_fd)
             write_fd = None
-            number = _read_line_from_fd(read_fd, 15, "Xvfb")
+            return process, _read_line_from_fd(read_fd, 15, name)
         finally:
             os.close(read_fd)
             if write_fd is not None:
                 os.close(write_fd)
+
+    def _start_xvfb(self):
+        self.xvfb, number = self._spawn_and_read_line(
+            lambda fd: [
+                "Xvfb",
+                "-displayfd",
+                str(fd),
+                "-screen",
+                "0",
+                f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+                "-nolisten",
+                "tcp",
+            ],
+            _clean_environment(),
+            "xvfb",
+        )
         self.display_name = ":" + number
 
     def _session_environment(self):
@@ -343,27 +348,17 @@ class Session:
         wait_until(running, 15, "Openbox to manage the screen")
 
     def _start_dbus(self):
-        read_fd, write_fd = os.pipe()
-        try:
-            self.dbus = self._spawn(
-                [
-                    "dbus-daemon",
-                    "--session",
-                    "--nofork",
-                    "--nopidfile",
-                    f"--print-address={write_fd}",
-                ],
-                self.env,
-                "dbus",
-                pass_fds=(write_fd,),
-            )
-            os.close(write_fd)
-            write_fd = None
-            address = _read_line_from_fd(read_fd, 15, "dbus-daemon")
-        finally:
-            os.close(read_fd)
-            if write_fd is not None:
-                os.close(write_fd)
+        self.dbus, address = self._spawn_and_read_line(
+            lambda fd: [
+                "dbus-daemon",
+                "--session",
+                "--nofork",
+                "--nopidfile",
+                f"--print-address={fd}",
+            ],
+            self.env,
+            "dbus",
+        )
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def start_program(self):
