@@ -1,5 +1,6 @@
 #include "app/Unit2.h"
 
+#include "app/ExtendedMode.h"
 #include "app/Unit1.h"
 #include "palette/Palette.h"
 #include "platform/TApplication.h"
@@ -59,10 +60,18 @@ void TForm2::ShowNotice() {
 }
 
 void TForm2::TrackBar1Change() {
+    if (extended::Active()) {
+        DrawPalette(TrackBar1->Position());
+        return;
+    }
     ShowNotice();
 }
 
 void TForm2::Button4Click() {
+    if (extended::Active()) {
+        extended::ChoosePicture();
+        return;
+    }
     ShowNotice();
 }
 

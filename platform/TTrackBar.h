@@ -11,7 +11,9 @@ class TTrackBar : public QSlider {
 public:
     explicit TTrackBar(QWidget* parent = nullptr);
 
-    int Position() const { return value(); }
+    // The position the slider shows, also while OnChange reports an action that has moved
+    // the thumb but not yet set the slider's value.
+    int Position() const { return sliderPosition(); }
 
 signals:
     void OnChange();

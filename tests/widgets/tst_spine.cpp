@@ -1,12 +1,11 @@
 // Start-up, the control panel's controls and handlers, the palette in the main window, the
 // timers, and the two ways the program ends.
+#include "Sliders.h"
 #include "StartUp.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -21,27 +20,6 @@ using Rgb = std::array<int, 3>;
 Rgb PixelOf(const QImage& image, int x, int y) {
     const QColor c = image.pixelColor(x, y);
     return {c.red(), c.green(), c.blue()};
-}
-
-// The centre of a slider's thumb, in the slider's coordinates.
-QPoint ThumbCentre(const QSlider& slider) {
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.orientation = slider.orientation();
-    option.minimum = slider.minimum();
-    option.maximum = slider.maximum();
-    option.sliderPosition = slider.sliderPosition();
-    option.sliderValue = slider.value();
-    option.singleStep = slider.singleStep();
-    option.pageStep = slider.pageStep();
-    option.tickPosition = slider.tickPosition();
-    option.tickInterval = slider.tickInterval();
-    option.upsideDown = slider.orientation() == Qt::Horizontal ? slider.invertedAppearance()
-                                                               : !slider.invertedAppearance();
-    option.subControls = QStyle::SC_SliderHandle;
-    return slider.style()
-        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
-        .center();
 }
 
 // The controls of `window` that take the keyboard focus, in the order Tab visits them.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+class QMimeData;
+
+// The extended mode: the palette-level slider redraws the palette at every level, and the
+// user's own pictures (opened, dropped on the main window or pasted) take the palette's
+// place, so that their colours can be pointed at and mixed. It is chosen on the command
+// line and lasts as long as the windows; without it the program is the plain one.
+namespace extended {
+
+// Whether the extended mode is on.
+bool Active();
+
+// Turns the extended mode on, once the windows exist. A picture given on the command line
+// opens at once; if it cannot be opened, the message shows over the palette when the event
+// loop starts.
+void Start(const QString& picture = QString());
+
+// "Open Picture": asks for a picture file and shows it.
+void ChoosePicture();
+
+// Opens a picture file and shows it in the main window's picture, or tells the user why it
+// could not be opened and leaves the picture as it was.
+void OpenPictureFile(const QString& path);
+
+// Where data to open comes from, for the words of a message.
+enum class Source { Pasted, Dropped };
+
+// Opens what the clipboard or a drop holds: a picture file, or a picture.
+void OpenPictureData(const QMimeData& data, Source source);
+
+// Pastes the clipboard's picture.
+void PastePicture();
+
+} // namespace extended

@@ -1,0 +1,363 @@
+// The extended mode: the palette at every level of the slider, and the user's own pictures
+// opened, dropped and pasted in its place, read by the same pointer handlers.
+#include "Pointer.h"
+#include "Sliders.h"
+#include "StartUp.h"
+
+#include "app/ExtendedMode.h"
+#include "mixing/Mixing.h"
+#include "palette/Palette.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+// What the main window's picture holds after the palette is drawn at `level` over `before`.
+QImage PaletteOver(QImage before, int level) {
+    palette::DrawPalette({before.bits(), before.width(), before.height(), before.bytesPerLine()},
+                         Form1->ClientWidth(), Form1->ClientHeight(), level);
+    return before;
+}
+
+// A picture of four colour blocks, smaller than the main window's picture.
+QImage Blocks() {
+    QImage image(120, 80, QImage::Format_RGB888);
+    image.fill(QColor(200, 120, 40));
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 60; x < 120; ++x) {
+            image.setPixelColor(x, y, QColor(30, 90, 210));
+        }
+    }
+    return image;
+}
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QMessageBox* ShownMessage() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+// The control panel while a picture is shown: "Pick color" in place of the level slider.
+bool ShowsPickColor() {
+    return Form2->BitBtn1->isVisible() && !Form2->TrackBar1->isVisible() &&
+           !Form2->Label9->isVisible() && !Form2->Label10->isVisible();
+}
+
+bool ShowsLevelSlider() {
+    return !Form2->BitBtn1->isVisible() && Form2->TrackBar1->isVisible() &&
+           Form2->TrackBar1->isEnabled() && Form2->Label9->isVisible() &&
+           Form2->Label10->isVisible();
+}
+
+} // namespace
+
+class TestExtended : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void levelChangesRedraw_data();
+    void levelChangesRedraw();
+    void keysAndDragRedrawAtTheShownPosition();
+    void openPictureShowsItAndPickColorGoesBack();
+    void hoverAndClickReadThePicture();
+    void badFileLeavesPictureAndSaysWhy_data();
+    void badFileLeavesPictureAndSaysWhy();
+    void openPictureDialog();
+    void dropAndPaste();
+    void pictureFromTheCommandLine();
+    void plainModeTakesNoPictures();
+
+private:
+    QString Save(const QImage& image, const QString& name);
+
+    std::unique_ptr<StartUp> startUp_;
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void TestExtended::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    startUp_ = std::make_unique<StartUp>();
+    // Plain-mode tests skip this.
+    if (QByteArray(QTest::currentTestFunction()) != "plainModeTakesNoPictures") {
+        extended::Start();
+    }
+}
+
+void TestExtended::cleanup() {
+    startUp_.reset();
+    QVERIFY(!extended::Active()); // the mode ends with the windows
+}
+
+QString TestExtended::Save(const QImage& image, const QString& name) {
+    const QString path = folder_->filePath(name);
+    if (!image.save(path)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+void TestExtended::levelChangesRedraw_data() {
+    QTest::addColumn<QList<int>>("levels");
+    QTest::newRow("0") << QList<int>{0};
+    QTest::newRow("1") << QList<int>{1};
+    QTest::newRow("3") << QList<int>{3};
+    QTest::newRow("140 again") << QList<int>{141, 140};
+    QTest::newRow("255") << QList<int>{255};
+    QTest::newRow("lower after higher") << QList<int>{255, 30};
+}
+
+void TestExtended::levelChangesRedraw() {
+    QFETCH(QList<int>, levels);
+    for (const int level : levels) {
+        const QImage before = Form1->Image1->Bitmap();
+        // As a drag does it: the thumb moves and the change is reported while it moves.
+        Form2->TrackBar1->setSliderPosition(level);
+        QCOMPARE(Form2->TrackBar1->Position(), level);
+        QCOMPARE(Form1->Image1->Bitmap(), PaletteOver(before, level));
+    }
+    // Pixels named independently of the drawing: the grey corner and the figure's edge.
+    const int level = levels.last();
+    const QImage& bitmap = Form1->Image1->Bitmap();
+    if (level > 0) {
+        QCOMPARE(bitmap.pixelColor(level - 1, level), QColor(level, level, level));
+    }
+    if (2 * level < Form1->ClientWidth()) {
+        QCOMPARE(bitmap.pixelColor(2 * level, 0), QColor(Qt::black));
+    }
+    QVERIFY(!Form7->isVisible());
+    QVERIFY(!Form2->Timer1->Enabled());
+}
+
+void TestExtended::keysAndDragRedrawAtTheShownPosition() {
+    TTrackBar* slider = Form2->TrackBar1;
+    slider->setFocus();
+    const struct {
+        Qt::Key key;
+        int level;
+    } steps[] = {{Qt::Key_End, 255}, {Qt::Key_Up, 254},     {Qt::Key_PageUp, 252},
+                 {Qt::Key_Home, 0},  {Qt::Key_Down, 1},     {Qt::Key_PageDown, 3}};
+    for (const auto& [key, level] : steps) {
+        const QImage before = Form1->Image1->Bitmap();
+        QTest::keyClick(slider, key);
+        QCOMPARE(slider->Position(), level);
+        QCOMPARE(Form1->Image1->Bitmap(), PaletteOver(before, level));
+    }
+
+    // A drag: the figure follows the thumb before the button is released.
+    const QPoint from = ThumbCentre(*slider);
+    QTest::mousePress(slider, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, from + QPoint(0, 60), slider->mapToGlobal(from),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(slider, &move);
+    const int dragged = slider->Position();
+    QVERIFY2(dragged > 3, qPrintable(QString::number(dragged)));
+    QCOMPARE(Form1->Image1->Bitmap().pixelColor(dragged - 1, dragged),
+             QColor(dragged, dragged, dragged));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, from + QPoint(0, 60));
+    QVERIFY(!Form7->isVisible());
+}
+
+void TestExtended::openPictureShowsItAndPickColorGoesBack() {
+    QVERIFY(ShowsLevelSlider());
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("blocks.png")));
+    const QImage& bitmap = Form1->Image1->Bitmap();
+    QCOMPARE(bitmap.size(), QSize(515, 515));
+    QCOMPARE(bitmap.pixelColor(0, 0), QColor(200, 120, 40));
+    QCOMPARE(bitmap.pixelColor(119, 0), QColor(30, 90, 210));
+    QCOMPARE(bitmap.pixelColor(120, 0), QColor(Qt::white));
+    QCOMPARE(bitmap.pixelColor(0, 80), QColor(Qt::white));
+    QVERIFY(ShowsPickColor());
+    QVERIFY(!ShownMessage());
+
+    // "Pick color" brings back the slider and the palette at the slider's position.
+    Form2->TrackBar1->setValue(200);
+    const QImage before = Form1->Image1->Bitmap();
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    QVERIFY(ShowsLevelSlider());
+    QCOMPARE(Form1->Image1->Bitmap(), PaletteOver(before, 200));
+    QVERIFY(!Form7->isVisible());
+}
+
+void TestExtended::hoverAndClickReadThePicture() {
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("blocks.png")));
+    MoveTo(100, 10);
+    QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(30, 90, 210));
+
+    Form2->TrackBar2->setValue(20);
+    ClickAt(10, 70);
+    const TColor clicked = TColor::FromRgb(200, 120, 40);
+    QCOMPARE(Form2->Label11->text(), QString::fromStdString(mixing::RgbText(clicked)));
+    QCOMPARE(Form2->Label5->Color(), clicked);
+    const mixing::ChannelOrder order = mixing::OrderChannels(clicked);
+    const mixing::MixCaptions mix = mixing::Describe(
+        order.MaxChannel, order.MidChannel, order.MinChannel, 20,
+        QLocale::system().decimalPoint().toStdString());
+    QVERIFY(mix.primary.has_value());
+    QCOMPARE(Form2->Label1->text(), QString::fromStdString(*mix.primary));
+    QVERIFY(Form2->Label1->isVisible());
+}
+
+void TestExtended::badFileLeavesPictureAndSaysWhy_data() {
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QString>("name");
+    const QByteArray png = Png(Blocks());
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("missing.png");
+    QTest::newRow("not a picture") << QByteArray("just some text\n") << QStringLiteral("a.png");
+    QTest::newRow("cut short") << png.left(png.size() / 3) << QStringLiteral("cut.png");
+}
+
+void TestExtended::badFileLeavesPictureAndSaysWhy() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    const QString path = folder_->filePath(name);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QImage before = Form1->Image1->Bitmap();
+    extended::OpenPictureFile(path);
+    QMessageBox* box = ShownMessage();
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Open Picture"));
+    QVERIFY2(box->text().contains(name), qPrintable(box->text()));
+    QCOMPARE(box->textFormat(), Qt::PlainText); // a file's name is never read as markup
+    QCOMPARE(Form1->Image1->Bitmap(), before);
+    QVERIFY(ShowsLevelSlider());
+    box->close();
+}
+
+void TestExtended::openPictureDialog() {
+    const QString path = Save(Blocks(), QStringLiteral("dialog.png"));
+    QString title;
+    QString folder;
+    QStringList filters;
+    // The dialog runs its own event loop; answer it as a user does: type the path, Return.
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            return;
+        }
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        filters = dialog->nameFilters();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Open Picture"));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QCOMPARE(folder, QDir(pictures).exists() ? pictures : QDir::homePath());
+    QVERIFY2(!filters.isEmpty() && filters.first().contains(QLatin1String("*.png")),
+             qPrintable(filters.join(u'|')));
+    QCOMPARE(Form1->Image1->Bitmap().pixelColor(0, 0), QColor(200, 120, 40));
+    QVERIFY(ShowsPickColor());
+    QVERIFY(!Form7->isVisible());
+}
+
+void TestExtended::dropAndPaste() {
+    // A file dropped on the main window.
+    const QString path = Save(Blocks(), QStringLiteral("dropped.png"));
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at(50, 50);
+    QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form1, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form1, &drop);
+    QTRY_COMPARE(Form1->Image1->Bitmap().pixelColor(0, 0), QColor(200, 120, 40));
+    QVERIFY(ShowsPickColor());
+
+    // An encoded picture pasted with Ctrl+V on the control panel.
+    QImage other(30, 30, QImage::Format_RGB888);
+    other.fill(QColor(10, 200, 90));
+    auto* encoded = new QMimeData;
+    encoded->setData(QStringLiteral("image/png"), Png(other));
+    QGuiApplication::clipboard()->setMimeData(encoded);
+    Form2->activateWindow();
+    QTest::keyClick(Form2, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Form1->Image1->Bitmap().pixelColor(0, 0), QColor(10, 200, 90));
+
+    // A decoded picture pasted on the main window.
+    QGuiApplication::clipboard()->setImage(Blocks());
+    QTest::keyClick(Form1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Form1->Image1->Bitmap().pixelColor(0, 0), QColor(200, 120, 40));
+
+    // Text is no picture: the message says so and the picture stays.
+    QGuiApplication::clipboard()->setText(QStringLiteral("not a picture"));
+    const QImage before = Form1->Image1->Bitmap();
+    QTest::keyClick(Form1, Qt::Key_V, Qt::ControlModifier);
+    QMessageBox* box = ShownMessage();
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Open Picture"));
+    QCOMPARE(Form1->Image1->Bitmap(), before);
+    box->close();
+}
+
+void TestExtended::pictureFromTheCommandLine() {
+    // A fresh start with a picture: it is shown before the main window first shows.
+    startUp_.reset();
+    const QString good = Save(Blocks(), QStringLiteral("start.png"));
+    auto application = std::make_unique<TApplication>();
+    StartProgram(*application);
+    extended::Start(good);
+    QCOMPARE(Form1->Image1->Bitmap().pixelColor(0, 0), QColor(200, 120, 40));
+    QVERIFY(ShowsPickColor());
+    application.reset();
+
+    // A picture that cannot be opened: the palette, and the message once the loop runs.
+    application = std::make_unique<TApplication>();
+    StartProgram(*application);
+    const QImage palette = Form1->Image1->Bitmap();
+    extended::Start(folder_->filePath(QStringLiteral("nowhere.jpg")));
+    QVERIFY(!ShownMessage());
+    QTRY_VERIFY(ShownMessage());
+    QVERIFY(ShownMessage()->text().contains(QLatin1String("nowhere.jpg")));
+    QCOMPARE(Form1->Image1->Bitmap(), palette);
+    QVERIFY(ShowsLevelSlider());
+    ShownMessage()->close();
+}
+
+void TestExtended::plainModeTakesNoPictures() {
+    QVERIFY(!extended::Active());
+    QVERIFY(!Form1->acceptDrops());
+    const QImage before = Form1->Image1->Bitmap();
+    QGuiApplication::clipboard()->setImage(Blocks());
+    QTest::keyClick(Form1, Qt::Key_V, Qt::ControlModifier);
+    QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+    QVERIFY(Form7->isVisible()); // the notice, as ever
+    QCOMPARE(Form1->Image1->Bitmap(), before);
+    QVERIFY(!Form2->BitBtn1->isVisible());
+}
+
+QTEST_MAIN(TestExtended)
+#include "tst_extended.moc"
