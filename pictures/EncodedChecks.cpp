@@ -1,0 +1,261 @@
+#include "pictures/EncodedChecks.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace pictures {
+
+namespace {
+
+std::uint32_t BigEndian16(Bytes data, std::size_t at) {
+    return std::uint32_t{data[at]} << 8 | data[at + 1];
+}
+
+std::uint32_t BigEndian32(Bytes data, std::size_t at) {
+    return BigEndian16(data, at) << 16 | BigEndian16(data, at + 2);
+}
+
+std::uint32_t LittleEndian16(Bytes data, std::size_t at) {
+    return data[at] | std::uint32_t{data[at + 1]} << 8;
+}
+
+std::uint32_t LittleEndian32(Bytes data, std::size_t at) {
+    return LittleEndian16(data, at) | LittleEndian16(data, at + 2) << 16;
+}
+
+bool HasAt(Bytes data, std::size_t at, std::string_view text) {
+    return data.size() >= at + text.size() &&
+           std::memcmp(data.data() + at, text.data(), text.size()) == 0;
+}
+
+// Start-of-frame markers: 0xC0 to 0xCF except the table markers DHT, JPG and DAC.
+bool IsFrameMarker(std::uint8_t code) {
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+bool IsProgressiveFrame(std::uint8_t code) {
+    return code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+}
+
+// The position of the first marker after entropy-coded data that starts at `pos`: stuffed
+// zero bytes (FF 00) and restart markers (FF D0 to FF D7) belong to the data. Returns the
+// size of the data when no marker follows.
+std::size_t SkipEntropyCodedData(Bytes data, std::size_t pos) {
+    while (pos < data.size()) {
+        const void* found = std::memchr(data.data() + pos, 0xFF, data.size() - pos);
+        if (found == nullptr) {
+            return data.size();
+        }
+        pos = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - data.data());
+        if (pos + 1 >= data.size()) {
+            return data.size();
+        }
+        const std::uint8_t next = data[pos + 1];
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+            pos += 2;
+        } else if (next == 0xFF) {
+            pos += 1; // a fill byte before a marker
+        } else {
+            return pos;
+        }
+    }
+    return data.size();
+}
+
+struct Component {
+    int horizontalSampling = 1;
+    int verticalSampling = 1;
+};
+
+// What libjpeg allocates for the coefficients of every block of every component, each
+// component's block counts rounded up to whole sampling units.
+std::int64_t CoefficientBufferBytes(int width, int height, const Component* components, int count) {
+    int maxHorizontal = 1;
+    int maxVertical = 1;
+    for (int i = 0; i < count; ++i) {
+        maxHorizontal = std::max(maxHorizontal, components[i].horizontalSampling);
+        maxVertical = std::max(maxVertical, components[i].verticalSampling);
+    }
+    const auto divideRoundingUp = [](std::int64_t a, std::int64_t b) { return (a + b - 1) / b; };
+    const auto roundUp = [&](std::int64_t a, std::int64_t b) { return divideRoundingUp(a, b) * b; };
+    constexpr std::int64_t kBytesPerBlock = 64 * 2;
+    std::int64_t total = 0;
+    for (int i = 0; i < count; ++i) {
+        const Component& c = components[i];
+        const std::int64_t blocksWide =
+            roundUp(divideRoundingUp(std::int64_t{width} * c.horizontalSampling, maxHorizontal * 8),
+                    c.horizontalSampling);
+        const std::int64_t blocksHigh =
+            roundUp(divideRoundingUp(std::int64_t{height} * c.verticalSampling, maxVertical * 8),
+                    c.verticalSampling);
+        total += blocksWide * blocksHigh * kBytesPerBlock;
+    }
+    return total;
+}
+
+} // namespace
+
+bool LooksLikeJpeg(Bytes data) {
+    return data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+}
+
+JpegLayout ReadJpegLayout(Bytes data) {
+    JpegLayout layout;
+    if (!LooksLikeJpeg(data)) {
+        return layout;
+    }
+    // libjpeg's own limit on components in a frame.
+    constexpr int kMaxComponents = 10;
+    std::array<Component, kMaxComponents> components{};
+    int componentCount = 0;
+    bool frameSeen = false;
+    bool progressive = false;
+    bool firstScanSeen = false;
+    bool separateScans = false;
+
+    std::size_t pos = 2;
+    while (true) {
+        // Like libjpeg, skip stray bytes up to the next marker, then any fill bytes.
+        while (pos < data.size() && data[pos] != 0xFF) {
+            ++pos;
+        }
+        while (pos < data.size() && data[pos] == 0xFF) {
+            ++pos;
+        }
+        if (pos >= data.size()) {
+            return layout;
+        }
+        const std::uint8_t code = data[pos++];
+        if (code == 0xD9) {
+            layout.complete = true;
+            break;
+        }
+        if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
+            continue; // no length follows
+        }
+        if (pos + 2 > data.size()) {
+            return layout;
+        }
+        const std::size_t length = BigEndian16(data, pos);
+        if (length < 2 || pos + length > data.size()) {
+            return layout;
+        }
+        const Bytes segment = data.subspan(pos + 2, length - 2);
+        pos += length;
+        if (IsFrameMarker(code) && !frameSeen) {
+            if (segment.size() < 6) {
+                return layout;
+            }
+            frameSeen = true;
+            progressive = IsProgressiveFrame(code);
+            layout.height = static_cast<int>(BigEndian16(segment, 1));
+            layout.width = static_cast<int>(BigEndian16(segment, 3));
+            componentCount = std::min<int>(segment[5], kMaxComponents);
+            if (segment.size() < 6 + std::size_t{3} * static_cast<std::size_t>(componentCount)) {
+                return layout;
+            }
+            for (int i = 0; i < componentCount; ++i) {
+                const std::uint8_t sampling = segment[6 + 3 * static_cast<std::size_t>(i) + 1];
+                components[static_cast<std::size_t>(i)] = {std::max(1, sampling >> 4),
+                                                           std::max(1, sampling & 0x0F)};
+            }
+        } else if (code == 0xDA) {
+            if (!firstScanSeen && !segment.empty()) {
+                separateScans = segment[0] < componentCount;
+                firstScanSeen = true;
+            }
+            pos = SkipEntropyCodedData(data, pos);
+        }
+    }
+    if (progressive || separateScans) {
+        layout.coefficientBufferBytes =
+            CoefficientBufferBytes(layout.width, layout.height, components.data(), componentCount);
+    }
+    return layout;
+}
+
+bool BmpPixelsPresent(Bytes data) {
+    if (!HasAt(data, 0, "BM") || data.size() < 26) {
+        return true;
+    }
+    const std::uint64_t pixelOffset = LittleEndian32(data, 10);
+    const std::uint32_t headerSize = LittleEndian32(data, 14);
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+    if (headerSize == 12) {
+        width = LittleEndian16(data, 18);
+        height = LittleEndian16(data, 20);
+        bitsPerPixel = LittleEndian16(data, 24);
+    } else if (headerSize >= 40 && data.size() >= 34) {
+        width = static_cast<std::int32_t>(LittleEndian32(data, 18));
+        height = static_cast<std::int32_t>(LittleEndian32(data, 22));
+        bitsPerPixel = LittleEndian16(data, 28);
+        compression = LittleEndian32(data, 30);
+    } else {
+        return true;
+    }
+    // Uncompressed rows (plain, or with bit-field masks) have a fixed length.
+    constexpr std::uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+    if ((compression != kRgb && compression != kBitFields && compression != kAlphaBitFields) ||
+        width <= 0 || height == 0 || bitsPerPixel == 0 || bitsPerPixel > 32) {
+        return true;
+    }
+    const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bitsPerPixel + 31) / 32 * 4;
+    const std::uint64_t rows = static_cast<std::uint64_t>(height < 0 ? -height : height);
+    if (pixelOffset > data.size()) {
+        return false;
+    }
+    return rows <= (data.size() - pixelOffset) / rowBytes;
+}
+
+std::string_view UnreadableFormatName(Bytes data) {
+    using namespace std::string_view_literals;
+    // HEIF and AVIF: an ISO media file whose type box lists the brands it conforms to.
+    if (HasAt(data, 4, "ftyp") && data.size() >= 12) {
+        const std::size_t boxEnd = std::min<std::size_t>(data.size(), BigEndian32(data, 0));
+        bool heif = false;
+        for (std::size_t at = 8; at + 4 <= boxEnd; at += 4) {
+            if (at == 12) {
+                continue; // the minor version, not a brand
+            }
+            if (HasAt(data, at, "avif") || HasAt(data, at, "avis")) {
+                return "AVIF";
+            }
+            for (const std::string_view brand :
+                 {"heic"sv, "heix"sv, "heim"sv, "heis"sv, "hevc"sv, "hevx"sv, "mif1"sv, "msf1"sv}) {
+                heif = heif || HasAt(data, at, brand);
+            }
+        }
+        if (heif) {
+            return "HEIF";
+        }
+    }
+    if (HasAt(data, 0, "\xFF\x0A") || HasAt(data, 0, "\0\0\0\x0CJXL \r\n\x87\n"sv)) {
+        return "JPEG XL";
+    }
+    if (HasAt(data, 0, "\0\0\0\x0CjP  \r\n\x87\n"sv) || HasAt(data, 0, "\xFF\x4F\xFF\x51")) {
+        return "JPEG 2000";
+    }
+    if (HasAt(data, 0, "8BPS")) {
+        return "Photoshop";
+    }
+    // SVG: XML text whose first kilobytes open an svg element.
+    std::size_t start = HasAt(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    while (start < data.size() && std::strchr(" \t\r\n", data[start]) != nullptr &&
+           data[start] != 0) {
+        ++start;
+    }
+    if (HasAt(data, start, "<")) {
+        const std::string_view head(reinterpret_cast<const char*>(data.data()),
+                                    std::min<std::size_t>(data.size(), 4096));
+        if (head.find("<svg") != std::string_view::npos) {
+            return "SVG";
+        }
+    }
+    return {};
+}
+
+} // namespace pictures

@@ -1,0 +1,300 @@
+#include "pictures/Picture.h"
+
+#include "pictures/EncodedChecks.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pictures {
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// The reasons, each one plain sentence that follows the file's name in a message.
+const QString kNotFound = QStringLiteral("The file does not exist.");
+const QString kFolder = QStringLiteral("It is a folder, not a picture.");
+const QString kNotRegularFile = QStringLiteral("It is a device or a pipe, not a picture file.");
+const QString kNoPermission = QStringLiteral("You do not have permission to read it.");
+const QString kUnreadable = QStringLiteral("The file could not be read.");
+const QString kEmpty = QStringLiteral("The file is empty.");
+const QString kFileTooLarge = QStringLiteral("The file is larger than %1 MiB, too large to open.")
+                                  .arg(kMaxEncodedBytes / kMiB);
+const QString kNotPicture =
+    QStringLiteral("It is not a picture, or not in a format this program can read.");
+const QString kDamaged = QStringLiteral("The picture is damaged or incomplete.");
+const QString kNoPixels = QStringLiteral("The picture has no pixels.");
+
+QString TooLarge(QSize size) {
+    return QStringLiteral("The picture is too large to open: %1 × %2 pixels.")
+        .arg(size.width())
+        .arg(size.height());
+}
+
+QString UnreadableFormat(std::string_view name) {
+    return QStringLiteral("It is a %1 picture, a format this program cannot read.")
+        .arg(QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+OpenedPicture Failure(QString reason) {
+    return {QImage(), std::move(reason)};
+}
+
+// What the pixels take once decoded and held in the working format (at least 32 bits a
+// pixel, whatever the decoder's own format).
+qint64 DecodedBytes(QSize size, QImage::Format format) {
+    const int bitsPerPixel =
+        format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    return qint64{size.width()} * size.height() * std::max(32, bitsPerPixel) / 8;
+}
+
+bool WithinAllocationLimit(QSize size, QImage::Format format) {
+    return DecodedBytes(size, format) <= kAllocationLimitMiB * kMiB;
+}
+
+// The decoded picture, upright, to the bitmap: in sRGB, scaled down smoothly when it does not
+// fit, over white, at the top left.
+OpenedPicture ToBitmap(QImage image) {
+    if (image.isNull()) {
+        return Failure(kNoPixels);
+    }
+    // One working format that the colour conversion, the scaling and the painter all take;
+    // premultiplied so that scaling does not bleed the colour of transparent pixels.
+    const QImage::Format working =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    image = std::move(image).convertToFormat(working);
+    // A picture without a profile is taken as sRGB, as the screen shows it.
+    const QColorSpace space = image.colorSpace();
+    if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
+        image.convertToColorSpace(QColorSpace::SRgb);
+    }
+    const QSize fitted = FittedSize(image.size());
+    if (fitted != image.size()) {
+        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    QImage canvas(palette::kBitmapSize, palette::kBitmapSize, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter painter(&canvas);
+        painter.drawImage(0, 0, image);
+    }
+    return {std::move(canvas).convertToFormat(QImage::Format_RGB888), QString()};
+}
+
+OpenedPicture Decode(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        return Failure(kEmpty);
+    }
+    if (bytes.size() > kMaxEncodedBytes) {
+        return Failure(kFileTooLarge);
+    }
+    const Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                     static_cast<std::size_t>(bytes.size()));
+    const bool jpeg = LooksLikeJpeg(data);
+
+    // Process-wide in Qt; set before every decode so that nothing else lifts it.
+    QImageReader::setAllocationLimit(kAllocationLimitMiB);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+
+    // The size the header claims, before anything is decoded. Decoders that cannot tell it
+    // are held by the allocation limit alone.
+    const QSize stored = reader.size();
+    QSize upright = stored;
+    if (stored.isValid()) {
+        if (stored.isEmpty()) {
+            return Failure(kNoPixels);
+        }
+        // The decoder's size and scaled size are the stored picture's; the EXIF orientation
+        // is applied after decoding.
+        const bool transposed =
+            reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
+        upright = transposed ? stored.transposed() : stored;
+        const QSize fitted = FittedSize(upright);
+        if (jpeg) {
+            if (qint64{stored.width()} * stored.height() > kMaxJpegPixels) {
+                return Failure(TooLarge(upright));
+            }
+            // libjpeg decodes at 1/8 to 8/8 of the size, just above the fitted size, and Qt
+            // scales the rest of the way smoothly: the full size is never in memory.
+            if (fitted != upright) {
+                reader.setScaledSize(transposed ? fitted.transposed() : fitted);
+            }
+        } else if (!WithinAllocationLimit(stored, reader.imageFormat())) {
+            return Failure(TooLarge(upright));
+        }
+    }
+    // A JPEG or an uncompressed BMP cut short decodes without an error, its missing part
+    // grey or black: refuse it rather than show it as the picture.
+    if (jpeg) {
+        const JpegLayout layout = ReadJpegLayout(data);
+        if (!layout.complete) {
+            return Failure(kDamaged);
+        }
+        if (layout.coefficientBufferBytes > kMaxJpegCoefficientBufferMiB * kMiB) {
+            return Failure(
+                TooLarge(upright.isValid() ? upright : QSize(layout.width, layout.height)));
+        }
+    }
+    if (!BmpPixelsPresent(data)) {
+        return Failure(kDamaged);
+    }
+
+    QImage image = reader.read();
+    if (image.isNull()) {
+        if (reader.error() == QImageReader::UnsupportedFormatError) {
+            const std::string_view name = UnreadableFormatName(data);
+            return Failure(name.empty() ? kNotPicture : UnreadableFormat(name));
+        }
+        return Failure(kDamaged);
+    }
+    return ToBitmap(std::move(image));
+}
+
+QString ReasonForOpenError(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return kNotFound;
+    case EACCES:
+    case EPERM:
+        return kNoPermission;
+    default:
+        return kUnreadable;
+    }
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+QSize FittedSize(QSize size) {
+    const int side = palette::kBitmapSize;
+    if (size.width() <= side && size.height() <= side) {
+        return size;
+    }
+    // Scale by the longer side; the shorter one is rounded, and kept at 1 pixel at least.
+    if (size.width() >= size.height()) {
+        const qint64 height =
+            (qint64{size.height()} * side * 2 + size.width()) / (2 * qint64{size.width()});
+        return {side, static_cast<int>(std::max<qint64>(1, height))};
+    }
+    const qint64 width =
+        (qint64{size.width()} * side * 2 + size.height()) / (2 * qint64{size.height()});
+    return {static_cast<int>(std::max<qint64>(1, width)), side};
+}
+
+OpenedPicture OpenPictureFile(const QString& path) {
+    if (path.isEmpty()) {
+        return Failure(kNotFound);
+    }
+    // Non-blocking, so that opening a FIFO does not wait for a writer; only a regular file is
+    // then read, so a device or a pipe is never read at all.
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) {
+        return Failure(ReasonForOpenError(errno));
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return Failure(kUnreadable);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return Failure(kFolder);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Failure(kNotRegularFile);
+    }
+    if (info.st_size > kMaxEncodedBytes) {
+        return Failure(kFileTooLarge);
+    }
+    // Read to the end, which may come after the size the file had a moment ago, but never
+    // more than one byte past the limit.
+    QByteArray bytes;
+    bytes.resize(static_cast<qsizetype>(std::min<qint64>(info.st_size + 1, kMaxEncodedBytes + 1)));
+    qsizetype filled = 0;
+    while (true) {
+        if (filled == bytes.size()) {
+            if (filled > kMaxEncodedBytes) {
+                return Failure(kFileTooLarge);
+            }
+            bytes.resize(
+                static_cast<qsizetype>(std::min<qint64>(qint64{filled} * 2, kMaxEncodedBytes + 1)));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + filled,
+                                   static_cast<std::size_t>(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Failure(kUnreadable);
+        }
+        if (got == 0) {
+            break;
+        }
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return Decode(bytes);
+}
+
+OpenedPicture OpenPictureBytes(const QByteArray& bytes) {
+    return Decode(bytes);
+}
+
+OpenedPicture OpenPictureImage(const QImage& image) {
+    if (image.isNull()) {
+        return Failure(kNoPixels);
+    }
+    if (!WithinAllocationLimit(image.size(), image.format())) {
+        return Failure(TooLarge(image.size()));
+    }
+    return ToBitmap(image);
+}
+
+QString OpenDialogNameFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        // Both cases: some desktop dialogs match patterns case-sensitively, and cameras name
+        // their files in capitals.
+        const QString suffix = QString::fromLatin1(format).toLower();
+        patterns << QStringLiteral("*.") + suffix << QStringLiteral("*.") + suffix.toUpper();
+    }
+    return QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+QStringList ReadableMimeTypes() {
+    QStringList types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes()) {
+        types << QString::fromLatin1(type);
+    }
+    return types;
+}
+
+} // namespace pictures

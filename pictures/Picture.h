@@ -1,0 +1,55 @@
+#pragma once
+
+// A picture opened for the main window: decoded within fixed memory bounds, turned upright,
+// converted to sRGB, laid over white and fitted into the palette's bitmap. Knows no window.
+
+#include "palette/Palette.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+namespace pictures {
+
+// The decoded pixels of a picture may take at most this many MiB (QImageReader's allocation
+// limit, and the check of the size a file claims before anything is decoded): 33.5 million
+// pixels at 8 bits a channel, 16.7 million at 16. A JPEG that will be scaled down is decoded
+// at 1/2, 1/4 or 1/8 of its size, so only that reduced size counts.
+inline constexpr int kAllocationLimitMiB = 128;
+// A JPEG may claim at most this many pixels (its reduced decode still reads them all).
+inline constexpr qint64 kMaxJpegPixels = 128'000'000;
+// What libjpeg may keep for a progressive JPEG's coefficients, which it holds for the whole
+// picture whatever size it decodes to: 2 bytes a sample, a 24-megapixel photo without
+// chroma subsampling takes 137 MiB.
+inline constexpr qint64 kMaxJpegCoefficientBufferMiB = 256;
+// A file, or pasted bytes, may be at most this long.
+inline constexpr qint64 kMaxEncodedBytes = 256 * 1024 * 1024;
+
+struct OpenedPicture {
+    // On success: kBitmapSize × kBitmapSize, Format_RGB888, the picture at the top left and
+    // the rest white. Null on failure.
+    QImage bitmap;
+    // Empty on success; otherwise one sentence saying why, without the file's name.
+    QString reason;
+};
+
+// A file chosen in the dialog, given on the command line or dropped on the window.
+OpenedPicture OpenPictureFile(const QString& path);
+// Encoded bytes: a dropped or pasted encoded picture.
+OpenedPicture OpenPictureBytes(const QByteArray& bytes);
+// A picture pasted from the clipboard, already decoded.
+OpenedPicture OpenPictureImage(const QImage& image);
+
+// The size a picture of `size` is shown at: scaled down keeping its proportions to fit the
+// bitmap when larger (each side at least 1 pixel), unchanged when it fits.
+QSize FittedSize(QSize size);
+
+// The file dialog's filters: "Pictures (*.bmp *.BMP *.gif ...)" over the formats this build
+// reads, then "All files (*)".
+QString OpenDialogNameFilter();
+// The MIME types of those formats.
+QStringList ReadableMimeTypes();
+
+} // namespace pictures
