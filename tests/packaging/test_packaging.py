@@ -48,11 +48,11 @@ def png_size(path):
     return struct.unpack(">II", header[16:24])
 
 
-def desktop_entry(path):
+def desktop_entry(path, group="Desktop Entry"):
     entry = configparser.ConfigParser(interpolation=None)
     entry.optionxform = str  # keys are case-sensitive
     entry.read(path, encoding="utf-8")
-    return entry["Desktop Entry"]
+    return entry[group]
 
 
 class TreeChecks:
@@ -72,15 +72,21 @@ class TreeChecks:
     def test_desktop_entry_is_valid_and_names_what_is_installed(self):
         result = run(["desktop-file-validate", self.path(DESKTOP_ENTRY)])
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        # Hints are advice; errors and warnings are not accepted.
-        for line in (result.stdout + result.stderr).splitlines():
-            self.assertNotRegex(line, r": (error|warning): ")
+        # Not even a hint: each one is something a desktop shows the user wrongly.
+        self.assertEqual(result.stdout + result.stderr, "")
 
         entry = desktop_entry(self.path(DESKTOP_ENTRY))
         self.assertEqual(entry["Type"], "Application")
         command = shlex.split(entry["Exec"])[0]
         self.assertTrue(os.path.isfile(self.path(os.path.join("usr/bin", command))), command)
         self.assertEqual(entry["Icon"], "tintavo")
+        # Started from the menu without a file it is the plain program; a file manager's
+        # "Open with" hands it a picture, and the second action starts the extended mode.
+        self.assertEqual(shlex.split(entry["Exec"])[1:], ["%f"])
+        self.assertIn("image/jpeg", entry["MimeType"].split(";"))
+        self.assertEqual(entry["Actions"], "extended;")
+        action = desktop_entry(self.path(DESKTOP_ENTRY), "Desktop Action extended")
+        self.assertEqual(shlex.split(action["Exec"])[1:], ["--extended"])
         self.assertEqual(png_size(self.path(ICON_48)), (48, 48))
         svg = ElementTree.parse(self.path(ICON_SCALABLE)).getroot()
         self.assertEqual(svg.tag, "{http://www.w3.org/2000/svg}svg")
@@ -162,6 +168,7 @@ class DebianPackage(TreeChecks, unittest.TestCase):
         for library in ("libqt6core6", "libqt6gui6", "libqt6widgets6", "libc6", "libstdc++6"):
             self.assertIn(library, depends)
         self.assertIn("fonts-liberation2", depends)
+        self.assertIn("qt6-image-formats-plugins", depends)
 
     def test_contents_owned_by_root(self):
         listing = run(["dpkg-deb", "-c", self.package]).stdout.splitlines()

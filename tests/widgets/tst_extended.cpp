@@ -7,6 +7,7 @@
 #include "app/ExtendedMode.h"
 #include "mixing/Mixing.h"
 #include "palette/Palette.h"
+#include "pictures/Picture.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -93,6 +94,7 @@ private slots:
     void dropAndPaste();
     void pictureFromTheCommandLine();
     void plainModeTakesNoPictures();
+    void menuEntryOffersReadableFormats();
 
 private:
     QString Save(const QImage& image, const QString& name);
@@ -357,6 +359,27 @@ void TestExtended::plainModeTakesNoPictures() {
     QVERIFY(Form7->isVisible()); // the notice, as ever
     QCOMPARE(Form1->Image1->Bitmap(), before);
     QVERIFY(!Form2->BitBtn1->isVisible());
+}
+
+void TestExtended::menuEntryOffersReadableFormats() {
+    // A file manager offers the program for these types: each must be one it can open.
+    QFile entry(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../packaging/com.tintavo.Tintavo.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList offered;
+    while (!entry.atEnd()) {
+        const QString line = QString::fromUtf8(entry.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("MimeType="))) {
+            offered = line.mid(9).split(u';', Qt::SkipEmptyParts);
+        }
+    }
+    QVERIFY(offered.contains(QStringLiteral("image/jpeg")));
+    const QStringList readable = pictures::ReadableMimeTypes();
+    for (const QString& type : offered) {
+        QVERIFY2(readable.contains(type), qPrintable(type + " not in " + readable.join(u' ')));
+    }
+    for (const char* format : {"image/webp", "image/tiff"}) {
+        QVERIFY2(readable.contains(QLatin1String(format)), format);
+    }
 }
 
 QTEST_MAIN(TestExtended)
