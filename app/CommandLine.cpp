@@ -15,8 +15,8 @@ StartRequest Mistake(const QString& program, const QString& what) {
     StartRequest request;
     request.exitNow = true;
     request.exitStatus = 2;
-    request.output =
-        QStringLiteral("%1: %2. Try '%1 --help'.\n").arg(program, what.endsWith(u'.') ? what.chopped(1) : what);
+    request.output = QStringLiteral("%1: %2. Try '%1 --help'.\n")
+                         .arg(program, what.endsWith(u'.') ? what.chopped(1) : what);
     return request;
 }
 
@@ -72,8 +72,8 @@ StartRequest ParseCommandLine(const QStringList& arguments) {
     }
     const QStringList files = parser.positionalArguments();
     if (files.size() > 1) {
-        return Mistake(program, QStringLiteral("give at most one picture to open, not %1")
-                                    .arg(files.size()));
+        return Mistake(
+            program, QStringLiteral("give at most one picture to open, not %1").arg(files.size()));
     }
     if (!files.isEmpty() && files.first().isEmpty()) {
         return Mistake(program, QStringLiteral("the picture's name is empty"));

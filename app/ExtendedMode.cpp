@@ -49,9 +49,7 @@ protected:
             for (const QString& format : drop->mimeData()->formats()) {
                 data->setData(format, drop->mimeData()->data(format));
             }
-            QTimer::singleShot(0, this, [data] {
-                OpenPictureData(*data, Source::Dropped);
-            });
+            QTimer::singleShot(0, this, [data] { OpenPictureData(*data, Source::Dropped); });
             return true;
         }
         default:
@@ -65,9 +63,9 @@ QPointer<Mode> mode;
 // Tells the user why a picture could not be opened. The file's name is shown as plain
 // text, whatever it holds.
 void Refuse(const QString& what, const QString& reason) {
-    auto* box = new QMessageBox(QMessageBox::Warning, kOpenPictureTitle,
-                                QStringLiteral("%1\n\n%2").arg(what, reason), QMessageBox::Ok,
-                                Form1);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, kOpenPictureTitle,
+                        QStringLiteral("%1\n\n%2").arg(what, reason), QMessageBox::Ok, Form1);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
@@ -132,8 +130,8 @@ void Start(const QString& picture) {
 }
 
 void ChoosePicture() {
-    const QString path = QFileDialog::getOpenFileName(
-        Form2, kOpenPictureTitle, PicturesFolder(), pictures::OpenDialogNameFilter());
+    const QString path = QFileDialog::getOpenFileName(Form2, kOpenPictureTitle, PicturesFolder(),
+                                                      pictures::OpenDialogNameFilter());
     if (!path.isEmpty()) {
         OpenPictureFile(path);
     }

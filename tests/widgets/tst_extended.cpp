@@ -163,8 +163,8 @@ void TestExtended::keysAndDragRedrawAtTheShownPosition() {
     const struct {
         Qt::Key key;
         int level;
-    } steps[] = {{Qt::Key_End, 255}, {Qt::Key_Up, 254},     {Qt::Key_PageUp, 252},
-                 {Qt::Key_Home, 0},  {Qt::Key_Down, 1},     {Qt::Key_PageDown, 3}};
+    } steps[] = {{Qt::Key_End, 255}, {Qt::Key_Up, 254}, {Qt::Key_PageUp, 252},
+                 {Qt::Key_Home, 0},  {Qt::Key_Down, 1}, {Qt::Key_PageDown, 3}};
     for (const auto& [key, level] : steps) {
         const QImage before = Form1->Image1->Bitmap();
         QTest::keyClick(slider, key);
@@ -218,9 +218,9 @@ void TestExtended::hoverAndClickReadThePicture() {
     QCOMPARE(Form2->Label11->text(), QString::fromStdString(mixing::RgbText(clicked)));
     QCOMPARE(Form2->Label5->Color(), clicked);
     const mixing::ChannelOrder order = mixing::OrderChannels(clicked);
-    const mixing::MixCaptions mix = mixing::Describe(
-        order.MaxChannel, order.MidChannel, order.MinChannel, 20,
-        QLocale::system().decimalPoint().toStdString());
+    const mixing::MixCaptions mix =
+        mixing::Describe(order.MaxChannel, order.MidChannel, order.MinChannel, 20,
+                         QLocale::system().decimalPoint().toStdString());
     QVERIFY(mix.primary.has_value());
     QCOMPARE(Form2->Label1->text(), QString::fromStdString(*mix.primary));
     QVERIFY(Form2->Label1->isVisible());
@@ -363,7 +363,8 @@ void TestExtended::plainModeTakesNoPictures() {
 
 void TestExtended::menuEntryOffersReadableFormats() {
     // A file manager offers the program for these types: each must be one it can open.
-    QFile entry(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../packaging/com.tintavo.Tintavo.desktop"));
+    QFile entry(
+        QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../packaging/com.tintavo.Tintavo.desktop"));
     QVERIFY(entry.open(QIODevice::ReadOnly | QIODevice::Text));
     QStringList offered;
     while (!entry.atEnd()) {
