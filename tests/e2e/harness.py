@@ -100,6 +100,11 @@ class Screenshot:
         self._bpp = bytes_per_pixel
         self._shifts = shifts
 
+    @property
+    def data(self):
+        """The raw pixel bytes, for comparing two screenshots of one rectangle."""
+        return self._data
+
     def pixel(self, x, y):
         if not self.rect.contains(x, y):
             raise IndexError(f"({x}, {y}) is outside the screenshot {self.rect}")
@@ -175,12 +180,14 @@ class Session:
         accessibility=False,
         window_manager=True,
         program_cwd=None,
+        program_args=(),
     ):
         """`program_env` adds to (or, with a value of None, removes from) the
         program's environment. `accessibility` needs `with_dbus`. With
         `window_manager` false the screen has no window manager at all.
         `program_cwd` is the program's working directory (by default the
-        caller's), where the kernel writes a core file of a crash."""
+        caller's), where the kernel writes a core file of a crash. `program_args`
+        follow the program's name on its command line."""
         self.binary = binary or os.environ.get("TINTAVO_BINARY")
         if launch_program and not self.binary:
             raise HarnessError("set TINTAVO_BINARY to the program to test")
@@ -191,6 +198,7 @@ class Session:
         self.accessibility = accessibility
         self.window_manager = window_manager
         self.program_cwd = program_cwd
+        self.program_args = list(program_args)
         self.program_env = dict(program_env or {})
         self.display_name = None
         self.display = None
@@ -369,7 +377,9 @@ class Session:
             else:
                 env[name] = value
         self.program_started_at = time.monotonic()
-        self.program = self._spawn([self.binary], env, "program", cwd=self.program_cwd)
+        self.program = self._spawn(
+            [self.binary, *self.program_args], env, "program", cwd=self.program_cwd
+        )
         return self.program
 
     # ---- accessibility ---------------------------------------------------------

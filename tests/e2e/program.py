@@ -14,6 +14,7 @@ TERMS_TITLE = "Terms and Conditions"
 NOTICE_TITLE = "MESSAGE"
 INFORMATION_TITLES = (CHART_TITLE, HELP_TITLE, TERMS_TITLE, NOTICE_TITLE)
 INVITATION_TITLE = "Please visit WWW.TINTAVO.COM"
+OPEN_PICTURE_TITLE = "Open Picture"  # the file dialog's and its messages' title
 WEBSITE = "https://www.tintavo.com"
 
 MAIN_FRAME_TOP_LEFT = (-2, -3)
@@ -29,12 +30,26 @@ PANEL_EXIT_BUTTON = Rect(216, 496, 65, 33)
 PANEL_HELP_BUTTON = Rect(160, 496, 57, 33)
 PANEL_CHART_BUTTON = Rect(0, 208, 209, 25)
 PANEL_OPEN_PICTURE_BUTTON = Rect(0, 424, 145, 41)
+PANEL_PICK_COLOR_BUTTON = Rect(152, 424, 137, 41)
+PANEL_LEVEL_SLIDER = Rect(224, 24, 41, 273)
 PANEL_LINK = Rect(24, 472, 200, 12)  # the caption's text, which sizes the label
 PANEL_CURRENT_COLOR_BOX = Rect(0, 240, 209, 89)
 PANEL_QUALITY_SLIDER = Rect(8, 376, 273, 33)
 CHART_CLOSE_BUTTON = Rect(8, 456, 345, 33)
 HELP_TERMS_BUTTON = Rect(16, 424, 233, 33)
 HELP_CLOSE_BUTTON = Rect(296, 424, 153, 33)
+
+# The labels of the "MIX" box, by their top-left corner within it: labels that
+# are hidden report no place, so a showing label is told by where it stands.
+MIX_LABEL_PLACES = {
+    (64, 8): "Label7",
+    (16, 41): "Label1",
+    (16, 73): "Label2",
+    (16, 105): "Label3",
+    (16, 137): "Label4",
+    (35, 163): "Label5",
+    (16, 176): "Label8",
+}
 
 PALETTE_LEVEL = 140
 BLACK = (0, 0, 0)

@@ -13,6 +13,7 @@ import unittest
 
 import pyatspi
 
+from accessible import extents, find_accessible, is_showing, mix_labels, slider_value
 from harness import Rect, Session, wait_until
 from program import (
     INVITATION_TITLE,
@@ -34,17 +35,6 @@ BOX_PLAIN_AREA = Rect(3, 18, 203, 66)
 # A caption drawn in a colour leaves at least this many pixels of exactly that colour.
 MIN_CAPTION_PIXELS = 40
 
-# The labels of the "MIX" box, by their top-left corner within it: labels that
-# are hidden report no place, so a showing label is told by where it stands.
-MIX_LABEL_PLACES = {
-    (64, 8): "Label7",
-    (16, 41): "Label1",
-    (16, 73): "Label2",
-    (16, 105): "Label3",
-    (16, 137): "Label4",
-    (35, 163): "Label5",
-    (16, 176): "Label8",
-}
 ALWAYS_SHOWN_AFTER_CLICK = {"Label7": " MIX  : ", "Label5": "COLOR", "Label8": "="}
 QUALITY_SCALE_CAPTION = "    Low" + " " * 43 + "High   "
 
@@ -111,29 +101,6 @@ def complement(rgb):
     return tuple(255 - channel for channel in rgb)
 
 
-def is_showing(accessible):
-    return accessible.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def extents(accessible):
-    """The node's rectangle in screen coordinates (its Component interface)."""
-    box = accessible.get_extents(pyatspi.DESKTOP_COORDS)
-    return Rect(box.x, box.y, box.width, box.height)
-
-
-def slider_value(accessible):
-    """The slider's position (its Value interface)."""
-    return int(accessible.get_current_value())
-
-
-def find_accessible(root, role, name):
-    """The one node under `root` with this role and name."""
-    found = pyatspi.findAllDescendants(root, lambda node: node.getRole() == role and node.name == name)
-    if len(found) != 1:
-        raise AssertionError(f"expected one {role} named {name!r}, found {len(found)}")
-    return found[0]
-
-
 def colour_counts(shot, rect):
     return collections.Counter(
         shot.pixel(x, y) for y in range(rect.y, rect.bottom) for x in range(rect.x, rect.right)
@@ -186,17 +153,7 @@ class MixTest(unittest.TestCase):
 
     @classmethod
     def mix_labels(cls):
-        """{label name: caption} of the "MIX" box's labels that are showing."""
-        box = extents(cls.mix_box)
-        shown = {}
-        for index in range(cls.mix_box.childCount):
-            label = cls.mix_box.getChildAtIndex(index)
-            if not is_showing(label):
-                continue
-            place = extents(label)
-            name = MIX_LABEL_PLACES.get((place.x - box.x, place.y - box.y), f"label at {place}")
-            shown[name] = label.name
-        return shown
+        return mix_labels(cls.mix_box)
 
     @classmethod
     def screen_point(cls, picture_point):
