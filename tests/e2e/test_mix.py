@@ -18,6 +18,7 @@ from harness import Rect, Session, wait_until
 from program import (
     INVITATION_TITLE,
     MAIN_TITLE,
+    MIX_LABEL_PLACES,
     PANEL_CURRENT_COLOR_BOX,
     PANEL_QUALITY_SLIDER,
     PANEL_TITLE,
