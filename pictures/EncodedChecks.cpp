@@ -211,6 +211,52 @@ bool BmpPixelsPresent(Bytes data) {
     return rows <= (data.size() - pixelOffset) / rowBytes;
 }
 
+bool GifFirstImagePresent(Bytes data) {
+    if (!HasAt(data, 0, "GIF8") || data.size() < 13) {
+        return true;
+    }
+    // Skips a colour table if the flags byte at `flags` announces one.
+    const auto colourTableBytes = [&data](std::size_t flags) -> std::size_t {
+        return (data[flags] & 0x80) != 0 ? 3 * (std::size_t{2} << (data[flags] & 0x07)) : 0;
+    };
+    // Skips data sub-blocks up to their zero-length terminator; false when the data ends first.
+    const auto skipSubBlocks = [&data](std::size_t& pos) {
+        while (pos < data.size()) {
+            const std::size_t length = data[pos];
+            pos += 1 + length;
+            if (length == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    std::size_t pos = 13 + colourTableBytes(10);
+    while (pos < data.size()) {
+        switch (data[pos]) {
+        case 0x21: // an extension: label, then sub-blocks
+            pos += 2;
+            if (!skipSubBlocks(pos)) {
+                return false;
+            }
+            break;
+        case 0x2C: // an image: descriptor, local colour table, code size, sub-blocks
+            if (pos + 10 > data.size()) {
+                return false;
+            }
+            pos += 10 + colourTableBytes(pos + 9) + 1;
+            return skipSubBlocks(pos);
+        default: // the trailer, or something the decoder will judge
+            return true;
+        }
+    }
+    return false;
+}
+
+bool HasTgaFooter(Bytes data) {
+    constexpr std::string_view kFooter("TRUEVISION-XFILE.\0", 18);
+    return data.size() >= 26 + kFooter.size() && HasAt(data, data.size() - kFooter.size(), kFooter);
+}
+
 std::string_view UnreadableFormatName(Bytes data) {
     using namespace std::string_view_literals;
     // HEIF and AVIF: an ISO media file whose type box lists the brands it conforms to.

@@ -31,6 +31,14 @@ JpegLayout ReadJpegLayout(Bytes data);
 // (including compressed ones, whose decoder reports a short read itself) and for non-BMPs.
 bool BmpPixelsPresent(Bytes data);
 
+// False for a GIF that ends before the data of its first image does (the image that is
+// shown). True for any other GIF and for non-GIFs.
+bool GifFirstImagePresent(Bytes data);
+
+// A TGA file of version 2, the only kind Qt reads, ends in a fixed footer; its header has no
+// signature, and Qt's detection by content takes it for an icon.
+bool HasTgaFooter(Bytes data);
+
 // The plain name of a well-known picture format that no decoder of this build reads
 // (HEIF, AVIF, JPEG XL, JPEG 2000, SVG, Photoshop), recognised by its signature; empty when
 // the bytes are none of these.

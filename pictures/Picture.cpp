@@ -106,7 +106,7 @@ OpenedPicture Decode(const QByteArray& bytes) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, HasTgaFooter(data) ? QByteArray("tga") : QByteArray());
     reader.setAutoTransform(true);
 
     // The size the header claims, before anything is decoded. Decoders that cannot tell it
@@ -136,8 +136,8 @@ OpenedPicture Decode(const QByteArray& bytes) {
             return Failure(TooLarge(upright));
         }
     }
-    // A JPEG or an uncompressed BMP cut short decodes without an error, its missing part
-    // grey or black: refuse it rather than show it as the picture.
+    // A JPEG, an uncompressed BMP or a GIF cut short decodes without an error, its missing
+    // part grey or black: refuse it rather than show it as the picture.
     if (jpeg) {
         const JpegLayout layout = ReadJpegLayout(data);
         if (!layout.complete) {
@@ -148,7 +148,7 @@ OpenedPicture Decode(const QByteArray& bytes) {
                 TooLarge(upright.isValid() ? upright : QSize(layout.width, layout.height)));
         }
     }
-    if (!BmpPixelsPresent(data)) {
+    if (!BmpPixelsPresent(data) || !GifFirstImagePresent(data)) {
         return Failure(kDamaged);
     }
 
