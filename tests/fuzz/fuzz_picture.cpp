@@ -1,0 +1,32 @@
+// Arbitrary bytes to the picture opener, as a pasted or dropped encoded picture would come:
+// nothing may crash, leak or run without bound (the run sets a time and memory limit per
+// input), and the answer is either the bitmap, of its one size and format, or a reason.
+#include "pictures/Picture.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The decoders' warnings about broken input would fill the log and slow every run.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const pictures::OpenedPicture opened = pictures::OpenPictureBytes(bytes);
+    const bool opens = !opened.bitmap.isNull();
+    if (opens == !opened.reason.isEmpty()) {
+        std::abort(); // both a bitmap and a reason, or neither
+    }
+    if (opens && (opened.bitmap.size() != QSize(palette::kBitmapSize, palette::kBitmapSize) ||
+                  opened.bitmap.format() != QImage::Format_RGB888)) {
+        std::abort();
+    }
+    return 0;
+}

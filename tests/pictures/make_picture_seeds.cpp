@@ -1,0 +1,61 @@
+// Writes the fuzz target's seeds: a tiny picture in each format the opener reads, and the
+// variants that take other paths through it (transparency, a colour profile, an EXIF
+// orientation, progressive JPEG).
+//   make_picture_seeds tests/fuzz/seeds/picture
+#include "SamplePictures.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_picture_seeds DIRECTORY\n");
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    QImage picture(8, 6, QImage::Format_RGB32);
+    QImage transparent(8, 6, QImage::Format_ARGB32);
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            picture.setPixel(x, y, qRgb(x * 30, y * 40, 200 - x * 20));
+            transparent.setPixel(x, y, qRgba(x * 30, y * 40, 100, x * 32));
+        }
+    }
+    QImage p3 = picture;
+    p3.setColorSpace(QColorSpace::DisplayP3);
+    const QByteArray jpeg = samples::Encoded(picture, "jpeg", 50);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } seeds[] = {
+        {"picture.png", samples::Encoded(picture, "png")},
+        {"transparent.png", samples::Encoded(transparent, "png")},
+        {"display-p3.png", samples::Encoded(p3, "png")},
+        {"picture.jpg", jpeg},
+        {"progressive.jpg", samples::Encoded(picture, "jpeg", 50, true)},
+        {"turned.jpg", samples::WithExifOrientation(jpeg, 6)},
+        {"picture.gif", samples::Gif(picture)},
+        {"picture.bmp", samples::Encoded(picture, "bmp")},
+        {"picture.webp", samples::Encoded(picture, "webp", 50)},
+        {"transparent.webp", samples::Encoded(transparent, "webp", 100)},
+        {"picture.tif", samples::Encoded(picture, "tiff")},
+        {"picture.tga", samples::Tga(picture)},
+        {"picture.ico", samples::Encoded(transparent, "ico")},
+        {"picture.ppm", samples::Encoded(picture, "ppm")},
+        {"picture.xpm", samples::Encoded(picture, "xpm")},
+    };
+    for (const auto& seed : seeds) {
+        QFile file(dir.filePath(QString::fromLatin1(seed.name)));
+        if (seed.bytes.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+            file.write(seed.bytes) != seed.bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", seed.name);
+            return 1;
+        }
+    }
+    return 0;
+}
