@@ -41,7 +41,7 @@ QString TooLarge(QSize size) {
 }
 
 QString UnreadableFormat(std::string_view name) {
-    return QStringLiteral("It is a %1 picture, a format this program cannot read.")
+    return QStringLiteral("It is in the %1 format, which this program cannot read.")
         .arg(QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
 }
 

@@ -424,13 +424,13 @@ private slots:
                                               "ftypheic\0\0\0\0mif1heic",
                                               24) +
                                        QByteArray(200, '\x11'))
-            << QStringLiteral("It is a HEIF picture, a format this program cannot read.");
+            << QStringLiteral("It is in the HEIF format, which this program cannot read.");
         if (!QImageReader::supportedImageFormats().contains("svg")) {
             QTest::newRow("SVG drawing")
                 << Write("drawing.svg", "<?xml version=\"1.0\"?>\n<svg "
                                         "xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" "
                                         "height=\"10\"/>\n")
-                << QStringLiteral("It is a SVG picture, a format this program cannot read.");
+                << QStringLiteral("It is in the SVG format, which this program cannot read.");
         }
 
         QTest::newRow("PNG claiming 20000 × 20000")
