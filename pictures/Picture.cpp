@@ -67,8 +67,8 @@ OpenedPicture ToBitmap(QImage image) {
     if (image.isNull()) {
         return Failure(kNoPixels);
     }
-    // One working format that the colour conversion, the scaling and the painter all take;
-    // premultiplied so that scaling does not bleed the colour of transparent pixels.
+    // One working format that the colour conversion, the smooth scaling and the painter all
+    // take without a further copy: premultiplied, as they work, where there is alpha.
     const QImage::Format working =
         image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
     image = std::move(image).convertToFormat(working);

@@ -296,7 +296,8 @@ private slots:
         QCOMPARE(opened.bitmap.pixel(4, 0), kWhite);
     }
 
-    // Scaling a transparent picture must not bring out the colour its transparent pixels keep.
+    // Scaled down, a transparent picture must not show the colour its transparent pixels keep
+    // (as scaling with alpha dropped, or not weighted by it, would).
     void transparentStaysWhiteWhenScaled() {
         QImage picture(1030, 1030, QImage::Format_ARGB32);
         picture.fill(qRgba(0, 255, 0, 0));
