@@ -106,8 +106,8 @@ quint32 Crc32(const char* data, qsizetype size) {
     return ~crc;
 }
 
-QByteArray PngClaiming(QSize size) {
-    QByteArray png = samples::Encoded(Pattern({8, 8}), "png");
+QByteArray PngClaiming(QSize size, QImage::Format format = QImage::Format_RGB32) {
+    QByteArray png = samples::Encoded(Pattern({8, 8}).convertToFormat(format), "png");
     // The IHDR chunk: length at 8, type at 12, width and height at 16 and 20, CRC at 29.
     qToBigEndian<quint32>(quint32(size.width()), png.data() + 16);
     qToBigEndian<quint32>(quint32(size.height()), png.data() + 20);
@@ -437,6 +437,16 @@ private slots:
         QTest::newRow("PNG claiming 20000 × 20000")
             << Write("big.png", PngClaiming({20000, 20000}))
             << QStringLiteral("The picture is too large to open: 20000 × 20000 pixels.");
+        // At the allocation limit the header passes and the missing rows are found while
+        // decoding; one column more and it is refused before.
+        QTest::newRow("PNG claiming 8192 × 4096, 128 MiB")
+            << Write("limit.png", PngClaiming({8192, 4096})) << damaged;
+        QTest::newRow("PNG claiming 8193 × 4096, over 128 MiB")
+            << Write("over.png", PngClaiming({8193, 4096}))
+            << QStringLiteral("The picture is too large to open: 8193 × 4096 pixels.");
+        QTest::newRow("16-bit PNG claiming 4097 × 4096, over 128 MiB at 8 bytes a pixel")
+            << Write("deep.png", PngClaiming({4097, 4096}, QImage::Format_RGBA64))
+            << QStringLiteral("The picture is too large to open: 4097 × 4096 pixels.");
         QTest::newRow("BMP claiming 9000 × 9000")
             << Write("big.bmp", BmpClaiming({9000, 9000}))
             << QStringLiteral("The picture is too large to open: 9000 × 9000 pixels.");
