@@ -135,6 +135,15 @@ QByteArray BmpClaiming(QSize size) {
     return bmp;
 }
 
+// The JPEG with an EXIF segment that carries a thumbnail, a whole JPEG with its own end marker,
+// as cameras write it.
+QByteArray WithThumbnail(const QByteArray& jpeg, const QByteArray& thumbnail) {
+    QByteArray segment("\xFF\xE1\0\0Exif\0\0", 10);
+    segment += thumbnail;
+    qToBigEndian<quint16>(quint16(segment.size() - 2), segment.data() + 2);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
 QByteArray FirstHalf(const QByteArray& bytes) {
     return bytes.left(bytes.size() / 2);
 }
@@ -345,6 +354,8 @@ private slots:
         QTest::newRow("progressive JPEG") << samples::Encoded(picture, "jpeg", 90, true) << 12;
         // A phone's motion photo carries a video after the JPEG's end.
         QTest::newRow("JPEG with data after its end") << jpeg + QByteArray(5000, '\x42') << 12;
+        QTest::newRow("JPEG with a thumbnail")
+            << WithThumbnail(jpeg, samples::Encoded(Pattern({16, 12}), "jpeg")) << 12;
         QTest::newRow("GIF") << samples::Gif(picture) << 0;
         QTest::newRow("BMP") << samples::Encoded(picture, "bmp") << 0;
         QTest::newRow("WebP") << samples::Encoded(picture, "webp", 100) << 0;
@@ -406,6 +417,10 @@ private slots:
         QTest::newRow("JPEG cut short") << Write("cut.jpg", FirstHalf(jpeg)) << damaged;
         QTest::newRow("JPEG without its end marker")
             << Write("end.jpg", jpeg.left(jpeg.size() - 2)) << damaged;
+        QTest::newRow("JPEG cut short, its thumbnail whole")
+            << Write("thumb.jpg",
+                     FirstHalf(WithThumbnail(jpeg, samples::Encoded(Pattern({16, 12}), "jpeg"))))
+            << damaged;
         QTest::newRow("progressive JPEG cut short")
             << Write("cutp.jpg", FirstHalf(samples::Encoded(picture, "jpeg", 75, true))) << damaged;
         QTest::newRow("BMP cut short")
