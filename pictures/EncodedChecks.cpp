@@ -252,6 +252,10 @@ bool GifFirstImagePresent(Bytes data) {
     return false;
 }
 
+bool XbmArrayClosed(Bytes data) {
+    return !HasAt(data, 0, "#define") || std::memchr(data.data(), '}', data.size()) != nullptr;
+}
+
 bool HasTgaFooter(Bytes data) {
     constexpr std::string_view kFooter("TRUEVISION-XFILE.\0", 18);
     return data.size() >= 26 + kFooter.size() && HasAt(data, data.size() - kFooter.size(), kFooter);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Checks of an encoded picture's bytes, made before it is decoded: what the decoders would
-// accept silently (a JPEG or BMP cut short comes back as a partial picture with no error) or
+// accept silently (a JPEG, BMP, GIF or XBM cut short comes back as a partial picture with no
+// error) or
 // would spend unbounded memory on, and the names of formats that this program cannot read.
 // Standard library only.
 
@@ -34,6 +35,10 @@ bool BmpPixelsPresent(Bytes data);
 // False for a GIF that ends before the data of its first image does (the image that is
 // shown). True for any other GIF and for non-GIFs.
 bool GifFirstImagePresent(Bytes data);
+
+// False for an XBM (an X bitmap written as C source) whose array has no closing brace.
+// True for any other XBM and for non-XBMs.
+bool XbmArrayClosed(Bytes data);
 
 // A TGA file of version 2, the only kind Qt reads, ends in a fixed footer; its header has no
 // signature, and Qt's detection by content takes it for an icon.

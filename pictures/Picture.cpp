@@ -136,8 +136,8 @@ OpenedPicture Decode(const QByteArray& bytes) {
             return Failure(TooLarge(upright));
         }
     }
-    // A JPEG, an uncompressed BMP or a GIF cut short decodes without an error, its missing
-    // part grey or black: refuse it rather than show it as the picture.
+    // A JPEG, an uncompressed BMP, a GIF or an XBM cut short decodes without an error, its
+    // missing part grey or black: refuse it rather than show it as the picture.
     if (jpeg) {
         const JpegLayout layout = ReadJpegLayout(data);
         if (!layout.complete) {
@@ -148,7 +148,7 @@ OpenedPicture Decode(const QByteArray& bytes) {
                 TooLarge(upright.isValid() ? upright : QSize(layout.width, layout.height)));
         }
     }
-    if (!BmpPixelsPresent(data) || !GifFirstImagePresent(data)) {
+    if (!BmpPixelsPresent(data) || !GifFirstImagePresent(data) || !XbmArrayClosed(data)) {
         return Failure(kDamaged);
     }
 

@@ -362,6 +362,7 @@ private slots:
         QTest::newRow("TIFF") << samples::Encoded(picture, "tiff") << 0;
         QTest::newRow("TGA") << samples::Tga(picture) << 0;
         QTest::newRow("PPM") << samples::Encoded(picture, "ppm") << 0;
+        QTest::newRow("XPM") << samples::Encoded(picture, "xpm") << 0;
         QTest::newRow("ICO") << samples::Encoded(picture, "ico") << 0;
     }
 
@@ -427,6 +428,10 @@ private slots:
             << Write("cut.bmp", FirstHalf(samples::Encoded(picture, "bmp"))) << damaged;
         QTest::newRow("GIF cut short")
             << Write("cut.gif", FirstHalf(samples::Gif(picture))) << damaged;
+        QTest::newRow("XBM cut short")
+            << Write("cut.xbm", FirstHalf(samples::Encoded(
+                                    picture.convertToFormat(QImage::Format_Mono), "xbm")))
+            << damaged;
         QTest::newRow("WebP cut short")
             << Write("cut.webp", FirstHalf(samples::Encoded(picture, "webp"))) << damaged;
         QTest::newRow("TIFF cut short")
