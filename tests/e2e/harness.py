@@ -37,6 +37,17 @@ SCREEN_HEIGHT = 1024
 POLL_INTERVAL = 0.02
 
 
+# What a sanitizer, the C++ run time or Qt write when something has gone badly wrong.
+FAULT_MARKERS = (
+    "ERROR: AddressSanitizer",
+    "ERROR: LeakSanitizer",
+    "runtime error:",
+    "terminate called",
+    "QFATAL",
+    "Segmentation fault",
+)
+
+
 class HarnessError(RuntimeError):
     """The test environment could not be set up or did not respond in time."""
 
@@ -285,6 +296,11 @@ class Session:
             preexec_fn=_die_with_parent,
             **kwargs,
         )
+
+    def program_faults(self):
+        """The fault markers found in what the program wrote so far."""
+        log = self.log_text("program")
+        return [marker for marker in FAULT_MARKERS if marker in log]
 
     def log_text(self, name):
         """What a helper ("xvfb", "openbox", "dbus", "program") wrote so far."""

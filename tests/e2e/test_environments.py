@@ -55,7 +55,6 @@ UI_TIMEOUT = 10
 EXIT_TIMEOUT = 10
 SPLASH_TIMEOUT = 15
 
-FAULT_MARKERS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "terminate called")
 
 # Locale variables that would override LANG if the caller had them set.
 LOCALE_OVERRIDES = {"LC_ALL": None, "LC_NUMERIC": None, "LANGUAGE": None}
@@ -106,7 +105,7 @@ class EnvironmentTestCase(unittest.TestCase):
             status = None
         log = session.log_text("program")
         self.assertEqual(status, 0, log)
-        self.assertEqual([marker for marker in FAULT_MARKERS if marker in log], [], log)
+        self.assertEqual(session.program_faults(), [], log)
 
 
 class LocaleTest(EnvironmentTestCase):

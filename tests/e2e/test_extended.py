@@ -24,6 +24,7 @@ from picture_files import blocks, png_bytes, write_png
 from program import (
     MAIN_TITLE,
     OPEN_PICTURE_TITLE,
+    PANEL_EXIT_BUTTON,
     PANEL_LEVEL_SLIDER,
     PANEL_OPEN_PICTURE_BUTTON,
     PANEL_PICK_COLOR_BUTTON,
@@ -297,6 +298,15 @@ class ExtendedTest(unittest.TestCase):
         self.assertFalse(is_showing(self.pick_color))
         self.assert_palette_at_slider()
         self.assert_notice_never_shown()
+
+
+    def test_7_exit_ends_cleanly(self):
+        # After pictures, pastes and a refused file: status 0 and nothing reported (under the
+        # sanitizers, no leak either).
+        s = self.session
+        s.click_control(self.panel_id, PANEL_EXIT_BUTTON)
+        self.assertEqual(s.wait_for_exit(UI_TIMEOUT), 0, s.log_text("program"))
+        self.assertEqual(s.program_faults(), [], s.log_text("program"))
 
 
 class PictureOnTheCommandLineTest(unittest.TestCase):

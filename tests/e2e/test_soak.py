@@ -55,17 +55,6 @@ START_TIMEOUT = 15  # seconds for the main window and the control panel to come 
 UI_TIMEOUT = 10  # seconds for a window to come after a click
 EXIT_TIMEOUT = 10  # seconds for the program to end once told to; longer is a hang
 
-# What a sanitizer, the C++ run time or Qt write when something has gone badly wrong.
-FAULT_MARKERS = (
-    "ERROR: AddressSanitizer",
-    "ERROR: LeakSanitizer",
-    "runtime error:",
-    "terminate called",
-    "QFATAL",
-    "Segmentation fault",
-)
-
-
 def plan():
     """(ending, windows opened, wait for the splash) for each run: every ending with
     every set of windows, twice. The splash window stands above the buttons of the
@@ -140,8 +129,7 @@ class StartStopSoakTest(unittest.TestCase):
                 log = self.session.log_text("program")
                 self.assertIsNotNone(status, f"run {number} was still running {EXIT_TIMEOUT} s after {ending}")
                 self.assertEqual(status, 0, log)
-                faults = [marker for marker in FAULT_MARKERS if marker in log]
-                self.assertEqual(faults, [], log)
+                self.assertEqual(self.session.program_faults(), [], log)
                 self.assertEqual(os.listdir(self.work_dir), [], "files (a core dump?) left by the program")
                 self.assertEqual(self.session.windows(), [], "windows left mapped after the end")
                 outcomes[ending] += 1
