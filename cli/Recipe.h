@@ -1,52 +1,50 @@
 #pragma once
 
+#include "mixing/Mixing.h"
 #include "mixing/TColor.h"
 
-#include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 
-// tintavo-mix: the recipe of the mix for a colour given on the command line, worked out by
-// the same rules as the program's control panel. Standard library only.
+// tintavo-mix: the recipe of the mix for a colour, worked out by the same rules as the
+// program's control panel, and its three printed forms. Names are written safely in each.
 namespace cli {
 
 inline constexpr int kMinQuality = 10;
 inline constexpr int kMaxQuality = 100;
 inline constexpr int kDefaultQuality = 10;
 
-struct MixRequest {
+// What the control panel's four part labels would show for a colour at a quality.
+struct Recipe {
     TColor color;
     int quality = kDefaultQuality;
-    bool json = false;
+    mixing::ChannelOrder order;
+    mixing::MixCaptions mix;
+    bool onlyBlack = false;
+    std::string blackText; // d, or the whole quality when only black shows; empty if hidden
 };
 
-struct ShowHelp {};
-struct ShowVersion {};
-
-// Why the arguments are refused: one line, fit to print after the program's name.
-struct UsageError {
-    std::string message;
-};
-
-using Command = std::variant<MixRequest, ShowHelp, ShowVersion, UsageError>;
-
-// Reads the arguments that follow the program's name:
-//   [--json] [-q Q | --quality Q | --quality=Q] (R G B | #RRGGBB) [Q]
-// Channels are whole numbers 0..255, the quality a whole number 10..100.
-Command ParseArguments(std::span<const std::string_view> arguments);
+// The black text uses `decimalSeparator`, as the control panel uses the user's.
+Recipe WorkOut(TColor color, int quality, std::string_view decimalSeparator);
 
 // The paint's name ("red" ... "cyan"); empty for a colour that is not one of the six paints.
 std::string_view PaintName(TColor paint);
 
-// The recipe as text: a heading line, then one line for each part label the control panel
-// would show, in its order (primary, secondary, black, white). The black text uses
-// `decimalSeparator`, as the control panel uses the user's.
-std::string PlainRecipe(const MixRequest& request, std::string_view decimalSeparator);
+// The recipe as text: the name on a line of its own (when there is one, made safe for a
+// terminal), a heading line, then one line for each part label the control panel would show,
+// in its order (primary, secondary, black, white).
+std::string PlainRecipe(const Recipe& recipe, std::string_view name);
 
-// The recipe as a JSON object, independent of the locale: numbers and texts with ".".
-std::string JsonRecipe(const MixRequest& request);
+// The recipe as a JSON object, independent of the locale (the recipe's black text must be
+// worked out with "."): over several lines when `pretty`, else on one line without a line
+// end. The name is null when empty; any character outside ASCII is escaped, and bytes that
+// are not UTF-8 become U+FFFD.
+std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty);
 
-std::string HelpText();
+// The CSV form (RFC 4180, CRLF line ends): the header row, and one record per recipe
+// appended to `out`. Texts are quoted, numbers and true/false are not; a hidden label leaves
+// its cells empty. Independent of the locale, like JSON.
+std::string_view CsvHeader();
+void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name);
 
 } // namespace cli

@@ -1,31 +1,30 @@
-// tintavo-mix: prints the recipe of the mix for a colour, as Tintavo's control panel shows it.
+// tintavo-mix: prints the recipe of the mix for a colour, or for every colour of palette files
+// and streams, as Tintavo's control panel shows it.
+#include "cli/Arguments.h"
 #include "cli/Recipe.h"
+#include "cli/SafeText.h"
+#include "palettefiles/PaletteReader.h"
 
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <variant>
-#include <vector>
 
 namespace {
 
 constexpr int kExitOutputFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitBadInput = 2;
 
-// Writes all of `text` to stdout and reports whether it arrived (a full disk or a closed pipe
-// must not pass for success).
-bool Print(const std::string& text) {
-    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-           std::fflush(stdout) == 0;
-}
-
-int Finish(bool printed) {
-    if (!printed) {
-        std::fputs("tintavo-mix: cannot write the output\n", stderr);
-        return kExitOutputFailed;
-    }
-    return 0;
+// One line on standard error, made safe for a terminal: it may quote input.
+void Complain(std::string_view message) {
+    const std::string line = "tintavo-mix: " + cli::TerminalSafe(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 // The user's decimal separator, as the control panel takes it from the regional settings.
@@ -37,23 +36,164 @@ std::string DecimalSeparator() {
     return separator.empty() ? "." : separator;
 }
 
+// Collects the recipes in the chosen form and writes them out in large pieces, and whenever
+// the input is about to wait, so that a stream's recipes show as its colours arrive. A full
+// disk or a closed pipe must not pass for success: once writing fails, nothing more is tried.
+class RecipeWriter {
+public:
+    RecipeWriter(const cli::MixRequest& request, std::string separator)
+        : form_(request.form), quality_(request.quality), separator_(std::move(separator)),
+          oneColor_(request.color.has_value()) {
+        if (form_ == cli::OutputForm::Csv) {
+            pending_ = cli::CsvHeader();
+        }
+    }
+
+    void Write(TColor color, std::string_view name) {
+        const cli::Recipe recipe = cli::WorkOut(color, quality_, separator_);
+        switch (form_) {
+        case cli::OutputForm::Text:
+            if (written_ > 0) {
+                pending_ += '\n'; // a blank line between blocks
+            }
+            pending_ += cli::PlainRecipe(recipe, name);
+            break;
+        case cli::OutputForm::Json:
+            pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/oneColor_);
+            pending_ += '\n';
+            break;
+        case cli::OutputForm::Csv:
+            cli::AppendCsvRecord(pending_, recipe, name);
+            break;
+        }
+        ++written_;
+        if (pending_.size() >= kFlushSize) {
+            Flush();
+        }
+    }
+
+    // Writes out what is pending; false once the output has failed.
+    bool Flush() {
+        if (failed_) {
+            return false;
+        }
+        if (std::fwrite(pending_.data(), 1, pending_.size(), stdout) != pending_.size() ||
+            std::fflush(stdout) != 0) {
+            failed_ = true;
+            error_ = errno;
+        }
+        pending_.clear();
+        return !failed_;
+    }
+
+    bool Failed() const { return failed_; }
+    int Error() const { return error_; }
+
+private:
+    static constexpr std::size_t kFlushSize = 64 * 1024;
+
+    cli::OutputForm form_;
+    int quality_;
+    std::string separator_; // "." for JSON and CSV, which do not follow the locale
+    bool oneColor_;
+    std::string pending_;
+    std::size_t written_ = 0;
+    bool failed_ = false;
+    int error_ = 0;
+};
+
+// Reads the colours of one file ("-": standard input) and writes their recipes. Returns
+// false when the file could not be opened or read, or held a line that is not a colour.
+bool MixFile(const std::string& path, RecipeWriter& writer) {
+    const bool standardInput = path == "-";
+    const std::string shownName = standardInput ? "(standard input)" : path;
+    const int descriptor =
+        standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        Complain(shownName + ": cannot open: " + std::strerror(errno));
+        return false;
+    }
+    int readError = 0;
+    palettefiles::PaletteReader reader([&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        // Whatever is ready goes out before the input may keep us waiting.
+        if (!writer.Flush()) {
+            return 0;
+        }
+        for (;;) {
+            const ssize_t count = ::read(descriptor, buffer, size);
+            if (count >= 0 || errno != EINTR) {
+                readError = count < 0 ? errno : 0;
+                return count;
+            }
+        }
+    });
+
+    bool allRead = true;
+    while (!writer.Failed()) {
+        const palettefiles::Entry entry = reader.Next();
+        if (const auto* color = std::get_if<palettefiles::PaletteColor>(&entry)) {
+            writer.Write(color->color, color->name);
+        } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {
+            Complain(shownName + ":" + std::to_string(error->line) + ": " + error->reason);
+            allRead = false;
+        } else if (std::holds_alternative<palettefiles::ReadFailed>(entry)) {
+            Complain(shownName + ": cannot read: " + std::strerror(readError));
+            allRead = false;
+            break;
+        } else {
+            break;
+        }
+    }
+    if (!standardInput) {
+        ::close(descriptor);
+    }
+    return allRead;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const cli::Command command = cli::ParseArguments(arguments);
+    // A closed pipe shows as a failed write, which is reported, rather than as a signal.
+    std::signal(SIGPIPE, SIG_IGN);
 
+    const cli::Command command = cli::ParseArguments(argc, argv);
     if (const auto* error = std::get_if<cli::UsageError>(&command)) {
-        std::fprintf(stderr, "tintavo-mix: %s\n", error->message.c_str());
-        return kExitUsage;
+        Complain(error->message);
+        return kExitBadInput;
     }
-    if (std::holds_alternative<cli::ShowHelp>(command)) {
-        return Finish(Print(cli::HelpText()));
+
+    const auto finish = [](bool printed, int error) {
+        if (!printed) {
+            Complain(std::string("cannot write the output") +
+                     (error ? std::string(": ") + std::strerror(error) : ""));
+            return kExitOutputFailed;
+        }
+        return 0;
+    };
+    if (std::holds_alternative<cli::ShowHelp>(command) ||
+        std::holds_alternative<cli::ShowVersion>(command)) {
+        const std::string text = std::holds_alternative<cli::ShowHelp>(command)
+                                     ? cli::HelpText()
+                                     : "tintavo-mix " TINTAVO_VERSION "\n";
+        const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                             std::fflush(stdout) == 0;
+        return finish(printed, errno);
     }
-    if (std::holds_alternative<cli::ShowVersion>(command)) {
-        return Finish(Print("tintavo-mix " TINTAVO_VERSION "\n"));
-    }
+
     const auto& request = std::get<cli::MixRequest>(command);
-    return Finish(Print(request.json ? cli::JsonRecipe(request)
-                                     : cli::PlainRecipe(request, DecimalSeparator())));
+    RecipeWriter writer(request, request.form == cli::OutputForm::Text ? DecimalSeparator() : ".");
+    bool allRead = true;
+    if (request.color) {
+        writer.Write(*request.color, {});
+    }
+    for (const std::string& file : request.files) {
+        if (writer.Failed()) {
+            break;
+        }
+        allRead = MixFile(file, writer) && allRead;
+    }
+    if (!writer.Flush()) {
+        return finish(false, writer.Error());
+    }
+    return allRead ? 0 : kExitBadInput;
 }

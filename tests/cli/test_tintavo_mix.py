@@ -172,15 +172,18 @@ class RefusedArguments(unittest.TestCase):
         (("#FF800",), "'#FF800' is not of the form #RRGGBB"),
         (("#FF80000",), "'#FF80000' is not of the form #RRGGBB"),
         (("#GG8000",), "'#GG8000' is not of the form #RRGGBB"),
-        (("FF8000",), "three channels R G B, or #RRGGBB"),
+        # A first argument that does not start as a colour names a file.
+        (("FF8000",), "FF8000: cannot open: No such file or directory"),
         (("255", "0", "0", "9"), "quality '9' is out of range 10..100"),
         (("#FF8000", "101"), "quality '101' is out of range 10..100"),
         (("--quality=abc", "1", "2", "3"), "quality 'abc' is not a whole number 10..100"),
-        (("1", "2", "3", "--quality"), "--quality needs a value"),
+        (("1", "2", "3", "--quality"), "--quality: 1 required Q missing"),
         (("-q", "20", "1", "2", "3", "30"), "the quality is given twice"),
         (("1", "2", "3", "40", "5"), "unexpected argument '5'"),
         (("#FF8000", "40", "5"), "unexpected argument '5'"),
-        (("--colour", "1", "2", "3"), "unknown option '--colour'"),
+        (("--colour", "1", "2", "3"), "argument was not expected: --colour"),
+        (("--json", "--csv", "1", "2", "3"), "--json excludes --csv"),
+        (("-q", "20", "-q", "30", "1", "2", "3"), "--quality: At Most 1 required but received 2"),
         # Control characters of an argument never reach the terminal or break the line.
         (("1\n2\x1b[31m", "0", "0"), "red channel '1?2?[31m' is not a whole number"),
     ]

@@ -1,0 +1,175 @@
+#include "cli/Arguments.h"
+
+#include "palettefiles/PaletteReader.h"
+
+#include <CLI/CLI.hpp>
+
+#include <string_view>
+
+namespace cli {
+
+namespace {
+
+using palettefiles::Quoted;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether the first argument is meant as a colour rather than a file: "#RRGGBB", a number,
+// or something close enough that its error should say what a colour looks like.
+bool StartsAsColor(std::string_view argument) {
+    if (argument.empty() || argument.front() == '#' || IsDigit(argument.front())) {
+        return true;
+    }
+    return argument.size() > 1 && (argument[0] == '-' || argument[0] == '+') &&
+           IsDigit(argument[1]);
+}
+
+std::variant<int, UsageError> WholeNumber(std::string_view text, std::string_view what, int min,
+                                          int max) {
+    const std::string range = std::to_string(min) + ".." + std::to_string(max);
+    const palettefiles::WholeNumber number = palettefiles::ReadWholeNumber(text, min, max);
+    switch (number.status) {
+    case palettefiles::NumberStatus::Ok:
+        return number.value;
+    case palettefiles::NumberStatus::OutOfRange:
+        return UsageError{std::string(what) + " " + Quoted(text) + " is out of range " + range};
+    case palettefiles::NumberStatus::NotWhole:
+        break;
+    }
+    return UsageError{std::string(what) + " " + Quoted(text) + " is not a whole number " + range};
+}
+
+// The colour and optional quality of the arguments; the quality goes to `qualityText`.
+std::variant<TColor, UsageError> ColorArguments(const std::vector<std::string>& values,
+                                                std::optional<std::string>& qualityText) {
+    std::size_t used = 0;
+    TColor color;
+    if (values[0].starts_with('#')) {
+        const std::optional<TColor> hex =
+            palettefiles::ReadHexDigits(std::string_view(values[0]).substr(1));
+        if (!hex) {
+            return UsageError{"colour " + Quoted(values[0]) + " is not of the form #RRGGBB"};
+        }
+        color = *hex;
+        used = 1;
+    } else {
+        if (values.size() < 3) {
+            return UsageError{"a colour needs three channels R G B, or #RRGGBB"};
+        }
+        const char* names[] = {"red channel", "green channel", "blue channel"};
+        int channels[3] = {};
+        for (std::size_t i = 0; i < 3; ++i) {
+            auto channel = WholeNumber(values[i], names[i], 0, 255);
+            if (auto* error = std::get_if<UsageError>(&channel)) {
+                return *error;
+            }
+            channels[i] = std::get<int>(channel);
+        }
+        color = TColor::FromRgb(channels[0], channels[1], channels[2]);
+        used = 3;
+    }
+    if (values.size() > used) {
+        if (qualityText) {
+            return UsageError{"the quality is given twice"};
+        }
+        qualityText = values[used++];
+    }
+    if (values.size() > used) {
+        return UsageError{"unexpected argument " + Quoted(values[used]) + " (see --help)"};
+    }
+    return color;
+}
+
+} // namespace
+
+Command ParseArguments(int argc, const char* const* argv) {
+    CLI::App app;
+    app.set_help_flag("-h,--help");
+    app.set_version_flag("-V,--version", ""); // the text is the caller's
+    std::optional<std::string> qualityText;
+    app.add_option("-q,--quality", qualityText)->type_name("Q");
+    bool json = false;
+    bool csv = false;
+    app.add_flag("--json", json)->excludes(app.add_flag("--csv", csv));
+    std::vector<std::string> values;
+    app.add_option("values", values);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        return ShowHelp{};
+    } catch (const CLI::CallForVersion&) {
+        return ShowVersion{};
+    } catch (const CLI::ParseError& error) {
+        return UsageError{std::string(error.what()) + " (see --help)"};
+    }
+
+    MixRequest request;
+    request.form = json ? OutputForm::Json : csv ? OutputForm::Csv : OutputForm::Text;
+    if (values.empty()) {
+        return UsageError{
+            "no colour given: R G B, #RRGGBB, palette files, or - for standard input (see --help)"};
+    }
+    if (StartsAsColor(values[0])) {
+        auto color = ColorArguments(values, qualityText);
+        if (auto* error = std::get_if<UsageError>(&color)) {
+            return *error;
+        }
+        request.color = std::get<TColor>(color);
+    } else {
+        request.files = std::move(values);
+    }
+    if (qualityText) {
+        auto quality = WholeNumber(*qualityText, "quality", kMinQuality, kMaxQuality);
+        if (auto* error = std::get_if<UsageError>(&quality)) {
+            return *error;
+        }
+        request.quality = std::get<int>(quality);
+    }
+    return request;
+}
+
+std::string HelpText() {
+    return R"(Usage: tintavo-mix [OPTION]... R G B [QUALITY]
+       tintavo-mix [OPTION]... '#RRGGBB' [QUALITY]
+       tintavo-mix [OPTION]... FILE...
+Print the paints that mix a colour, as Tintavo's control panel shows them: parts of one
+primary paint (red, green or blue), one secondary paint (yellow, magenta or cyan), black and
+white, for a total of QUALITY parts. Only the paints the control panel would show are
+listed. Black is given as the control panel gives it, a third of its parts cut to four
+characters; when nothing but black would show, black gets the whole quality.
+
+  R G B              the colour's channels, whole numbers 0 to 255
+  #RRGGBB            the colour in hexadecimal (quote it: # starts a shell comment)
+  QUALITY            the total number of parts, 10 to 100 (default 10)
+  FILE               a GIMP palette or a list of colours; - reads standard input
+  -q, --quality=Q    the same as QUALITY, for a colour or for every colour of the files
+      --json         print the recipe as JSON; for files, one object a line (JSON Lines)
+      --csv          print a table (CSV, RFC 4180) with one header row
+  -h, --help         print this help and exit
+  -V, --version      print the version and exit
+
+Files are read line by line as they arrive. A GIMP palette starts with the line
+"GIMP Palette"; its colour lines are "R G B NAME". Anything else is a list with one colour a
+line as #RRGGBB, RRGGBB, R G B or R,G,B; blank lines and lines starting with # are skipped
+(but #RRGGBB is a colour). A line that is not a colour is reported as FILE:LINE and skipped;
+lines longer than 4096 bytes are skipped too.
+
+Examples:
+  tintavo-mix 255 128 0                       the recipe of one colour
+  tintavo-mix -q50 '#87CEEB'                  one colour at quality 50
+  tintavo-mix --quality 20 sunset.gpl         every colour of a palette, under its name
+  tintavo-mix --csv sunset.gpl > recipes.csv  a table for a spreadsheet
+  printf '#FF8000\n0,128,255\n' | tintavo-mix - --json
+                                              a stream of colours, one JSON object a line
+
+The text uses the decimal separator of the user's locale (LC_NUMERIC); JSON and CSV always
+use ".".
+Exit status: 0 on success, 1 if the output cannot be written, 2 for invalid arguments, a
+file that cannot be read or a line that is not a colour.
+)";
+}
+
+} // namespace cli
