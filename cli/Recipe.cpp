@@ -1,21 +1,34 @@
 #include "cli/Recipe.h"
 
 #include "cli/SafeText.h"
+#include "palettefiles/PaletteReader.h"
 
 #include <csv.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 
 namespace cli {
 
 namespace {
 
-std::string HexText(TColor color) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", color.Red(), color.Green(), color.Blue());
+// "#RRGGBB".
+std::array<char, 7> HexDigits(TColor color) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 7> text{'#'};
+    char* digit = text.data() + 1;
+    for (const int channel : {color.Red(), color.Green(), color.Blue()}) {
+        *digit++ = kDigits[channel >> 4];
+        *digit++ = kDigits[channel & 0xF];
+    }
     return text;
+}
+
+std::string HexText(TColor color) {
+    const std::array<char, 7> digits = HexDigits(color);
+    return {digits.data(), digits.size()};
 }
 
 std::string Parts(std::string_view count) {
@@ -33,45 +46,41 @@ nlohmann::ordered_json JsonWholeLabel(std::string_view paint, bool shown, float 
     return label;
 }
 
-// A CSV field in quotes, with its quotes doubled.
+// A CSV field in quotes, with its quotes doubled. Only the name needs it: the other fields
+// are numbers, paint names and "#RRGGBB", which hold no comma, quote or line end.
 void AppendCsvText(std::string& out, std::string_view text) {
-    const std::size_t start = out.size();
-    out.resize(start + 2 * text.size() + 2); // the most quoting can need
-    out.resize(start + csv_write(out.data() + start, out.size() - start, text.data(), text.size()));
-}
-
-void AppendNumber(std::string& out, long number) {
-    char digits[24];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
-    out.append(digits, written.ptr);
-}
-
-// The paint and parts cells of a whole-number label; both empty when it is hidden.
-void AppendCsvWholeLabel(std::string& out, std::string_view paint, bool shown, float part) {
-    if (shown) {
-        AppendCsvText(out, paint);
-        out += ',';
-        AppendNumber(out, mixing::RoundPart(part));
-    } else {
-        out += ',';
+    if (text.empty()) {
+        out += "\"\""; // most lists name no colour
+        return;
     }
-    out += ',';
+    char quoted[2 * palettefiles::kMaxLineLength + 2]; // the most quoting can need
+    if (text.size() > palettefiles::kMaxLineLength) {
+        text = text.substr(0, palettefiles::kMaxLineLength); // no name is as long as that
+    }
+    out.append(quoted, csv_write(quoted, sizeof quoted, text.data(), text.size()));
 }
 
 } // namespace
 
 Recipe WorkOut(TColor color, int quality, std::string_view decimalSeparator) {
-    Recipe recipe;
-    recipe.color = color;
-    recipe.quality = quality;
-    recipe.order = mixing::OrderChannels(color);
-    recipe.mix = mixing::Describe(recipe.order.MaxChannel, recipe.order.MidChannel,
-                                  recipe.order.MinChannel, quality, decimalSeparator);
+    const mixing::ChannelOrder order = mixing::OrderChannels(color);
+    Recipe recipe{color,
+                  quality,
+                  order,
+                  mixing::Describe(order.MaxChannel, order.MidChannel, order.MinChannel, quality,
+                                   decimalSeparator),
+                  false,
+                  {}};
     recipe.onlyBlack = recipe.mix.black && mixing::IsOnlyBlack(recipe.mix.parts);
     if (recipe.onlyBlack) {
         recipe.blackText = std::to_string(quality);
     } else if (recipe.mix.black) {
-        recipe.blackText = mixing::BlackText(recipe.mix.parts.black, decimalSeparator);
+        // The digits of the label itself, which are worked out only once that way.
+        static const std::string kMarked = mixing::BlackCaption("|");
+        static const std::size_t kHead = kMarked.find('|');
+        static const std::size_t kAround = kMarked.size() - 1;
+        const std::string& caption = *recipe.mix.black;
+        recipe.blackText.assign(caption, kHead, caption.size() - kAround);
     }
     return recipe;
 }
@@ -162,27 +171,47 @@ std::string_view CsvHeader() {
 }
 
 void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name) {
+    AppendCsvText(out, name.empty() ? std::string() : TerminalSafe(name));
+
+    // The other fields have a bounded length: they are put together on the stack.
+    char fields[128];
+    char* end = fields;
+    const auto put = [&](std::string_view text) {
+        std::memcpy(end, text.data(), text.size());
+        end += text.size();
+    };
+    const auto number = [&](long value) { end = std::to_chars(end, std::end(fields), value).ptr; };
+    // The paint and parts cells of a whole-number label; both empty when it is hidden.
+    const auto wholeLabel = [&](std::string_view paint, bool shown, float part) {
+        put(",");
+        if (shown) {
+            put(paint);
+            put(",");
+            number(mixing::RoundPart(part));
+        } else {
+            put(",");
+        }
+    };
     const TColor color = recipe.color;
-    AppendCsvText(out, TerminalSafe(name));
-    out += ',';
-    AppendCsvText(out, HexText(color));
+    put(",");
+    const std::array<char, 7> hex = HexDigits(color);
+    put({hex.data(), hex.size()});
     for (const int value : {color.Red(), color.Green(), color.Blue(), recipe.quality}) {
-        out += ',';
-        AppendNumber(out, value);
+        put(",");
+        number(value);
     }
-    out += ',';
-    AppendCsvWholeLabel(out, PaintName(recipe.order.PrimaryColor), recipe.mix.primary.has_value(),
-                        recipe.mix.parts.primary);
-    AppendCsvWholeLabel(out, PaintName(recipe.order.SecondaryColor),
-                        recipe.mix.secondary.has_value(), recipe.mix.parts.secondary);
-    if (recipe.mix.black) {
-        AppendCsvText(out, recipe.blackText);
-    }
-    out += recipe.onlyBlack ? ",true," : ",false,";
+    wholeLabel(PaintName(recipe.order.PrimaryColor), recipe.mix.primary.has_value(),
+               recipe.mix.parts.primary);
+    wholeLabel(PaintName(recipe.order.SecondaryColor), recipe.mix.secondary.has_value(),
+               recipe.mix.parts.secondary);
+    put(",");
+    put(recipe.blackText.substr(0, 8)); // at most the digits of the quality
+    put(recipe.onlyBlack ? ",true," : ",false,");
     if (recipe.mix.white) {
-        AppendNumber(out, mixing::RoundPart(recipe.mix.parts.white));
+        number(mixing::RoundPart(recipe.mix.parts.white));
     }
-    out += "\r\n";
+    put("\r\n");
+    out.append(fields, end);
 }
 
 } // namespace cli

@@ -42,8 +42,9 @@ std::string PlainRecipe(const Recipe& recipe, std::string_view name);
 std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty);
 
 // The CSV form (RFC 4180, CRLF line ends): the header row, and one record per recipe
-// appended to `out`. Texts are quoted, numbers and true/false are not; a hidden label leaves
-// its cells empty. Independent of the locale, like JSON.
+// appended to `out`. The name is always quoted (and made safe for a terminal), the other
+// fields need no quotes; a hidden label leaves its cells empty. Independent of the locale,
+// like JSON.
 std::string_view CsvHeader();
 void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name);
 

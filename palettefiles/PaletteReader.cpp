@@ -1,6 +1,7 @@
 #include "palettefiles/PaletteReader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -40,12 +41,25 @@ std::string_view TakeWord(std::string_view& text) {
     return word;
 }
 
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+// The value of each byte as a hexadecimal digit, -1 for a byte that is none.
+constexpr auto kHexValues = [] {
+    std::array<signed char, 256> values{};
+    values.fill(-1);
+    for (int i = 0; i < 10; ++i) {
+        values['0' + i] = static_cast<signed char>(i);
+    }
+    for (int i = 0; i < 6; ++i) {
+        values['a' + i] = values['A' + i] = static_cast<signed char>(10 + i);
+    }
+    return values;
+}();
 
 int HexValue(char c) {
-    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    return kHexValues[static_cast<unsigned char>(c)];
+}
+
+bool IsHexDigit(char c) {
+    return HexValue(c) >= 0;
 }
 
 bool AllHex(std::string_view text) {
@@ -146,6 +160,9 @@ LineResult ListLine(std::string_view line) {
         // A comment, unless "#" is followed at once by a word of hexadecimal digits: then it
         // is meant as a colour, and one of the wrong length is reported rather than skipped.
         std::string_view rest = line.substr(1);
+        if (const std::optional<TColor> color = ReadHexDigits(rest)) {
+            return PaletteColor{0, *color, {}}; // the common case, "#RRGGBB" alone
+        }
         const std::string_view digits =
             rest.empty() || IsBlank(rest.front()) ? std::string_view{} : TakeWord(rest);
         if (!AllHex(digits)) {
