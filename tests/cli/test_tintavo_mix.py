@@ -1,30 +1,38 @@
 """tintavo-mix, run as a user runs it: the worked examples of the mix (the table the
-core's mixing test reads too), its locale handling, and the arguments it refuses.
+core's mixing test reads too) for one colour and for palettes and streams in every output
+form, its locale handling, the arguments and lines it refuses, and what it lets reach a
+terminal.
 
 Environment: TINTAVO_MIX (the program), TINTAVO_MIX_EXAMPLES (the table),
 TINTAVO_VERSION (the project's version).
 """
 
+import csv
+import io
 import json
 import os
+import select
 import shutil
 import subprocess
 import tempfile
+import threading
 import unittest
 
 MIX = os.environ["TINTAVO_MIX"]
 EXAMPLES = os.environ["TINTAVO_MIX_EXAMPLES"]
 VERSION = os.environ["TINTAVO_VERSION"]
+# A palette as GIMP writes it, with the colours of some worked examples.
+SUNSET = os.path.join(os.path.dirname(EXAMPLES), "sunset.gpl")
 
 # A locale whose decimal separator is a full stop, present on every Debian system.
 DOT_LOCALE = {"LC_ALL": "C.UTF-8"}
 
 
-def run(*arguments, env=None):
+def run(*arguments, env=None, input=None, text=True):
     environment = dict(os.environ, **DOT_LOCALE)
     environment.update(env or {})
-    return subprocess.run([MIX, *arguments], capture_output=True, text=True,
-                          env=environment, timeout=10)
+    return subprocess.run([MIX, *arguments], capture_output=True, text=text, input=input,
+                          env=environment, timeout=30)
 
 
 def read_examples():
@@ -60,6 +68,62 @@ def expected_lines(row, separator="."):
     return lines
 
 
+def expected_json(row, name=None):
+    """The JSON object of a row."""
+    rgb = [int(row[channel]) for channel in ("red", "green", "blue")]
+    only_black = row["black"] == "only"
+    return {
+        "name": name,
+        "color": {"red": rgb[0], "green": rgb[1], "blue": rgb[2], "hex": hex_colour(row)},
+        "quality": int(row["quality"]),
+        "shares": {label: int(row[f"{label}_share"])
+                   for label in ("primary", "secondary", "black", "white")},
+        **{label: {"paint": row[f"{label}_paint"], "shown": row[label] != "-",
+                   "parts": None if row[label] == "-" else int(row[label])}
+           for label in ("primary", "secondary")},
+        "black": {"shown": row["black"] != "-",
+                  "text": row["quality"] if only_black else
+                  (None if row["black"] == "-" else row["black"]),
+                  "only_black": only_black},
+        "white": {"shown": row["white"] != "-",
+                  "parts": None if row["white"] == "-" else int(row["white"])},
+    }
+
+
+CSV_HEADER = ["name", "hex", "red", "green", "blue", "quality", "primary_paint",
+              "primary_parts", "secondary_paint", "secondary_parts", "black_parts",
+              "only_black", "white_parts"]
+
+
+def expected_csv(row, name=""):
+    """The CSV record of a row: a hidden label leaves its cells empty."""
+    def shown(label):
+        return "" if row[label] == "-" else row[label]
+    black = {"-": "", "only": row["quality"]}.get(row["black"], row["black"])
+    return [name, hex_colour(row), row["red"], row["green"], row["blue"], row["quality"],
+            shown("primary") and row["primary_paint"], shown("primary"),
+            shown("secondary") and row["secondary_paint"], shown("secondary"),
+            black, "true" if row["black"] == "only" else "false", shown("white")]
+
+
+def expected_text(rows, names=None):
+    """The text of rows: a block each, with the name line first where there is one, and a
+    blank line between blocks."""
+    blocks = []
+    for row, name in zip(rows, names or [None] * len(rows)):
+        heading = "R %s, G %s, B %s (%s) at quality %s:" % (
+            row["red"], row["green"], row["blue"], hex_colour(row), row["quality"])
+        lines = ([name] if name else []) + [heading] + ["  " + line for line in expected_lines(row)]
+        blocks.append("".join(line + "\n" for line in lines))
+    return "\n".join(blocks)
+
+
+def csv_records(output):
+    """The records of CSV output (bytes), after checking that every line ends in CRLF."""
+    assert output.endswith(b"\r\n") and b"\n" not in output.replace(b"\r\n", b""), output[:200]
+    return list(csv.reader(io.StringIO(output.decode("utf-8"), newline="")))
+
+
 def parts(count):
     return f"{count} part" if count == "1" else f"{count} parts"
 
@@ -77,27 +141,7 @@ class WorkedExamples(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, "")
                 recipe = json.loads(result.stdout)
-
-                self.assertEqual(recipe["color"], {"red": int(rgb[0]), "green": int(rgb[1]),
-                                                   "blue": int(rgb[2]), "hex": hex_colour(row)})
-                self.assertEqual(recipe["quality"], int(row["quality"]))
-                self.assertEqual(recipe["shares"], {
-                    label: int(row[f"{label}_share"])
-                    for label in ("primary", "secondary", "black", "white")})
-                for label in ("primary", "secondary"):
-                    shown = row[label] != "-"
-                    self.assertEqual(recipe[label], {
-                        "paint": row[f"{label}_paint"], "shown": shown,
-                        "parts": int(row[label]) if shown else None}, label)
-                self.assertEqual(recipe["white"], {
-                    "shown": row["white"] != "-",
-                    "parts": None if row["white"] == "-" else int(row["white"])})
-                only_black = row["black"] == "only"
-                self.assertEqual(recipe["black"], {
-                    "shown": row["black"] != "-",
-                    "text": row["quality"] if only_black else
-                    (None if row["black"] == "-" else row["black"]),
-                    "only_black": only_black})
+                self.assertEqual(recipe, expected_json(row))
 
                 # The same colour written in hexadecimal, the quality as the last argument.
                 same = run("--json", hex_colour(row).lower(), row["quality"])
@@ -119,6 +163,207 @@ class WorkedExamples(unittest.TestCase):
     def test_quality_defaults_to_ten(self):
         self.assertEqual(run("255", "128", "0").stdout, run("255", "128", "0", "10").stdout)
         self.assertIn("at quality 10:", run("#FF8000").stdout)
+
+    def test_every_form_of_the_quality(self):
+        expected = run("255", "128", "0", "50")
+        self.assertEqual(expected.returncode, 0, expected.stderr)
+        for arguments in (("-q50",), ("-q", "50"), ("--quality=50",), ("--quality", "50")):
+            with self.subTest(arguments=arguments):
+                self.assertEqual(run(*arguments, "255", "128", "0").stdout, expected.stdout)
+
+    def test_csv_of_one_colour(self):
+        row = next(r for r in read_examples() if r["black"] not in ("-", "only"))
+        result = run("--csv", row["red"], row["green"], row["blue"], row["quality"], text=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(csv_records(result.stdout), [CSV_HEADER, expected_csv(row)])
+
+
+class Streams(unittest.TestCase):
+    """Palette files and streams of colours: every colour's recipe in every form."""
+
+    FORMS = ("#{:02X}{:02X}{:02X}", "{:02x}{:02x}{:02x}", "{} {} {}", "{},{},{}", "\t{} ,{}, {} ")
+
+    def examples_by_quality(self):
+        by_quality = {}
+        for row in read_examples():
+            by_quality.setdefault(row["quality"], []).append(row)
+        return by_quality
+
+    def list_of(self, rows):
+        """The colours of the rows as a plain list, in every form, with comments and blanks."""
+        lines = ["# worked examples", ""]
+        for i, row in enumerate(rows):
+            rgb = (int(row["red"]), int(row["green"]), int(row["blue"]))
+            lines.append(self.FORMS[i % len(self.FORMS)].format(*rgb))
+        return "\r\n".join(lines) + "\r\n"
+
+    def test_worked_examples_as_a_list_in_every_form(self):
+        for quality, rows in self.examples_by_quality().items():
+            with self.subTest(quality=quality):
+                colours = self.list_of(rows)
+
+                text = run("-q", quality, "-", input=colours)
+                self.assertEqual((text.returncode, text.stderr), (0, ""))
+                self.assertEqual(text.stdout, expected_text(rows))
+
+                as_json = run("--json", "--quality", quality, "-", input=colours)
+                self.assertEqual((as_json.returncode, as_json.stderr), (0, ""))
+                lines = as_json.stdout.splitlines()
+                self.assertEqual([json.loads(line) for line in lines],
+                                 [expected_json(row) for row in rows])
+
+                as_csv = run("--csv", "-q", quality, "-", input=colours.encode(), text=False)
+                self.assertEqual((as_csv.returncode, as_csv.stderr), (0, b""))
+                self.assertEqual(csv_records(as_csv.stdout),
+                                 [CSV_HEADER] + [expected_csv(row) for row in rows])
+
+    def test_gimp_palette_under_its_names(self):
+        names = {}
+        with open(SUNSET, encoding="utf-8") as palette:
+            for line in palette.readlines()[4:]:
+                numbers, name = line.rstrip("\n").split("\t")
+                names[tuple(numbers.split())] = name
+        for quality, rows in self.examples_by_quality().items():
+            rows = [row for row in rows if (row["red"], row["green"], row["blue"]) in names]
+            if len(rows) < len(names):
+                continue  # the palette's colours are worked examples at qualities 10 and 100
+            rows.sort(key=lambda row: list(names).index((row["red"], row["green"], row["blue"])))
+            with self.subTest(quality=quality):
+                name = [names[(row["red"], row["green"], row["blue"])] for row in rows]
+
+                text = run("--quality", quality, SUNSET)
+                self.assertEqual((text.returncode, text.stderr), (0, ""))
+                self.assertEqual(text.stdout, expected_text(rows, name))
+
+                as_json = run("--json", "-q", quality, SUNSET)
+                self.assertEqual([json.loads(line) for line in as_json.stdout.splitlines()],
+                                 [expected_json(row, n) for row, n in zip(rows, name)])
+                self.assertTrue(as_json.stdout.isascii())  # "Café" is escaped, not raw
+
+                as_csv = run("--csv", "-q", quality, SUNSET, text=False)
+                self.assertEqual(csv_records(as_csv.stdout),
+                                 [CSV_HEADER] + [expected_csv(row, n) for row, n in zip(rows, name)])
+                self.assertIn(b'"Olive, ""bright"""', as_csv.stdout)
+                break
+        else:
+            self.fail("no quality at which every colour of the palette is a worked example")
+
+    def test_files_in_turn(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt") as listed:
+            listed.write("#000000\n")
+            listed.flush()
+            result = run("--csv", SUNSET, "-", listed.name, input="255 255 255\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        records = list(csv.reader(io.StringIO(result.stdout)))
+        self.assertEqual(records[0], CSV_HEADER)
+        self.assertEqual([record[1] for record in records[1:]],
+                         ["#FF8000", "#808080", "#000000", "#87CEEB", "#C8C832", "#8C4600",
+                          "#666666", "#FFFFFF", "#000000"])
+
+    def test_recipes_show_before_the_input_ends(self):
+        process = subprocess.Popen([MIX, "--json", "-"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            for colour in ("#FF8000", "0,0,0"):
+                process.stdin.write(colour.encode() + b"\n")
+                process.stdin.flush()
+                ready, _, _ = select.select([process.stdout], [], [], 10)
+                self.assertTrue(ready, f"no recipe for {colour} while the input is open")
+                recipe = json.loads(process.stdout.readline())
+                self.assertEqual(recipe["color"]["hex"], "#FF8000" if colour[0] == "#" else "#000000")
+            process.stdin.close()
+            self.assertEqual(process.wait(timeout=10), 0)
+            self.assertEqual(process.stdout.read(), b"")
+        finally:
+            process.kill()
+            process.wait()
+            process.stdout.close()
+            process.stderr.close()
+
+
+class BadInput(unittest.TestCase):
+    def test_bad_lines_are_reported_and_skipped(self):
+        colours = "#FF8000\n#FF800\n255 128\n256 0 0\nhello\n0 0 0\n"
+        result = run("--csv", "-", input=colours)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual([record[1] for record in csv.reader(io.StringIO(result.stdout))],
+                         ["hex", "#FF8000", "#000000"])
+        self.assertEqual(result.stderr.splitlines(), [
+            "tintavo-mix: (standard input):2: '#FF800' is not of the form #RRGGBB: it has 5 "
+            "hexadecimal digits",
+            "tintavo-mix: (standard input):3: '255 128' is not a colour: #RRGGBB, RRGGBB, "
+            "R G B or R,G,B",
+            "tintavo-mix: (standard input):4: channel '256' is out of range 0..255",
+            "tintavo-mix: (standard input):5: 'hello' is not a colour: #RRGGBB, RRGGBB, "
+            "R G B or R,G,B",
+        ])
+
+    def test_a_file_that_cannot_be_read_is_reported_by_name(self):
+        with tempfile.TemporaryDirectory() as directory:
+            missing = os.path.join(directory, "missing.gpl")
+            result = run(missing, directory, SUNSET)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.splitlines(), [
+            f"tintavo-mix: {missing}: cannot open: No such file or directory",
+            f"tintavo-mix: {directory}: cannot read: Is a directory"])
+        self.assertTrue(result.stdout.startswith("Burnt orange\n"), result.stdout)
+
+    def test_long_lines_and_binary_data(self):
+        # A line of 64 MiB, binary data with NUL bytes and invalid UTF-8, then a colour.
+        data = (b"7" * (64 << 20) + b"\n" + bytes(range(256)) * 64 + b"\n\x00\xff\xfe\n"
+                + b"#FF8000\n")
+        result = run("--json", "-", input=data, text=False)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual([json.loads(line)["color"]["hex"]
+                          for line in result.stdout.splitlines()], ["#FF8000"])
+        errors = result.stderr.decode("utf-8").splitlines()
+        self.assertEqual(errors[0], "tintavo-mix: (standard input):1: line longer than 4096 "
+                                    "bytes; skipped")
+        self.assertTrue(all(line.startswith("tintavo-mix: (standard input):") for line in errors))
+
+    def test_exit_statuses(self):
+        ok = run("-", input="#FF8000\n")
+        bad = run("-", input="#FF8000\nnot a colour\n")
+        self.assertEqual((ok.returncode, bad.returncode), (0, 2))
+        self.assertEqual(bad.stdout, ok.stdout)
+        # An output that cannot be written is 1, bad lines or not.
+        for colours in ("#FF8000\n", "#FF8000\nnot a colour\n" * 10000):
+            with open("/dev/full", "w") as full:
+                result = subprocess.run([MIX, "--csv", "-"], input=colours, stdout=full,
+                                        stderr=subprocess.PIPE, text=True, timeout=30)
+            self.assertEqual(result.returncode, 1, result.stderr)
+            self.assertIn("cannot write the output: No space left on device", result.stderr)
+
+    def test_a_closed_pipe_ends_the_run(self):
+        process = subprocess.Popen([MIX, "--csv", "-"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+        def feed():  # until the program has gone
+            try:
+                for _ in range(10000):
+                    process.stdin.write(b"#FF8000\n" * 1000)
+                process.stdin.close()
+            except (BrokenPipeError, ValueError):
+                pass
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        try:
+            self.assertEqual(process.stdout.readline(), b"name,hex,red,green,blue,quality,"
+                             b"primary_paint,primary_parts,secondary_paint,secondary_parts,"
+                             b"black_parts,only_black,white_parts\r\n")
+            process.stdout.close()
+            self.assertEqual(process.wait(timeout=20), 1)
+            self.assertIn(b"cannot write the output: Broken pipe", process.stderr.read())
+        finally:
+            process.kill()
+            process.wait()
+            feeder.join()
+            for stream in (process.stdin, process.stderr):
+                try:
+                    stream.close()
+                except BrokenPipeError:
+                    pass
 
 
 class DecimalSeparator(unittest.TestCase):
@@ -154,6 +399,68 @@ class DecimalSeparator(unittest.TestCase):
 
     def test_dot_locale(self):
         self.assertIn("  black: 1.66 parts\n", run("128", "128", "128").stdout)
+
+
+class TerminalSafety(unittest.TestCase):
+    """What a name or a quoted input could send to a terminal is replaced by '?'."""
+
+    HOSTILE = [
+        # bytes in the input, what the terminal is shown
+        (b"Red\x1b[2J", "Red?[2J"),                   # ESC, a C0 control
+        (b"Csi\xc2\x9b31m", "Csi?31m"),               # U+009B, the one-character CSI
+        (b"Raw\x9b31m", "Raw?31m"),                    # a raw C1 byte, not UTF-8
+        (b"Bad\xff\xfe\xc3", "Bad???"),                # invalid UTF-8, a cut sequence
+        (b"Evil\xe2\x80\xaeexe.txt", "Evil?exe.txt"),  # U+202E, right-to-left override
+        (b"Isolate\xe2\x81\xa6x\xe2\x81\xa9", "Isolate?x?"),  # U+2066, U+2069
+        (b"Del\x7f\x85", "Del??"),                    # DEL and a raw NEL byte
+        (b"Caf\xc3\xa9 \xe2\x80\x94 ok", "Caf\u00e9 \u2014 ok"),  # ordinary text is kept
+    ]
+
+    def test_names(self):
+        palette = b"GIMP Palette\n" + b"".join(b"1 2 3 " + name + b"\n" for name, _ in self.HOSTILE)
+        text = run("-", input=palette, text=False)
+        self.assertEqual(text.returncode, 0, text.stderr)
+        shown = [block.split(b"\n")[0].decode("utf-8") for block in text.stdout.split(b"\n\n")]
+        self.assertEqual(shown, [safe for _, safe in self.HOSTILE])
+
+        as_csv = run("--csv", "-", input=palette, text=False)
+        self.assertEqual([record[0] for record in csv_records(as_csv.stdout)[1:]],
+                         [safe for _, safe in self.HOSTILE])
+
+        # JSON keeps every character of a name, escaped; bytes that are not UTF-8 become U+FFFD.
+        as_json = run("--json", "-", input=palette, text=False)
+        self.assertTrue(as_json.stdout.isascii())
+        self.assertEqual([json.loads(line)["name"] for line in as_json.stdout.splitlines()],
+                         [name.decode("utf-8", errors="replace") for name, _ in self.HOSTILE])
+
+    def test_error_messages(self):
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory.encode(), b"pal\x1b]0;title\x07\xc2\x9b.gpl")
+            with open(path, "wb") as hostile:
+                hostile.write(b"".join(name + b"\n" for name, _ in self.HOSTILE))
+            missing = os.path.join(directory.encode(), b"no\xe2\x80\xaelpg.txt")
+            result = subprocess.run([MIX, path, missing, b"--\x9bx"], capture_output=True,
+                                    timeout=30)
+            self.assertEqual(result.returncode, 2)
+            result = subprocess.run([MIX, path, missing], capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, 2)
+        errors = result.stderr.decode("utf-8").splitlines()
+        self.assertEqual(len(errors), len(self.HOSTILE) + 1)
+        self.assertIn("pal?]0;title??.gpl:1: 'Red?[2J' is not a colour", errors[0])
+        self.assertTrue(errors[-1].endswith("no?lpg.txt: cannot open: No such file or directory"))
+        for line in errors:
+            self.assertFalse(any(ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u202e\u2066"
+                                 for c in line), line)
+
+    def test_arguments(self):
+        for arguments in ((b"--x\x1b[31m",), (b"0", b"\xc2\x9b1", b"0"), (b"#\x9b", b"10")):
+            with self.subTest(arguments=arguments):
+                result = subprocess.run([MIX, *arguments], capture_output=True, timeout=30)
+                self.assertEqual(result.returncode, 2)
+                message = result.stderr.decode("utf-8")
+                self.assertEqual(message.count("\n"), 1)
+                self.assertFalse(any(ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F
+                                     for c in message.rstrip("\n")), message)
 
 
 class RefusedArguments(unittest.TestCase):
@@ -211,7 +518,10 @@ class HelpVersionAndOutput(unittest.TestCase):
             result = run("256", option)  # help wins over anything else on the line
             self.assertEqual(result.returncode, 0)
             self.assertTrue(result.stdout.startswith("Usage: tintavo-mix"), result.stdout)
-            self.assertIn("--json", result.stdout)
+            # An example of each input and each output.
+            for example in ("tintavo-mix 255 128 0", "'#87CEEB'", "sunset.gpl",
+                            "--csv sunset.gpl", "| tintavo-mix - --json"):
+                self.assertIn(example, result.stdout)
             self.assertEqual(result.stderr, "")
 
     def test_version(self):
