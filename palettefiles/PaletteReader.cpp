@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace palettefiles {
@@ -237,20 +238,20 @@ std::optional<TColor> ReadHexDigits(std::string_view text) {
 }
 
 PaletteReader::PaletteReader(ByteSource source)
-    : source_(std::move(source)), buffer_(kBufferSize, '\0') {}
+    : source_(std::move(source)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 bool PaletteReader::Refill() {
     if (sourceEnded_) {
         return false;
     }
-    const std::ptrdiff_t count = source_(buffer_.data(), buffer_.size());
+    const std::ptrdiff_t count = source_(buffer_.get(), kBufferSize);
     if (count <= 0) {
         sourceEnded_ = true;
         sourceFailed_ = count < 0;
         return false;
     }
     position_ = 0;
-    filled_ = std::min(static_cast<std::size_t>(count), buffer_.size());
+    filled_ = std::min(static_cast<std::size_t>(count), kBufferSize);
     return true;
 }
 
@@ -270,7 +271,7 @@ PaletteReader::LineStatus PaletteReader::NextLine() {
             return tooLong ? LineStatus::TooLong : LineStatus::Line;
         }
         started = true;
-        const char* begin = buffer_.data() + position_;
+        const char* begin = buffer_.get() + position_;
         const std::size_t available = filled_ - position_;
         const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', available));
         const std::size_t length = newline ? static_cast<std::size_t>(newline - begin) : available;
