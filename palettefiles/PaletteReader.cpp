@@ -64,7 +64,12 @@ bool IsHexDigit(char c) {
 }
 
 bool AllHex(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), IsHexDigit);
+    for (const char c : text) {
+        if (!IsHexDigit(c)) {
+            return false;
+        }
+    }
+    return !text.empty();
 }
 
 // What one line holds: a colour, a reason it is not one, or nothing (blank, comment, header).
@@ -228,13 +233,19 @@ WholeNumber ReadWholeNumber(std::string_view text, int min, int max) {
 }
 
 std::optional<TColor> ReadHexDigits(std::string_view text) {
-    if (text.size() != 6 || !AllHex(text)) {
+    if (text.size() != 6) {
         return std::nullopt;
     }
-    const auto channel = [&](std::size_t i) {
-        return HexValue(text[2 * i]) * 16 + HexValue(text[2 * i + 1]);
-    };
-    return TColor::FromRgb(channel(0), channel(1), channel(2));
+    int channels[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int high = HexValue(text[2 * i]);
+        const int low = HexValue(text[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        channels[i] = high * 16 + low;
+    }
+    return TColor::FromRgb(channels[0], channels[1], channels[2]);
 }
 
 PaletteReader::PaletteReader(ByteSource source)
