@@ -17,13 +17,9 @@ namespace {
 // "#RRGGBB".
 std::array<char, 7> HexDigits(TColor color) {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 7> text{'#'};
-    char* digit = text.data() + 1;
-    for (const int channel : {color.Red(), color.Green(), color.Blue()}) {
-        *digit++ = kDigits[channel >> 4];
-        *digit++ = kDigits[channel & 0xF];
-    }
-    return text;
+    const auto digit = [&](int shift) { return kDigits[color.value >> shift & 0xF]; };
+    // $00BBGGRR: red is the lowest byte.
+    return {'#', digit(4), digit(0), digit(12), digit(8), digit(20), digit(16)};
 }
 
 std::string HexText(TColor color) {
