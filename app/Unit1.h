@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mixing/TColor.h"
+#include "common/TColor.h"
 #include "platform/TForm.h"
 #include "platform/TTimer.h"
 #include "ui_Unit1.h"

@@ -4,7 +4,7 @@
 #include "app/ExtendedMode.h"
 #include "app/StartUp.h"
 #include "platform/DisplayRequired.h"
-#include "platform/DisplayServer.h"
+#include "common/DisplayServer.h"
 #include "platform/TApplication.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/Recipe.h"
-#include "mixing/TColor.h"
+#include "common/TColor.h"
 
 #include <optional>
 #include <string>

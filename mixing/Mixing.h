@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mixing/TColor.h"
+#include "common/TColor.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "splash/RegionData.h"
+#include "common/RegionData.h"
 
 #include <QRegion>
 

@@ -1,5 +1,6 @@
 #include "splash/ShapedForm.h"
 
+#include "common/LittleEndian.h"
 #include "platform/RegionConversion.h"
 #include "platform/TForm.h"
 
@@ -87,10 +88,7 @@ void TShapedForm::ReadRegionStream(std::span<const std::uint8_t> payload) {
     regionByteCount_ = 0;
     regionBytes_.clear();
     if (payload.size() >= regiondata::kLengthSize) {
-        regionByteCount_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(payload[0]) |
-                                                     static_cast<std::uint32_t>(payload[1]) << 8 |
-                                                     static_cast<std::uint32_t>(payload[2]) << 16 |
-                                                     static_cast<std::uint32_t>(payload[3]) << 24);
+        regionByteCount_ = littleendian::ReadI32(payload, 0);
         // Only bytes that are present are kept, whatever the length field claims.
         const std::size_t present = payload.size() - regiondata::kLengthSize;
         const std::size_t kept = std::min(

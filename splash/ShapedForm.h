@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/StoredProperty.h"
+#include "common/StoredProperty.h"
 #include "platform/TImage.h"
-#include "splash/RegionData.h"
+#include "common/RegionData.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,7 +5,7 @@
 namespace website {
 
 QString Address() {
-    return QUrl(QString::fromLatin1(kUrl)).host();
+    return QString::fromLatin1(Host().data(), static_cast<qsizetype>(Host().size()));
 }
 
 QString LinkCaption(QStringView after) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/WebsiteAddress.h"
+
 #include <QString>
 #include <QStringView>
 #include <QUrl>
@@ -7,10 +9,6 @@
 class QWidget;
 
 namespace website {
-
-// The product website: the one setting that the link labels, their captions and the main
-// window's invitation all take the address from.
-inline constexpr char kUrl[] = "https://www.tintavo.com";
 
 // The web address as the program's captions show it: the host, without the scheme.
 QString Address();

@@ -1,5 +1,5 @@
 // The byte-property framing of window definitions and the declaring of such properties.
-#include "platform/StoredProperty.h"
+#include "common/StoredProperty.h"
 
 #include <QTest>
 

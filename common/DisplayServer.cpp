@@ -1,4 +1,4 @@
-#include "platform/DisplayServer.h"
+#include "common/DisplayServer.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,6 @@
-#include "splash/RegionData.h"
+#include "common/RegionData.h"
+
+#include "common/LittleEndian.h"
 
 #include <algorithm>
 
@@ -6,26 +8,10 @@ namespace regiondata {
 
 namespace {
 
-std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::uint32_t>(bytes[offset]) |
-           static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 |
-           static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
-std::int32_t ReadI32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-    return static_cast<std::int32_t>(ReadU32(bytes, offset));
-}
-
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-    }
-}
-
-void AppendI32(std::vector<std::uint8_t>& out, std::int32_t value) {
-    AppendU32(out, static_cast<std::uint32_t>(value));
-}
+using littleendian::AppendI32;
+using littleendian::AppendU32;
+using littleendian::ReadI32;
+using littleendian::ReadU32;
 
 void AppendRect(std::vector<std::uint8_t>& out, const Rect& rect) {
     AppendI32(out, rect.left);

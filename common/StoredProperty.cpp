@@ -1,4 +1,6 @@
-#include "platform/StoredProperty.h"
+#include "common/StoredProperty.h"
+
+#include "common/LittleEndian.h"
 
 #include <limits>
 
@@ -21,10 +23,7 @@ std::vector<std::uint8_t> FrameBinaryProperty(std::string_view name,
     out.push_back(static_cast<std::uint8_t>(name.size()));
     out.insert(out.end(), name.begin(), name.end());
     out.push_back(kBinaryTag);
-    const auto count = static_cast<std::uint32_t>(bytes.size());
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<std::uint8_t>(count >> shift));
-    }
+    littleendian::AppendU32(out, static_cast<std::uint32_t>(bytes.size()));
     out.insert(out.end(), bytes.begin(), bytes.end());
     return out;
 }
@@ -46,10 +45,7 @@ ReadBinaryProperties(std::span<const std::uint8_t> framed) {
             return std::nullopt;
         }
         ++at;
-        std::uint32_t count = 0;
-        for (std::size_t i = 0; i < kCountSize; ++i) {
-            count |= static_cast<std::uint32_t>(framed[at + i]) << (8 * i);
-        }
+        const std::uint32_t count = littleendian::ReadU32(framed, at);
         at += kCountSize;
         if (count > framed.size() - at) {
             return std::nullopt;
