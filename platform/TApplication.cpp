@@ -10,6 +10,31 @@
 
 TApplication* Application = nullptr;
 
+namespace {
+
+// Closing the main window ends the program, whatever else is open. Installed on the main
+// window by the application object, so that a window need not know which one is main.
+class EndOnClose : public QObject {
+public:
+    EndOnClose(TApplication& application, QObject* window)
+        : QObject(window), application_(application) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            event->accept();
+            application_.Terminate();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TApplication& application_;
+};
+
+} // namespace
+
 TApplication::TApplication() {
     Application = this;
 }
@@ -39,6 +64,7 @@ void TApplication::Adopt(TForm* form) {
     forms_.emplace_back(form);
     if (!mainForm_) {
         mainForm_ = form;
+        form->installEventFilter(new EndOnClose(*this, form));
     }
 }
 

@@ -2,12 +2,13 @@
 
 #include "platform/Colors.h"
 #include "platform/DesignScale.h"
-#include "platform/TApplication.h"
-#include "platform/TLabel.h"
+#include "platform/WindowLoading.h"
 
 #include <QCloseEvent>
 
-TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {}
+TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    platform::SetWindowLoading(*this, true);
+}
 
 TForm::~TForm() {
     if (onDestroy_) {
@@ -31,13 +32,14 @@ void TForm::Release() {
 void TForm::Loaded() {
     ApplyBorderStyle();
     platform::ApplyDesignScale(*this);
-    // The labels waited for their fonts in pixels to size themselves (TLabel::AdjustSize):
-    // each now measures once, with the font it shows, and no font engine is loaded for the
-    // stored point sizes, which nothing ever draws.
-    loading_ = false;
-    const auto labels = findChildren<TLabel*>();
-    for (TLabel* label : labels) {
-        label->MeasurePending();
+    // The controls that waited for their fonts in pixels now measure themselves once, with
+    // the font they show.
+    platform::SetWindowLoading(*this, false);
+    const auto controls = findChildren<QWidget*>();
+    for (QWidget* control : controls) {
+        if (auto* waiting = dynamic_cast<platform::AwaitsWindowLoaded*>(control)) {
+            waiting->WindowLoaded();
+        }
     }
     // The stored position is that of the frame; with the size known, move() places it so.
     move(left_, top_);
@@ -96,21 +98,14 @@ void TForm::ApplyBorderStyle() {
 
 void TForm::changeEvent(QEvent* event) {
     // The stored font is given in points and set first of all; turned into pixels at once,
-    // it is the font that the controls built after it inherit and measure their text with.
-    // Otherwise Qt would load a font engine for the point size just to measure a group
-    // box's title, and another for the pixel size that is shown.
-    if (event->type() == QEvent::FontChange && loading_) {
+    // it is the font that the controls built after it inherit (platform/WindowLoading.h).
+    if (event->type() == QEvent::FontChange && platform::WindowLoading(*this)) {
         platform::ApplyDesignScaleToFont(*this);
     }
     QWidget::changeEvent(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    if (Application && Application->MainForm() == this) {
-        event->accept();
-        Application->Terminate();
-        return;
-    }
     // A window without a system menu has no close button; where the window manager draws
     // its own buttons anyway (Openbox does), closing would hide the window for good.
     if (!borderIcons_.contains(QLatin1String("biSystemMenu")) &&

@@ -67,16 +67,14 @@ public:
     // Called when the window is destroyed, so that the global that refers to it is cleared.
     void setOnDestroy(std::function<void()> onDestroy) { onDestroy_ = std::move(onDestroy); }
 
-    // True from construction until Loaded(): the controls are still being built and their
-    // fonts are still the stored point sizes.
-    bool Loading() const { return loading_; }
-
 protected:
     // Applies what the stored definition says of the window as a whole. Called by the
-    // concrete form right after its controls have been built.
+    // concrete form right after its controls have been built; until then the window is
+    // loading (platform/WindowLoading.h).
     void Loaded();
 
-    // Closing the main window ends the program; closing any other window only hides it.
+    // Closing a window only hides it, and a window without a system menu refuses to close.
+    // (The application object ends the program when its main window is closed.)
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -88,6 +86,5 @@ private:
     QString borderIcons_ = QStringLiteral("biSystemMenu,biMinimize,biMaximize");
     QString formStyle_ = QStringLiteral("fsNormal");
     bool showOnCreate_ = false;
-    bool loading_ = true;
     std::function<void()> onDestroy_;
 };

@@ -2,7 +2,7 @@
 
 #include "platform/Colors.h"
 #include "platform/DesignScale.h"
-#include "platform/TForm.h"
+#include "platform/WindowLoading.h"
 
 #include <QEvent>
 
@@ -42,11 +42,10 @@ void TGroupBox::setFontColor(TColor color) {
 
 void TGroupBox::changeEvent(QEvent* event) {
     // A font of its own, stored in points, is turned into pixels as soon as it is set while
-    // the form is being built, before the title is set and measured: no font engine is
-    // loaded for the point size, which is never shown (see TForm::changeEvent).
+    // the window is being built, before the title is measured (platform/WindowLoading.h).
     if (event->type() == QEvent::FontChange && font().pointSizeF() > 0 &&
         testAttribute(Qt::WA_SetFont)) {
-        if (const auto* form = qobject_cast<const TForm*>(window()); form && form->Loading()) {
+        if (platform::WindowLoading(*this)) {
             platform::ApplyDesignScaleToFont(*this); // sends the change again, in pixels
             return;
         }

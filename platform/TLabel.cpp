@@ -1,7 +1,6 @@
 #include "platform/TLabel.h"
 
 #include "platform/Colors.h"
-#include "platform/TForm.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -49,22 +48,20 @@ void TLabel::mouseReleaseEvent(QMouseEvent* event) {
 bool TLabel::event(QEvent* event) {
     // A label of a form that never finished loading still has its size before it shows.
     if (event->type() == QEvent::Polish) {
-        MeasurePending();
+        WindowLoaded();
     }
     return QLabel::event(event);
 }
 
-void TLabel::MeasurePending() {
+void TLabel::WindowLoaded() {
     if (sizePending_) {
         AdjustSize();
     }
 }
 
 void TLabel::AdjustSize() {
-    // While its form is being built, the label's font is still a stored point size that the
-    // form turns into pixels when it has been loaded; measuring now would load a font engine
-    // for nothing. The form has the label measure then (TForm::Loaded).
-    if (const auto* form = qobject_cast<const TForm*>(window()); form && form->Loading()) {
+    // Measured once its window has been loaded (platform/WindowLoading.h).
+    if (platform::WindowLoading(*this)) {
         sizePending_ = true;
         return;
     }

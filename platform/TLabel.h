@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TColor.h"
+#include "platform/WindowLoading.h"
 
 #include <QLabel>
 #include <QString>
@@ -8,7 +9,7 @@
 // A text label that sizes itself to its caption (spaces included) and, when it has a colour
 // of its own, paints that background; without one its parent shows through. A click on it
 // raises OnClick.
-class TLabel : public QLabel {
+class TLabel : public QLabel, public platform::AwaitsWindowLoaded {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
     Q_PROPERTY(QString Color READ ColorName WRITE setColor)
@@ -38,8 +39,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 public:
-    // Sizes the label now if it put that off while its form was being loaded.
-    void MeasurePending();
+    // Sizes the label now if it put that off while its window was being loaded.
+    void WindowLoaded() override;
 
 protected:
     bool event(QEvent* event) override;
