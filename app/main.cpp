@@ -3,8 +3,8 @@
 #include "app/CommandLine.h"
 #include "app/ExtendedMode.h"
 #include "app/StartUp.h"
-#include "platform/DisplayRequired.h"
 #include "common/DisplayServer.h"
+#include "platform/DisplayRequired.h"
 #include "platform/TApplication.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mixing/Mixing.h"
 #include "common/TColor.h"
+#include "mixing/Mixing.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "common/RegionData.h"
 #include "common/StoredProperty.h"
 #include "platform/TImage.h"
-#include "common/RegionData.h"
 
 #include <QPointer>
 #include <QString>

@@ -6,8 +6,8 @@
 //
 // Usage: make_lettering OUTPUT
 // The program embeds the result as resources/splash/ShapedForm1.Mask2.
-#include "common/StoredProperty.h"
 #include "common/RegionData.h"
+#include "common/StoredProperty.h"
 #include "common/WebsiteAddress.h"
 
 #include <QFont>
@@ -126,8 +126,8 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication application(argc, argv);
-    const QString text = QString::fromLatin1(website::Host().data(),
-                                             static_cast<qsizetype>(website::Host().size()));
+    const QString text =
+        QString::fromLatin1(website::Host().data(), static_cast<qsizetype>(website::Host().size()));
 
     // The size whose ink stands kInkHeight rows above the baseline, then the letter spacing
     // that makes the line kInkWidth pixels wide.
