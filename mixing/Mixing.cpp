@@ -9,10 +9,10 @@ namespace mixing {
 
 namespace {
 
-// Bounds a white or black share to 0..255. NaN becomes 0 so that a share is always a
+// Bounds a share to 0..255. NaN (and a negative zero) becomes 0 so that a share is always a
 // number the scaling can use.
 float BoundShare(float share) {
-    if (!(share >= 0)) {
+    if (!(share > 0)) {
         return 0;
     }
     if (share > 255) {
@@ -80,26 +80,8 @@ Shares ComputeShares(float maxChannel, float midChannel, float minChannel) {
         shares.primary =
             static_cast<float>(static_cast<double>(maxChannel) - shares.secondary - shares.white);
     }
-
-    // The paint shares are bounded in this order; "not above 0" also catches NaN.
-    if (!(shares.primary > 0)) {
-        shares.primary = 0;
-    }
-    if (!(shares.secondary > 0)) {
-        shares.secondary = 0;
-    }
-    if (shares.primary > 255) {
-        shares.primary = 255;
-    }
-    if (shares.primary < 0) {
-        shares.primary = 0;
-    }
-    if (shares.secondary > 255) {
-        shares.secondary = 255;
-    }
-    if (shares.secondary < 0) {
-        shares.secondary = 0;
-    }
+    shares.primary = BoundShare(shares.primary);
+    shares.secondary = BoundShare(shares.secondary);
     return shares;
 }
 
