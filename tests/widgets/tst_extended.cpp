@@ -1,8 +1,7 @@
 // The extended mode: the palette at every level of the slider, and the user's own pictures
 // opened, dropped and pasted in its place, read by the same pointer handlers.
-#include "Pointer.h"
-#include "Sliders.h"
 #include "StartUp.h"
+#include "WidgetTestHelpers.h"
 
 #include "app/ExtendedMode.h"
 #include "mixing/Mixing.h"

@@ -1,7 +1,7 @@
 // The pointer over the palette: the hover readout and the mix a click shows, with QTest
 // mouse events on the main window's picture.
-#include "Pointer.h"
 #include "StartUp.h"
+#include "WidgetTestHelpers.h"
 
 #include "mixing/Mixing.h"
 #include "platform/Colors.h"

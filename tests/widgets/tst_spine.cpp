@@ -1,7 +1,7 @@
 // Start-up, the control panel's controls and handlers, the palette in the main window, the
 // timers, and the two ways the program ends.
-#include "Sliders.h"
 #include "StartUp.h"
+#include "WidgetTestHelpers.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -20,20 +20,6 @@ using Rgb = std::array<int, 3>;
 Rgb PixelOf(const QImage& image, int x, int y) {
     const QColor c = image.pixelColor(x, y);
     return {c.red(), c.green(), c.blue()};
-}
-
-// The controls of `window` that take the keyboard focus, in the order Tab visits them.
-std::vector<QWidget*> FocusOrder(QWidget* window) {
-    std::vector<QWidget*> order;
-    QWidget* widget = window->nextInFocusChain();
-    while (widget != window) {
-        if (widget->isVisibleTo(window) && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus)) {
-            order.push_back(widget);
-        }
-        widget = widget->nextInFocusChain();
-    }
-    return order;
 }
 
 } // namespace
@@ -159,8 +145,9 @@ void TestSpine::controlPanelAtStart() {
     QCOMPARE(Form2->Button1->geometry(), QRect(160, 496, 57, 33));
     QCOMPARE(Form2->Button2->geometry().bottom() + 1 - Form2->height(), 4);
 
-    const std::vector<QWidget*> expectedOrder{Form2->TrackBar1, Form2->Button2, Form2->Button4,
-                                              Form2->TrackBar2, Form2->Button1, Form2->Button3};
+    const QStringList expectedOrder{Form2->TrackBar1->objectName(), Form2->Button2->objectName(),
+                                    Form2->Button4->objectName(),   Form2->TrackBar2->objectName(),
+                                    Form2->Button1->objectName(),   Form2->Button3->objectName()};
     QCOMPARE(FocusOrder(Form2), expectedOrder);
 }
 

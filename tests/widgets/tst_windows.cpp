@@ -1,6 +1,7 @@
 // The chart, help, terms and notice windows: their frames and controls, the handlers that
 // show and hide them, the texts, the chart picture and the website links.
 #include "StartUp.h"
+#include "WidgetTestHelpers.h"
 
 #include "windows/Website.h"
 
@@ -48,20 +49,6 @@ QStringList VisibleInfoWindows() {
 
 QStringList Lines(const QPlainTextEdit& memo) {
     return memo.toPlainText().split(u'\n');
-}
-
-// The controls of `window` that take the keyboard focus, in the order Tab visits them.
-QStringList FocusOrder(QWidget* window) {
-    QStringList order;
-    QWidget* widget = window->nextInFocusChain();
-    while (widget != window) {
-        if (widget->isVisibleTo(window) && widget->isEnabled() &&
-            (widget->focusPolicy() & Qt::TabFocus)) {
-            order.append(widget->objectName());
-        }
-        widget = widget->nextInFocusChain();
-    }
-    return order;
 }
 
 // Takes the addresses handed to the desktop instead of a browser.

@@ -1,0 +1,72 @@
+#pragma once
+
+// What the widget tests share: pointer events on the main window's picture, where a
+// slider's thumb is, and the order in which Tab visits a window's controls.
+#include "app/Unit1.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSlider>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+// Pointer events on the main window's picture, sent as the window system delivers them.
+// QTest's mouseMove only moves the cursor, which the offscreen platform does not turn into
+// events.
+
+// A move without a pressed button.
+inline void MoveTo(int x, int y) {
+    const QPoint position(x, y);
+    QMouseEvent move(QEvent::MouseMove, position, Form1->Image1->mapToGlobal(position),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Form1->Image1, &move);
+}
+
+// A press and release of `button` on picture pixel (x, y). (QTest's mouseClick reads the
+// position (0, 0) as "the widget's centre", so the events are sent as they are.)
+inline void ClickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint position(x, y);
+    const QPoint global = Form1->Image1->mapToGlobal(position);
+    QMouseEvent press(QEvent::MouseButtonPress, position, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(Form1->Image1, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, position, global, button, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(Form1->Image1, &release);
+}
+
+// The centre of a slider's thumb, in the slider's coordinates.
+inline QPoint ThumbCentre(const QSlider& slider) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.orientation = slider.orientation();
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    option.tickPosition = slider.tickPosition();
+    option.tickInterval = slider.tickInterval();
+    option.upsideDown = slider.orientation() == Qt::Horizontal ? slider.invertedAppearance()
+                                                               : !slider.invertedAppearance();
+    option.subControls = QStyle::SC_SliderHandle;
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
+        .center();
+}
+
+// The names of the controls of `window` that take the keyboard focus, in the order Tab
+// visits them.
+inline QStringList FocusOrder(QWidget* window) {
+    QStringList order;
+    QWidget* widget = window->nextInFocusChain();
+    while (widget != window) {
+        if (widget->isVisibleTo(window) && widget->isEnabled() &&
+            (widget->focusPolicy() & Qt::TabFocus)) {
+            order.append(widget->objectName());
+        }
+        widget = widget->nextInFocusChain();
+    }
+    return order;
+}
