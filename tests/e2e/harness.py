@@ -35,6 +35,13 @@ SCREEN_WIDTH = 1280
 SCREEN_HEIGHT = 1024
 
 POLL_INTERVAL = 0.02
+# How long the tests wait, in seconds: for the program's first windows, for it to show what
+# an input did, and for it to end once told to (longer is a hang); and how long they watch
+# something that must not change.
+START_TIMEOUT = 15
+UI_TIMEOUT = 10
+EXIT_TIMEOUT = 10
+QUIET_SECONDS = 1.0
 
 
 # What a sanitizer, the C++ run time or Qt write when something has gone badly wrong.
@@ -767,10 +774,21 @@ class Session:
     def visible_centre(self, window_id, control):
         """Client coordinates of the centre of the part of `control` (a Rect in client
         coordinates) that lies inside the window's client area."""
-        client = self.client_rect(window_id)
-        visible = control.intersected(Rect(0, 0, client.width, client.height))
-        return visible.x + visible.width // 2, visible.y + visible.height // 2
+        return visible_centre(self.client_rect(window_id), control)
 
     def click_control(self, window_id, control, button=1):
         """Clicks the centre of the part of `control` that shows in the window."""
-        self.click_client(window_id, *self.visible_centre(window_id, control), button)
+        self.click_control_in(self.client_rect(window_id), control, button)
+
+    def click_control_in(self, client, control, button=1):
+        """Clicks the centre of the part of `control` that shows in the client area
+        `client` (a Rect on the screen), for a window known by its place."""
+        x, y = visible_centre(client, control)
+        self.click(client.x + x, client.y + y, button)
+
+
+def visible_centre(client, control):
+    """Client coordinates of the centre of the part of `control` (a Rect in client
+    coordinates) that lies inside the client area `client`."""
+    visible = control.intersected(Rect(0, 0, client.width, client.height))
+    return visible.x + visible.width // 2, visible.y + visible.height // 2

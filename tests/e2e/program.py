@@ -52,6 +52,11 @@ MIX_LABEL_PLACES = {
 }
 
 PALETTE_LEVEL = 140
+# Where tests move the main window's frame, so that the picture's left column (which lies at
+# screen x = -1 where the window starts) shows.
+MAIN_FRAME_MOVED_TO = (8, 0)
+# The picture point of the grey (140, 140, 140) where the palette's faces meet.
+GREY_POINT = (139, 140)
 BLACK = (0, 0, 0)
 
 

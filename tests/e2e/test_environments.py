@@ -21,16 +21,17 @@ import unittest
 
 import pyatspi
 
-from harness import Rect, Session, wait_until
+from harness import EXIT_TIMEOUT, Rect, START_TIMEOUT, Session, UI_TIMEOUT, wait_until
 from program import (
+    GREY_POINT,
     MAIN_CLIENT_SIZE,
     MAIN_FRAME_TOP_LEFT,
     MAIN_TITLE,
+    PALETTE_LEVEL,
     PANEL_CLIENT_SIZE,
     PANEL_EXIT_BUTTON,
     PANEL_FRAME_TOP_LEFT,
     PANEL_TITLE,
-    PALETTE_LEVEL,
     SPLASH_RECT,
     SPLASH_TITLE,
     expected_palette_pixel,
@@ -42,7 +43,6 @@ MAIN_CLIENT = Rect(*MAIN_FRAME_TOP_LEFT, *MAIN_CLIENT_SIZE)
 PANEL_CLIENT = Rect(*PANEL_FRAME_TOP_LEFT, *PANEL_CLIENT_SIZE)
 CURRENT_COLOR_PLAIN_AREA = Rect(3, 258, 203, 66)  # the box's area below its caption, on the panel
 
-GREY_POINT = (139, 140)  # (140, 140, 140) at level 140
 
 
 def grey_at_quality_10(separator):
@@ -50,9 +50,6 @@ def grey_at_quality_10(separator):
     return {f"Parts:   1{separator}50  ", " Parts:   5      "}
 
 
-START_TIMEOUT = 15
-UI_TIMEOUT = 10
-EXIT_TIMEOUT = 10
 SPLASH_TIMEOUT = 15
 
 
@@ -88,13 +85,6 @@ def wait_for_main_and_panel(session):
 
 def wait_for_splash_to_go(session):
     wait_until(lambda: SPLASH_TITLE not in program_windows(session), SPLASH_TIMEOUT, "the splash window to go")
-
-
-def press_exit(session, panel_client):
-    visible = PANEL_EXIT_BUTTON.intersected(Rect(0, 0, panel_client.width, panel_client.height))
-    session.move_pointer(panel_client.x + visible.x + visible.width // 2, panel_client.y + visible.y + visible.height // 2)
-    session.press(1)
-    session.release(1)
 
 
 class EnvironmentTestCase(unittest.TestCase):
@@ -148,7 +138,7 @@ class LocaleTest(EnvironmentTestCase):
         except TimeoutError:
             pass  # the comparison shows what was there
         labels = shown_labels()
-        press_exit(s, windows[PANEL_TITLE])
+        s.click_control_in(windows[PANEL_TITLE], PANEL_EXIT_BUTTON)
         self.assert_ends_cleanly(s)
         return labels
 
@@ -204,7 +194,7 @@ class OneFontFamilyTest(EnvironmentTestCase):
                 if max(shot.pixel(x, y)) < 96
             )
             self.assertGreater(dark, 15, "no caption drawn on the Exit button")
-            press_exit(s, panel)
+            s.click_control_in(panel, PANEL_EXIT_BUTTON)
             self.assert_ends_cleanly(s)
 
 
@@ -318,7 +308,7 @@ class NoWindowManagerTest(EnvironmentTestCase):
             # The palette is drawn: the picture's pixel (10, 10) is (140, 10, 10).
             shot = s.screenshot(Rect(0, 0, 40, 40))
             self.assertEqual(shot.pixel(MAIN_CLIENT.x + 10, MAIN_CLIENT.y + 10), (140, 10, 10))
-            press_exit(s, PANEL_CLIENT)
+            s.click_control_in(PANEL_CLIENT, PANEL_EXIT_BUTTON)
             self.assert_ends_cleanly(s)
 
 

@@ -19,9 +19,10 @@ import unittest
 import pyatspi
 
 from accessible import extents, find_accessible, is_showing, mix_labels, slider_value
-from harness import Rect, Session, _clean_environment, wait_until
+from harness import Rect, Session, UI_TIMEOUT, _clean_environment, wait_until
 from picture_files import blocks, png_bytes, write_png
 from program import (
+    MAIN_FRAME_MOVED_TO,
     MAIN_TITLE,
     OPEN_PICTURE_TITLE,
     PANEL_EXIT_BUTTON,
@@ -34,11 +35,9 @@ from program import (
     expected_palette_pixel,
 )
 
-MAIN_FRAME_MOVED_TO = (8, 0)  # so that the picture's left column shows
 # The part of the picture that the main window's scroll area shows beside its scroll bars.
 PICTURE_VIEW = Rect(0, 0, 485, 505)
 WHITE = (255, 255, 255)
-UI_TIMEOUT = 10
 # The level slider's groove and thumb lie left of its tick marks, at this x within it.
 SLIDER_GROOVE_X = 16
 

@@ -14,9 +14,11 @@ import unittest
 import pyatspi
 
 from accessible import extents, find_accessible, is_showing, mix_labels, slider_value
-from harness import Rect, Session, wait_until
+from harness import QUIET_SECONDS, Rect, Session, UI_TIMEOUT, wait_until
 from program import (
+    GREY_POINT,
     INVITATION_TITLE,
+    MAIN_FRAME_MOVED_TO,
     MAIN_TITLE,
     MIX_LABEL_PLACES,
     PANEL_CURRENT_COLOR_BOX,
@@ -27,7 +29,6 @@ from program import (
 
 # Where the main window is moved to, so that the picture's left column (which
 # lies at screen x = -1 where the window starts) can be pointed at.
-MAIN_FRAME_MOVED_TO = (8, 0)
 
 # Inside the "CURRENT COLOR" box: its caption's strip, and the plain area below it
 # (clear of the 1-pixel frame).
@@ -44,7 +45,6 @@ RED, YELLOW, BLACK, WHITE = (255, 0, 0), (255, 255, 0), (0, 0, 0), (255, 255, 25
 # Palette points at level 140: picture (x, y) -> colour.
 PURE_RED_POINT = (0, 0)  # (140, 0, 0)
 ORANGE_POINT = (70, 0)  # (140, 70, 0)
-GREY_POINT = (139, 140)  # (140, 140, 140)
 BLACK_POINT = (400, 400)  # beside the figure
 
 # What a click shows, per quality: picture point, button, colour, the captions
@@ -90,8 +90,6 @@ HOVERS = [
     (BLACK_POINT, BLACK),  # beside the figure
 ]
 
-UI_TIMEOUT = 10  # seconds for the program to show what an input did
-QUIET_SECONDS = 1.0  # how long something that must not change is watched
 
 
 def colour_description(rgb):

@@ -17,7 +17,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Session, wait_until
+from harness import EXIT_TIMEOUT, START_TIMEOUT, Session, UI_TIMEOUT, wait_until
 from program import (
     CHART_TITLE,
     HELP_TERMS_BUTTON,
@@ -51,9 +51,6 @@ OPENED = (
 )
 RUNS = 30
 
-START_TIMEOUT = 15  # seconds for the main window and the control panel to come up
-UI_TIMEOUT = 10  # seconds for a window to come after a click
-EXIT_TIMEOUT = 10  # seconds for the program to end once told to; longer is a hang
 
 def plan():
     """(ending, windows opened, wait for the splash) for each run: every ending with

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from harness import Session, wait_until
+from harness import QUIET_SECONDS, Session, UI_TIMEOUT, wait_until
 from program import (
     CHART_CLOSE_BUTTON,
     CHART_TITLE,
@@ -39,8 +39,6 @@ FRAME_TOP_LEFT = {
 }
 CLIENT_SIZE = {CHART_TITLE: (346, 484), NOTICE_TITLE: (536, 117)}
 
-UI_TIMEOUT = 10  # seconds for a window to come or go after a click
-QUIET_SECONDS = 1.0  # how long something that must not change is watched
 NOTICE_PERIOD = 5.0  # seconds of the control panel's notice timer
 
 
