@@ -41,3 +41,16 @@ def mix_labels(mix_box):
         name = MIX_LABEL_PLACES.get((place.x - box.x, place.y - box.y), f"label at {place}")
         shown[name] = label.name
     return shown
+
+
+def control_at(root, role, client, control):
+    """The one node under `root` with this role that covers the `control` rectangle (in
+    client coordinates) of the client area `client` (on the screen): for controls that
+    have no name, such as sliders."""
+    on_screen = Rect(client.x + control.x, client.y + control.y, control.width, control.height)
+    found = pyatspi.findAllDescendants(
+        root, lambda node: node.getRole() == role and extents(node) == on_screen
+    )
+    if len(found) != 1:
+        raise AssertionError(f"expected one {role} at {on_screen}, found {len(found)}")
+    return found[0]

@@ -692,6 +692,16 @@ class Session:
             window_id, "_NET_MOVERESIZE_WINDOW", [north_west_gravity | x_and_y_given | from_pager, x, y]
         )
 
+    def move_frame(self, window_id, place):
+        """Moves the window's frame to `place` (x, y) through the window manager and waits
+        until it is there."""
+        self.request_move(window_id, *place)
+        wait_until(
+            lambda: (self.frame_rect(window_id).x, self.frame_rect(window_id).y) == tuple(place),
+            UI_TIMEOUT,
+            f"the window to move to {place}",
+        )
+
     def request_activate(self, window_id):
         """Asks the window manager to activate (focus and raise) the window, as a taskbar would."""
         self._send_root_message(window_id, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])

@@ -18,7 +18,7 @@ import unittest
 
 import pyatspi
 
-from accessible import extents, find_accessible, is_showing, mix_labels, slider_value
+from accessible import control_at, find_accessible, is_showing, mix_labels, slider_value
 from harness import Rect, Session, UI_TIMEOUT, _clean_environment, wait_until
 from picture_files import blocks, png_bytes, write_png
 from program import (
@@ -100,25 +100,11 @@ class ExtendedTest(unittest.TestCase):
         cls.current_box = find_accessible(panel, pyatspi.ROLE_PANEL, "CURRENT COLOR")
         cls.pick_color = find_accessible(panel, pyatspi.ROLE_PUSH_BUTTON, "Pick color")
         panel_client = s.client_rect(cls.panel_id)
-        sliders = pyatspi.findAllDescendants(panel, lambda node: node.getRole() == pyatspi.ROLE_SLIDER)
-
-        def slider_at(control):
-            on_screen = Rect(panel_client.x + control.x, panel_client.y + control.y, control.width, control.height)
-            found = [node for node in sliders if extents(node) == on_screen]
-            if len(found) != 1:
-                raise AssertionError(f"no slider at {on_screen}: {[extents(n) for n in sliders]}")
-            return found[0]
-
-        cls.level_slider = slider_at(PANEL_LEVEL_SLIDER)
-        cls.quality_slider = slider_at(PANEL_QUALITY_SLIDER)
+        cls.level_slider = control_at(panel, pyatspi.ROLE_SLIDER, panel_client, PANEL_LEVEL_SLIDER)
+        cls.quality_slider = control_at(panel, pyatspi.ROLE_SLIDER, panel_client, PANEL_QUALITY_SLIDER)
 
         wait_until(lambda: s.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
-        s.request_move(cls.main_id, *MAIN_FRAME_MOVED_TO)
-        wait_until(
-            lambda: (s.frame_rect(cls.main_id).x, s.frame_rect(cls.main_id).y) == MAIN_FRAME_MOVED_TO,
-            UI_TIMEOUT,
-            "the main window to move",
-        )
+        s.move_frame(cls.main_id, MAIN_FRAME_MOVED_TO)
 
     # ---- what the screen shows ------------------------------------------------------
 

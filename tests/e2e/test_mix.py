@@ -13,7 +13,7 @@ import unittest
 
 import pyatspi
 
-from accessible import extents, find_accessible, is_showing, mix_labels, slider_value
+from accessible import control_at, extents, find_accessible, is_showing, mix_labels, slider_value
 from harness import QUIET_SECONDS, Rect, Session, UI_TIMEOUT, wait_until
 from program import (
     GREY_POINT,
@@ -126,24 +126,12 @@ class MixTest(unittest.TestCase):
         cls.current_box = find_accessible(panel, pyatspi.ROLE_PANEL, "CURRENT COLOR")
         cls.swatch = find_accessible(cls.mix_box, pyatspi.ROLE_LABEL, "COLOR")
         cls.scale_caption = find_accessible(panel, pyatspi.ROLE_LABEL, QUALITY_SCALE_CAPTION)
-        sliders = pyatspi.findAllDescendants(panel, lambda node: node.getRole() == pyatspi.ROLE_SLIDER)
-        panel_client = s.client_rect(cls.panel_id)
-        quality_on_screen = Rect(
-            panel_client.x + PANEL_QUALITY_SLIDER.x, panel_client.y + PANEL_QUALITY_SLIDER.y,
-            PANEL_QUALITY_SLIDER.width, PANEL_QUALITY_SLIDER.height,
+        cls.quality_slider = control_at(
+            panel, pyatspi.ROLE_SLIDER, s.client_rect(cls.panel_id), PANEL_QUALITY_SLIDER
         )
-        quality = [node for node in sliders if extents(node) == quality_on_screen]
-        if len(quality) != 1:
-            raise AssertionError(f"no slider at {quality_on_screen}: {[extents(n) for n in sliders]}")
-        cls.quality_slider = quality[0]
 
         wait_until(lambda: s.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
-        s.request_move(cls.main_id, *MAIN_FRAME_MOVED_TO)
-        wait_until(
-            lambda: (s.frame_rect(cls.main_id).x, s.frame_rect(cls.main_id).y) == MAIN_FRAME_MOVED_TO,
-            UI_TIMEOUT,
-            "the main window to move",
-        )
+        s.move_frame(cls.main_id, MAIN_FRAME_MOVED_TO)
 
         # Before any click: a drag from the picture that ends below it.
         cls.before_click = cls.drag_out_and_back(start=ORANGE_POINT, outside=(100, 700))
