@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+"""A level change on screen: the time from a key press on the palette-level slider until the
+X server shows the figure of the new level, for `tintavo --extended` against a bare Qt
+program that hands a label a prepared figure when its slider moves (bench/baseline_level.cpp).
+
+Starts one private X server (Xvfb) with a window manager (Openbox) and a session bus, as the
+end-to-end tests do. Each program is started in turn (several rounds, rotating which goes
+first), its slider's window is activated, and arrow keys are sent through XTEST, one at a
+time, moving the level between LOW and HIGH and back. Each press is timed from just before
+the key press is sent until two pixels of the new figure read back from the window with
+GetImage: its grey corner (level, level, level) at (level - 1, level) and the end of its top
+row, (0, level, 0) at (2 level - 1, 0); neither shows that value at the level before. The
+pixels are read when the X server reports new drawing on the window (the DAMAGE extension),
+so the reading does not poll the CPU away from the programs. Prints the median and the 95th
+percentile of each and the ratios.
+
+Run with Debian's Python (python3-xlib):
+    /usr/bin/python3 bench/level_change.py --program build/default/tintavo \\
+        --baseline build/default/bench/baseline_level
+"""
+
+import argparse
+import os
+import select
+import statistics
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from Xlib import X, XK  # noqa: E402
+from Xlib.ext import damage, xtest  # noqa: E402
+
+import harness  # noqa: E402
+import program as shown  # noqa: E402
+
+RATIO_TARGET = 1.3
+FRAME_SECONDS = 1 / 60
+START_LEVEL = 140
+LOW, HIGH = 120, 160
+# Idle time between presses, so that each change starts from a program at rest.
+PAUSE_SECONDS = 0.03
+CHANGE_TIMEOUT = 2.0
+# The program hides its splash window, which covers part of the figure, 4 s after start.
+SPLASH_SECONDS = 4.0
+
+
+class Target:
+    def __init__(self, name, binary, arguments, figure_title, slider_title):
+        self.name = name
+        self.binary = binary
+        self.arguments = arguments
+        self.figure_title = figure_title
+        self.slider_title = slider_title
+
+
+def percentile(values, fraction):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+class Bench:
+    def __init__(self, session):
+        self.session = session
+        self.display = session.display
+        if not self.display.has_extension("DAMAGE"):
+            raise harness.HarnessError("the X server has no DAMAGE extension")
+        self.display.damage_query_version()
+        self.keycodes = {
+            name: self.display.keysym_to_keycode(XK.string_to_keysym(name)) for name in ("Up", "Down")
+        }
+
+    def _pixel(self, window, x, y):
+        image = window.get_image(x, y, 1, 1, X.ZPixmap, 0xFFFFFFFF)
+        value = int.from_bytes(image.data[:4], "little")
+        return ((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF)
+
+    def _shows_level(self, window, level):
+        return self._pixel(window, level - 1, level) == (level, level, level) and self._pixel(
+            window, 2 * level - 1, 0
+        ) == (0, level, 0)
+
+    def _press(self, key):
+        code = self.keycodes[key]
+        xtest.fake_input(self.display, X.KeyPress, code)
+        xtest.fake_input(self.display, X.KeyRelease, code)
+        self.display.flush()
+
+    def _wait_for_level(self, window, damage_id, level, started):
+        """Seconds from `started` until the window shows the figure of `level`."""
+        fd = self.display.fileno()
+        while True:
+            if self._shows_level(window, level):
+                return time.perf_counter() - started
+            if time.perf_counter() - started > CHANGE_TIMEOUT:
+                raise TimeoutError(f"the figure of level {level} did not show")
+            # Wait for the X server to report drawing on the window, then mark it seen
+            # before reading: drawing after the subtraction reports again.
+            if not self.display.pending_events():
+                select.select([fd], [], [], 0.05)
+            while self.display.pending_events():
+                self.display.next_event()
+            self.display.damage_subtract(damage_id)
+
+    def run(self, target, presses):
+        """Starts the target, makes `presses` level changes and returns their times."""
+        s = self.session
+        s.binary = target.binary
+        s.program_args = list(target.arguments)
+        s.start_program()
+        try:
+            figure = s.wait_for_window(target.figure_title, timeout=15)
+            slider = s.wait_for_window(target.slider_title, timeout=15)
+            remaining = SPLASH_SECONDS + 0.5 - s.seconds_since_start()
+            if remaining > 0:
+                time.sleep(remaining)
+            s.request_activate(slider.window_id)
+            harness.wait_until(lambda: s.active_window() == slider.window_id, 5, "the slider's window active")
+            window = s._window(figure.window_id)
+            harness.wait_until(
+                lambda: self._shows_level(window, START_LEVEL), 10, f"the figure of level {START_LEVEL}"
+            )
+            damage_id = window.damage_create(damage.DamageReportNonEmpty)
+            self.display.sync()
+            # Which key raises the level depends on the slider's orientation and inversion.
+            raise_key = lower_key = None
+            self._press("Up")
+            started = time.perf_counter()
+            while raise_key is None:
+                if self._shows_level(window, START_LEVEL + 1):
+                    raise_key, lower_key = "Up", "Down"
+                elif self._shows_level(window, START_LEVEL - 1):
+                    raise_key, lower_key = "Down", "Up"
+                elif time.perf_counter() - started > CHANGE_TIMEOUT:
+                    raise TimeoutError(f"{target.name}: the Up key changed no level")
+                else:
+                    time.sleep(0.01)
+            level = START_LEVEL + (1 if raise_key == "Up" else -1)
+            step = -1
+            times = []
+            while len(times) < presses:
+                if level + step < LOW or level + step > HIGH:
+                    step = -step
+                time.sleep(PAUSE_SECONDS)
+                while self.display.pending_events():
+                    self.display.next_event()
+                self.display.damage_subtract(damage_id)
+                self.display.sync()
+                level += step
+                started = time.perf_counter()
+                self._press(raise_key if step > 0 else lower_key)
+                times.append(self._wait_for_level(window, damage_id, level, started))
+            self.display.damage_destroy(damage_id)
+            self.display.sync()
+            return times
+        finally:
+            harness.Session._stop(s.program, harness.signal.SIGTERM)
+            s.program = None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--program", default="build/default/tintavo")
+    parser.add_argument("--baseline", default="build/default/bench/baseline_level")
+    parser.add_argument("--rounds", type=int, default=3, help="starts of each (at least 1)")
+    parser.add_argument("--presses", type=int, default=100, help="level changes per start")
+    parser.add_argument("-v", "--verbose", action="store_true", help="print each start's figures")
+    args = parser.parse_args()
+    for path in (args.program, args.baseline):
+        if not os.access(path, os.X_OK):
+            parser.error(f"{path} is not an executable; build it first")
+    targets = [
+        Target("program", os.path.abspath(args.program), ["--extended"], shown.MAIN_TITLE, shown.PANEL_TITLE),
+        Target("baseline", os.path.abspath(args.baseline), [str(LOW), str(HIGH)], "Level floor", "Level floor"),
+    ]
+
+    results = {target.name: [] for target in targets}
+    load_before = load_average()
+    with harness.Session(launch_program=False) as session:
+        bench = Bench(session)
+        for index in range(args.rounds):
+            shift = index % len(targets)
+            for target in targets[shift:] + targets[:shift]:
+                times = bench.run(target, args.presses)
+                results[target.name].extend(times)
+                if args.verbose:
+                    print(f"  {target.name:8} start {index + 1}: median {statistics.median(times) * 1000:.2f} ms, "
+                          f"95th percentile {percentile(times, 0.95) * 1000:.2f} ms")
+    load_after = load_average()
+
+    median = {name: statistics.median(times) for name, times in results.items()}
+    p95 = {name: percentile(times, 0.95) for name, times in results.items()}
+    ratio = median["program"] / median["baseline"]
+    ratio95 = p95["program"] / p95["baseline"]
+    count = len(results["program"])
+
+    def verdict(met):
+        return "met" if met else "NOT met"
+
+    print(f"level change until the new figure shows on the X server ({count} key presses each in "
+          f"{args.rounds} starts, alternating; load average {load_before} -> {load_after}):")
+    print(f"  median:          program {median['program'] * 1000:.2f} ms, baseline {median['baseline'] * 1000:.2f} ms"
+          f" = {ratio:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio <= RATIO_TARGET)})")
+    print(f"  95th percentile: program {p95['program'] * 1000:.2f} ms, baseline {p95['baseline'] * 1000:.2f} ms"
+          f" = {ratio95:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio95 <= RATIO_TARGET)})")
+    print(f"  one frame at 60 Hz ({FRAME_SECONDS * 1000:.1f} ms): program's 95th percentile "
+          f"{verdict(p95['program'] < FRAME_SECONDS)}")
+
+
+if __name__ == "__main__":
+    main()
