@@ -9,6 +9,11 @@
 #include "windows/Unit7.h"
 #include "windows/Website.h"
 
+#include <QRect>
+
+#include <algorithm>
+#include <utility>
+
 TForm2* Form2 = nullptr;
 
 namespace {
@@ -49,8 +54,20 @@ void TForm2::DrawPalette(int level) {
     TImage& image = *Form1->Image1;
     image.SetBitmapSize(palette::kBitmapSize, palette::kBitmapSize);
     QImage& bitmap = image.Bitmap();
+    const int clientWidth = Form1->ClientWidth();
+    const int clientHeight = Form1->ClientHeight();
+    // Read before drawing: the draw changes the key.
+    const qint64 keyBefore = bitmap.cacheKey();
     palette::DrawPalette({bitmap.bits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine()},
-                         Form1->ClientWidth(), Form1->ClientHeight(), level);
+                         clientWidth, clientHeight, level);
+    const std::optional<DrawnPalette> previous = std::exchange(
+        drawnPalette_, DrawnPalette{level, clientWidth, clientHeight, bitmap.cacheKey()});
+    if (previous && previous->bitmapKey == keyBefore && previous->clientWidth == clientWidth &&
+        previous->clientHeight == clientHeight) {
+        const int side = std::max(palette::FigureSide(previous->level), palette::FigureSide(level));
+        image.PictureChanged(QRect(0, 0, side, side));
+        return;
+    }
     image.PictureChanged();
 }
 

@@ -46,6 +46,10 @@ void FillBlack(const PixelView& view, int clientWidth, int clientHeight) {
 
 } // namespace
 
+int FigureSide(int level) {
+    return std::max(1, 2 * std::clamp(level, 0, kMaxLevel));
+}
+
 void DrawPalette(PixelView view, int clientWidth, int clientHeight, int level) {
     const int p = std::clamp(level, 0, kMaxLevel);
     FillBlack(view, clientWidth, clientHeight);

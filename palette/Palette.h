@@ -29,4 +29,10 @@ struct PixelView {
 // right of or below it are never written. A level outside 0..255 is clamped.
 void DrawPalette(PixelView view, int clientWidth, int clientHeight, int level);
 
+// The side of the square at the top-left corner that holds the figure for `level` (clamped
+// like DrawPalette's; at level 0 the figure is the one black corner pixel). Outside it,
+// DrawPalette writes only the black of the client area, so two draws over the same client
+// area differ only within the larger of their two squares.
+int FigureSide(int level);
+
 } // namespace palette

@@ -72,21 +72,34 @@ void TImage::SetBitmapSize(int width, int height) {
 }
 
 void TImage::PictureChanged() {
-    HandlePictureChange();
+    HandlePictureChange(QRect());
 }
 
-void TImage::HandlePictureChange() {
+void TImage::PictureChanged(const QRect& changed) {
+    HandlePictureChange(changed);
+}
+
+void TImage::HandlePictureChange(const QRect& changed) {
     if (autoSize_ && !Decoded().isNull()) {
         resize(bitmap_.size());
     }
-    update();
+    if (changed.isNull()) {
+        update();
+    } else {
+        update(changed);
+    }
 }
 
 void TImage::paintEvent(QPaintEvent* event) {
-    Q_UNUSED(event);
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.drawImage(0, 0, Decoded());
+    const QImage& bitmap = Decoded();
+    // The background shows only where the bitmap does not reach. The painter is clipped to
+    // the area being painted, so only that part of the bitmap is converted to the screen's
+    // format and sent to the window system.
+    for (const QRect& uncovered : QRegion(event->rect()) - QRegion(bitmap.rect())) {
+        painter.fillRect(uncovered, palette().color(QPalette::Window));
+    }
+    painter.drawImage(0, 0, bitmap);
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {

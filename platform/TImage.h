@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -32,14 +33,18 @@ public:
 
     // Tells the control that its picture has changed.
     void PictureChanged();
+    // Tells the control that its picture has changed only within `changed` (bitmap pixels),
+    // so that only that part is painted again.
+    void PictureChanged(const QRect& changed);
 
 signals:
     void OnMouseMove(Qt::KeyboardModifiers shift, int x, int y);
     void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
-    // The reaction to a change of the picture: take its size when AutoSize is on, repaint.
-    virtual void HandlePictureChange();
+    // The reaction to a change of the picture: take its size when AutoSize is on, repaint
+    // what changed (all of it when `changed` is null).
+    virtual void HandlePictureChange(const QRect& changed);
 
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -136,7 +136,8 @@ std::vector<std::uint8_t> TShapedForm::WriteDefinedProperties() {
     return writer.Framed();
 }
 
-void TShapedForm::HandlePictureChange() {
+void TShapedForm::HandlePictureChange(const QRect& changed) {
+    Q_UNUSED(changed);
     mask_->RegionHandle.reset();
 }
 

@@ -90,7 +90,7 @@ public:
 
 protected:
     // A picture change drops the component's region; the window keeps its outline.
-    void HandlePictureChange() override;
+    void HandlePictureChange(const QRect& changed) override;
 
     // Placement on a new parent, or on none.
     virtual void PlaceOnParent();

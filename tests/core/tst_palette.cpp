@@ -3,8 +3,10 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -117,6 +119,8 @@ private slots:
     void knownPixels();
     void levelZeroLeavesOnlyBlack();
     void redrawAtLowerLevelClearsOnlyTheClientArea();
+    void redrawChangesOnlyTheLargerFigure_data();
+    void redrawChangesOnlyTheLargerFigure();
 };
 
 void TestPalette::everyLevelMatchesTheFigure_data() {
@@ -209,6 +213,41 @@ void TestPalette::redrawAtLowerLevelClearsOnlyTheClientArea() {
     QCOMPARE(bitmap.Get(400, 10), (Rgb{509 - 400, 255, 10}));
     QCOMPARE(bitmap.Get(480, 300), (Rgb{509 - 480, 510 - 300, 255}));
     QCOMPARE(bitmap.Get(512, 3), kWhite);
+}
+
+void TestPalette::redrawChangesOnlyTheLargerFigure_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const struct {
+        int from, to;
+    } pairs[] = {{140, 141}, {141, 140}, {255, 254}, {0, 255}, {255, 0},
+                 {1, 0},     {0, 0},     {3, 1},     {2, 200}, {140, 140}};
+    for (const auto& pair : pairs) {
+        QTest::addRow("%d to %d", pair.from, pair.to) << pair.from << pair.to;
+    }
+}
+
+// Every pixel that a redraw over the same client area changes lies within the larger
+// FigureSide square of the two levels, for client areas larger and smaller than the figures.
+void TestPalette::redrawChangesOnlyTheLargerFigure() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const int side = std::max(palette::FigureSide(from), palette::FigureSide(to));
+    for (const auto& [clientWidth, clientHeight] : {std::pair{503, 525}, {100, 60}, {0, 0}}) {
+        Bitmap bitmap(kMarker);
+        palette::DrawPalette(bitmap.View(), clientWidth, clientHeight, from);
+        Bitmap before = bitmap;
+        palette::DrawPalette(bitmap.View(), clientWidth, clientHeight, to);
+        for (int y = 0; y < Bitmap::kSize; ++y) {
+            for (int x = 0; x < Bitmap::kSize; ++x) {
+                if ((x >= side || y >= side) && bitmap.Get(x, y) != before.Get(x, y)) {
+                    QFAIL(qPrintable(
+                        QStringLiteral("client %1 x %2: ").arg(clientWidth).arg(clientHeight) +
+                        Describe(x, y, bitmap.Get(x, y), before.Get(x, y))));
+                }
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestPalette)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,16 @@ bool ShowsPickColor() {
            !Form2->Label9->isVisible() && !Form2->Label10->isVisible();
 }
 
+// Whether the main window, as painted for the screen, shows the visible part of its picture's
+// bitmap pixel for pixel.
+bool ScreenShowsBitmap() {
+    const QImage screen = Form1->screen()->grabWindow(Form1->winId()).toImage();
+    const QRect visible = Form1->Image1->visibleRegion().boundingRect();
+    const QImage shown = screen.copy(visible.translated(Form1->Image1->mapTo(Form1, QPoint())))
+                             .convertToFormat(QImage::Format_RGB888);
+    return !visible.isEmpty() && shown == Form1->Image1->Bitmap().copy(visible);
+}
+
 bool ShowsLevelSlider() {
     return !Form2->BitBtn1->isVisible() && Form2->TrackBar1->isVisible() &&
            Form2->TrackBar1->isEnabled() && Form2->Label9->isVisible() &&
@@ -85,6 +96,7 @@ private slots:
     void levelChangesRedraw_data();
     void levelChangesRedraw();
     void keysAndDragRedrawAtTheShownPosition();
+    void screenShowsEveryRedraw();
     void openPictureShowsItAndPickColorGoesBack();
     void hoverAndClickReadThePicture();
     void badFileLeavesPictureAndSaysWhy_data();
@@ -183,6 +195,22 @@ void TestExtended::keysAndDragRedrawAtTheShownPosition() {
              QColor(dragged, dragged, dragged));
     QTest::mouseRelease(slider, Qt::LeftButton, {}, from + QPoint(0, 60));
     QVERIFY(!Form7->isVisible());
+}
+
+void TestExtended::screenShowsEveryRedraw() {
+    // Each level change paints only the part of the picture that it can change; what is on
+    // the screen must still be the whole bitmap, also after a picture has been shown.
+    QTRY_VERIFY(ScreenShowsBitmap());
+    for (const int level : {141, 139, 255, 30, 0, 3, 1}) {
+        Form2->TrackBar1->setSliderPosition(level);
+        QTRY_VERIFY2(ScreenShowsBitmap(), qPrintable(QStringLiteral("level %1").arg(level)));
+    }
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("blocks.png")));
+    QTRY_VERIFY(ScreenShowsBitmap());
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    QTRY_VERIFY(ScreenShowsBitmap());
+    Form2->TrackBar1->setSliderPosition(20);
+    QTRY_VERIFY(ScreenShowsBitmap());
 }
 
 void TestExtended::openPictureShowsItAndPickColorGoesBack() {
