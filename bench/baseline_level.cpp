@@ -3,7 +3,8 @@
 // vertical QSlider 0..255 and a QLabel; the figures of the levels the benchmark visits are
 // drawn once at start into pixmaps, so a change only hands the label another pixmap. The
 // figures are the program's own (palette::DrawPalette), so that both show the same pixels.
-//   baseline_level [LOW HIGH]   (the levels to prepare; the slider starts at 140)
+//   baseline_level [LOW HIGH]   (the levels to prepare, with every level between them and 140,
+//                                where the slider starts)
 #include "palette/Palette.h"
 
 #include <QApplication>
@@ -36,8 +37,8 @@ int main(int argc, char* argv[]) {
     QApplication toolkit(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const int low = std::clamp(arguments.value(1, QStringLiteral("100")).toInt(), 0, kStartLevel);
-    const int high =
-        std::clamp(arguments.value(2, QStringLiteral("180")).toInt(), kStartLevel, palette::kMaxLevel);
+    const int high = std::clamp(arguments.value(2, QStringLiteral("180")).toInt(), kStartLevel,
+                                palette::kMaxLevel);
 
     std::vector<QPixmap> figures;
     for (int level = low; level <= high; ++level) {
@@ -54,9 +55,10 @@ int main(int argc, char* argv[]) {
     slider->setGeometry(kSize + 8, 0, 32, kSize);
     slider->setRange(0, palette::kMaxLevel);
     slider->setValue(kStartLevel);
-    QObject::connect(slider, &QSlider::valueChanged, label, [&figures, label, low, high](int level) {
-        label->setPixmap(figures[static_cast<std::size_t>(std::clamp(level, low, high) - low)]);
-    });
+    QObject::connect(
+        slider, &QSlider::valueChanged, label, [&figures, label, low, high](int level) {
+            label->setPixmap(figures[static_cast<std::size_t>(std::clamp(level, low, high) - low)]);
+        });
     slider->setFocus();
     window.show();
     return QApplication::exec();

@@ -6,10 +6,12 @@ program that hands a label a prepared figure when its slider moves (bench/baseli
 Starts one private X server (Xvfb) with a window manager (Openbox) and a session bus, as the
 end-to-end tests do. Each program is started in turn (several rounds, rotating which goes
 first), its slider's window is activated, and arrow keys are sent through XTEST, one at a
-time, moving the level between LOW and HIGH and back. Each press is timed from just before
+time, moving the level between LOW and HIGH and back (it is first moved there from 140,
+where both start, untimed). Each press is timed from just before
 the key press is sent until two pixels of the new figure read back from the window with
-GetImage: its grey corner (level, level, level) at (level - 1, level) and the end of its top
-row, (0, level, 0) at (2 level - 1, 0); neither shows that value at the level before. The
+GetImage: its grey corner (level, level, level) at (level - 1, level) and the first pixel of
+the green face, (level - 1, level, 0) at (level, 0); neither shows that value at the levels
+next to it. The
 pixels are read when the X server reports new drawing on the window (the DAMAGE extension),
 so the reading does not poll the CPU away from the programs. Prints the median and the 95th
 percentile of each and the ratios.
@@ -38,7 +40,6 @@ import program as shown  # noqa: E402
 RATIO_TARGET = 1.3
 FRAME_SECONDS = 1 / 60
 START_LEVEL = 140
-LOW, HIGH = 120, 160
 # Idle time between presses, so that each change starts from a program at rest.
 PAUSE_SECONDS = 0.03
 CHANGE_TIMEOUT = 2.0
@@ -83,8 +84,8 @@ class Bench:
 
     def _shows_level(self, window, level):
         return self._pixel(window, level - 1, level) == (level, level, level) and self._pixel(
-            window, 2 * level - 1, 0
-        ) == (0, level, 0)
+            window, level, 0
+        ) == (level - 1, level, 0)
 
     def _press(self, key):
         code = self.keycodes[key]
@@ -108,7 +109,11 @@ class Bench:
                 self.display.next_event()
             self.display.damage_subtract(damage_id)
 
-    def run(self, target, presses):
+    def _step_untimed(self, window, damage_id, key, level):
+        self._press(key)
+        self._wait_for_level(window, damage_id, level, time.perf_counter())
+
+    def run(self, target, presses, low, high):
         """Starts the target, makes `presses` level changes and returns their times."""
         s = self.session
         s.binary = target.binary
@@ -142,10 +147,16 @@ class Bench:
                 else:
                     time.sleep(0.01)
             level = START_LEVEL + (1 if raise_key == "Up" else -1)
-            step = -1
+            while level < low:
+                level += 1
+                self._step_untimed(window, damage_id, raise_key, level)
+            while level > high:
+                level -= 1
+                self._step_untimed(window, damage_id, lower_key, level)
+            step = -1 if level > low else 1
             times = []
             while len(times) < presses:
-                if level + step < LOW or level + step > HIGH:
+                if level + step < low or level + step > high:
                     step = -step
                 time.sleep(PAUSE_SECONDS)
                 while self.display.pending_events():
@@ -170,14 +181,18 @@ def main():
     parser.add_argument("--baseline", default="build/default/bench/baseline_level")
     parser.add_argument("--rounds", type=int, default=3, help="starts of each (at least 1)")
     parser.add_argument("--presses", type=int, default=100, help="level changes per start")
+    parser.add_argument("--low", type=int, default=120, help="lowest level visited")
+    parser.add_argument("--high", type=int, default=160, help="highest level visited")
     parser.add_argument("-v", "--verbose", action="store_true", help="print each start's figures")
     args = parser.parse_args()
+    if not 1 <= args.low < args.high <= 255:
+        parser.error("the levels must satisfy 1 <= LOW < HIGH <= 255")
     for path in (args.program, args.baseline):
         if not os.access(path, os.X_OK):
             parser.error(f"{path} is not an executable; build it first")
     targets = [
         Target("program", os.path.abspath(args.program), ["--extended"], shown.MAIN_TITLE, shown.PANEL_TITLE),
-        Target("baseline", os.path.abspath(args.baseline), [str(LOW), str(HIGH)], "Level floor", "Level floor"),
+        Target("baseline", os.path.abspath(args.baseline), [str(args.low), str(args.high)], "Level floor", "Level floor"),
     ]
 
     results = {target.name: [] for target in targets}
@@ -187,7 +202,7 @@ def main():
         for index in range(args.rounds):
             shift = index % len(targets)
             for target in targets[shift:] + targets[:shift]:
-                times = bench.run(target, args.presses)
+                times = bench.run(target, args.presses, args.low, args.high)
                 results[target.name].extend(times)
                 if args.verbose:
                     print(f"  {target.name:8} start {index + 1}: median {statistics.median(times) * 1000:.2f} ms, "
@@ -203,8 +218,9 @@ def main():
     def verdict(met):
         return "met" if met else "NOT met"
 
-    print(f"level change until the new figure shows on the X server ({count} key presses each in "
-          f"{args.rounds} starts, alternating; load average {load_before} -> {load_after}):")
+    print(f"level change between {args.low} and {args.high} until the new figure shows on the X server "
+          f"({count} key presses each in {args.rounds} starts, alternating; "
+          f"load average {load_before} -> {load_after}):")
     print(f"  median:          program {median['program'] * 1000:.2f} ms, baseline {median['baseline'] * 1000:.2f} ms"
           f" = {ratio:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio <= RATIO_TARGET)})")
     print(f"  95th percentile: program {p95['program'] * 1000:.2f} ms, baseline {p95['baseline'] * 1000:.2f} ms"
