@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "platform/StoredPicture.h"
 #include "platform/TApplication.h"
 #include "splash/Unit6.h"
 #include "windows/Unit3.h"
@@ -10,12 +11,12 @@
 #include "windows/Unit7.h"
 
 #include <QApplication>
-#include <QIcon>
 
 void StartProgram(TApplication& application) {
     application.Initialize();
     application.SetTitle(QStringLiteral("Tintavo software"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tintavo-48.png")));
+    // Every window takes the application's icon.
+    QApplication::setWindowIcon(platform::StoredIcon(QStringLiteral(":/icons/tintavo-48.png")));
     // The control panel draws the palette into the main window's picture when it is
     // created, so the main window comes first.
     application.CreateForm(Form1);

@@ -3,6 +3,7 @@
 #include "app/ExtendedMode.h"
 #include "app/Unit1.h"
 #include "palette/Palette.h"
+#include "platform/StoredPicture.h"
 #include "platform/TApplication.h"
 #include "windows/Unit3.h"
 #include "windows/Unit4.h"
@@ -22,6 +23,9 @@ constexpr int kNoticeMilliseconds = 5000;
 
 TForm2::TForm2(QWidget* parent) : TForm(parent), Timer1(new TTimer(this, kNoticeMilliseconds)) {
     setupUi(this);
+    // The glyph is read here rather than by the stored definition, whose reading would load
+    // every image-format plugin at start (platform/StoredPicture.h).
+    BitBtn1->setIcon(platform::StoredIcon(QStringLiteral(":/pictures/pipette.pbm")));
     Label13->setCaption(website::LinkCaption());
     Loaded();
     connect(TrackBar1, &TTrackBar::OnChange, this, &TForm2::TrackBar1Change);

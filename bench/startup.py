@@ -31,6 +31,8 @@ import harness  # noqa: E402
 
 TIME_TARGET = 1.3
 MEMORY_TARGET = 1.25
+# The extended mode's start against the same floor.
+EXTENDED_TIME_TARGET = 1.15
 WINDOWS = 3
 # Polling the X server costs the measured process some CPU on a small machine; a few
 # milliseconds keeps that low and the reading fine enough against ~100 ms start-ups.
@@ -45,6 +47,17 @@ def peak_rss_kib(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     raise RuntimeError(f"no VmHWM for process {pid}")
+
+
+def image_plugins(pid):
+    """The names of the image-format plugins mapped into the process."""
+    names = set()
+    with open(f"/proc/{pid}/maps") as maps:
+        for line in maps:
+            path = line.split(maxsplit=5)[-1].strip() if len(line.split()) >= 6 else ""
+            if "/imageformats/" in path:
+                names.add(os.path.basename(path))
+    return names
 
 
 class Runner:
@@ -74,12 +87,13 @@ class Runner:
                 self.pids.pop(window_id, None)
         return count
 
-    def run(self, binary):
-        """One start: (seconds until the windows are mapped, peak RSS in KiB)."""
+    def run(self, binary, arguments=()):
+        """One start: (seconds until the windows are mapped, peak RSS in KiB, the image-format
+        plugins loaded by the end of the run)."""
         s = self.session
         s.binary = binary
         started = time.monotonic()
-        process = s.start_program()
+        process = s.start_program(arguments)
         try:
             while self._mapped_windows(process.pid) < WINDOWS:
                 if process.poll() is not None:
@@ -92,7 +106,7 @@ class Runner:
             # Painting and the window manager's requests after mapping still add memory.
             time.sleep(self.settle)
             peak = max(peak, peak_rss_kib(process.pid))
-            return elapsed, peak
+            return elapsed, peak, image_plugins(process.pid)
         finally:
             harness.Session._stop(process, signal.SIGTERM)
             s.program = None
@@ -114,34 +128,42 @@ def main():
     parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
                         help="another build of the program to start in the same rotation, "
                              "for example the one before a change; reported against the baseline")
+    parser.add_argument("--extended", action="store_true",
+                        help="also start the program with --extended in the same rotation")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
     args = parser.parse_args()
     if args.runs < 5:
         parser.error("--runs must be at least 5")
-    binaries = {"program": os.path.abspath(args.program), "baseline": os.path.abspath(args.baseline)}
+    # Each entry: name -> (path, arguments).
+    binaries = {"program": (os.path.abspath(args.program), ()),
+                "baseline": (os.path.abspath(args.baseline), ())}
+    if args.extended:
+        binaries["extended"] = (binaries["program"][0], ("--extended",))
     for extra in args.also:
         name, _, path = extra.partition("=")
         if not name or not path or name in binaries:
             parser.error(f"--also wants a new NAME=PATH, not {extra!r}")
-        binaries[name] = os.path.abspath(path)
-    for path in binaries.values():
+        binaries[name] = (os.path.abspath(path), ())
+    for path, _ in binaries.values():
         if not os.access(path, os.X_OK):
             parser.error(f"{path} is not an executable; build it first")
 
     results = {name: ([], []) for name in binaries}
+    plugins = {name: set() for name in binaries}
     load_before = load_average()
     with harness.Session(launch_program=False) as session:
         runner = Runner(session, args.settle)
         # One start of each first, not counted: loads the libraries into the page cache
         # and starts the session bus's helpers.
-        for path in binaries.values():
-            runner.run(path)
+        for path, arguments in binaries.values():
+            runner.run(path, arguments)
         for index in range(args.runs):
             # Rotate which goes first, so that drift in the machine's load hits all alike.
             names = list(binaries)
             shift = index % len(names)
             for name in names[shift:] + names[:shift]:
-                seconds, kib = runner.run(binaries[name])
+                seconds, kib, loaded = runner.run(*binaries[name])
+                plugins[name] |= loaded
                 results[name][0].append(seconds)
                 results[name][1].append(kib)
                 if args.verbose:
@@ -161,8 +183,18 @@ def main():
           f" = {time_ratio:.2f} x (target <= {TIME_TARGET} x: {verdict(time_ratio, TIME_TARGET)})")
     print(f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, baseline {med['baseline'][1] / 1024:.1f} MiB"
           f" = {memory_ratio:.2f} x (target <= {MEMORY_TARGET} x: {verdict(memory_ratio, MEMORY_TARGET)})")
+    if args.extended:
+        extended_ratio = med["extended"][0] / med["baseline"][0]
+        print(f"  extended: time {med['extended'][0] * 1000:.0f} ms = {extended_ratio:.2f} x "
+              f"(target <= {EXTENDED_TIME_TARGET} x: {verdict(extended_ratio, EXTENDED_TIME_TARGET)}), "
+              f"peak RSS {med['extended'][1] / 1024:.1f} MiB = {med['extended'][1] / med['baseline'][1]:.2f} x")
+    if args.extended:
+        extra = plugins["extended"] - plugins["program"]
+        print(f"  image-format plugins loaded by a start: program {len(plugins['program'])} "
+              f"({', '.join(sorted(plugins['program'])) or 'none'}), extended {len(plugins['extended'])}; "
+              f"the extended start loads no more: {'met' if not extra else 'NOT met: ' + ', '.join(sorted(extra))}")
     for name in binaries:
-        if name not in ("program", "baseline"):
+        if name not in ("program", "baseline", "extended"):
             print(f"  {name}: time {med[name][0] * 1000:.0f} ms = {med[name][0] / med['baseline'][0]:.2f} x, "
                   f"peak RSS {med[name][1] / 1024:.1f} MiB = {med[name][1] / med['baseline'][1]:.2f} x the baseline")
     for name, (times, memories) in results.items():

@@ -1,6 +1,7 @@
 #include "platform/TImage.h"
 
 #include "platform/NativePointer.h"
+#include "platform/StoredPicture.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,7 +46,7 @@ void TImage::setPicture(const QString& source) {
 QImage& TImage::Decoded() const {
     if (decodePending_) {
         decodePending_ = false;
-        bitmap_ = QImage(pictureSource_).convertToFormat(kBitmapFormat);
+        bitmap_ = platform::ReadStoredPicture(pictureSource_).convertToFormat(kBitmapFormat);
     }
     return bitmap_;
 }

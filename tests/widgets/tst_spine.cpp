@@ -96,6 +96,11 @@ void TestSpine::controlPanelAtStart() {
     }
     QVERIFY(Form2->Label6->isVisible());
     QVERIFY(!Form2->BitBtn1->isVisible());
+    // The stored pictures that are not part of a form's picture: the "Pick color" glyph and
+    // the icon that every window takes.
+    QCOMPARE(Form2->BitBtn1->icon().availableSizes(), QList<QSize>{QSize(32, 32)});
+    QCOMPARE(Form1->windowIcon().availableSizes(), QList<QSize>{QSize(48, 48)});
+    QCOMPARE(Form2->windowIcon().cacheKey(), Form1->windowIcon().cacheKey());
 
     const struct {
         QWidget* control;
