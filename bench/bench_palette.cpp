@@ -1,6 +1,8 @@
 // The palette drawing against two baselines measured in the same run: a memset of the same
 // 515 × 515 × 3 bitmap (the floor), and the same six sweeps drawn one pixel at a time
-// through QImage::setPixel (the straightforward way).
+// through QImage::setPixel (the straightforward way). Memsets of a buffer that fits the
+// first-level cache and of one far larger than the second-level cache show where the
+// bitmap's memset stands on this machine, which decides how fast the floor is.
 #include "palette/Palette.h"
 
 #include <QColor>
@@ -8,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -22,13 +26,29 @@ QImage MakeBitmap() {
     return bitmap;
 }
 
+// The floor: the bitmap's bytes written once, the way DrawPalette finds them (in the cache,
+// from the previous iteration). The buffer escapes and memory is clobbered, so the memset
+// cannot be dropped; the bitmap was filled once before, so no page faults are measured.
 void BM_Memset(benchmark::State& state) {
     QImage bitmap = MakeBitmap();
+    uchar* bits = bitmap.bits();
+    const auto bytes = static_cast<std::size_t>(bitmap.sizeInBytes());
     for (auto _ : state) {
-        std::memset(bitmap.bits(), 0, static_cast<std::size_t>(bitmap.sizeInBytes()));
-        benchmark::DoNotOptimize(bitmap.bits());
+        std::memset(bits, 0, bytes);
+        benchmark::DoNotOptimize(bits);
         benchmark::ClobberMemory();
     }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void BM_MemsetOfSize(benchmark::State& state) {
+    std::vector<unsigned char> buffer(static_cast<std::size_t>(state.range(0)), 1);
+    for (auto _ : state) {
+        std::memset(buffer.data(), 0, buffer.size());
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
 
 void BM_DrawPalette(benchmark::State& state) {
@@ -94,6 +114,7 @@ void BM_SetPixelSweeps(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_Memset);
+BENCHMARK(BM_MemsetOfSize)->Arg(32 << 10)->Arg(32 << 20);
 BENCHMARK(BM_DrawPalette)->Arg(140)->Arg(255);
 BENCHMARK(BM_SetPixelSweeps)->Arg(140)->Arg(255);
 
