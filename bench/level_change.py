@@ -14,7 +14,8 @@ the green face, (level - 1, level, 0) at (level, 0); neither shows that value at
 next to it. The
 pixels are read when the X server reports new drawing on the window (the DAMAGE extension),
 so the reading does not poll the CPU away from the programs. Prints the median and the 95th
-percentile of each and the ratios.
+percentile of each and the ratios, and the CPU time per change that each program and the X
+server spent (their threads' run time from /proc, which waiting for a core does not count).
 
 Run with Debian's Python (python3-xlib):
     /usr/bin/python3 bench/level_change.py --program build/default/tintavo \\
@@ -59,6 +60,18 @@ class Target:
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
+
+
+def cpu_seconds(pid):
+    """CPU time that all threads of the process have run so far (/proc/PID/task/*/schedstat)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return total / 1e9
 
 
 def load_average():
@@ -114,7 +127,8 @@ class Bench:
         self._wait_for_level(window, damage_id, level, time.perf_counter())
 
     def run(self, target, presses, low, high):
-        """Starts the target, makes `presses` level changes and returns their times."""
+        """Starts the target, makes `presses` level changes and returns their times, and the
+        CPU time per change of the target and of the X server."""
         s = self.session
         s.binary = target.binary
         s.program_args = list(target.arguments)
@@ -155,6 +169,8 @@ class Bench:
                 self._step_untimed(window, damage_id, lower_key, level)
             step = -1 if level > low else 1
             times = []
+            pids = (s.program.pid, s.xvfb.pid)
+            cpu_before = [cpu_seconds(pid) for pid in pids]
             while len(times) < presses:
                 if level + step < low or level + step > high:
                     step = -step
@@ -167,9 +183,10 @@ class Bench:
                 started = time.perf_counter()
                 self._press(raise_key if step > 0 else lower_key)
                 times.append(self._wait_for_level(window, damage_id, level, started))
+            cpu = [(cpu_seconds(pid) - before) / presses for pid, before in zip(pids, cpu_before)]
             self.display.damage_destroy(damage_id)
             self.display.sync()
-            return times
+            return times, cpu
         finally:
             harness.Session._stop(s.program, harness.signal.SIGTERM)
             s.program = None
@@ -204,14 +221,16 @@ def main():
             parser.error(f"{target.binary} is not an executable; build it first")
 
     results = {target.name: [] for target in targets}
+    cpu = {target.name: [] for target in targets}
     load_before = load_average()
     with harness.Session(launch_program=False) as session:
         bench = Bench(session)
         for index in range(args.rounds):
             shift = index % len(targets)
             for target in targets[shift:] + targets[:shift]:
-                times = bench.run(target, args.presses, args.low, args.high)
+                times, cpu_per_change = bench.run(target, args.presses, args.low, args.high)
                 results[target.name].extend(times)
+                cpu[target.name].append(cpu_per_change)
                 if args.verbose:
                     print(f"  {target.name:8} start {index + 1}: median {statistics.median(times) * 1000:.2f} ms, "
                           f"95th percentile {percentile(times, 0.95) * 1000:.2f} ms")
@@ -235,6 +254,11 @@ def main():
           f" = {ratio95:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio95 <= RATIO_TARGET)})")
     print(f"  one frame at 60 Hz ({FRAME_SECONDS * 1000:.1f} ms): program's 95th percentile "
           f"{verdict(p95['program'] < FRAME_SECONDS)}")
+    for target in targets:
+        program_cpu = statistics.mean(c[0] for c in cpu[target.name])
+        server_cpu = statistics.mean(c[1] for c in cpu[target.name])
+        print(f"  CPU time per change, {target.name}: {program_cpu * 1e6:.0f} us in the process, "
+              f"{server_cpu * 1e6:.0f} us in the X server")
     for target in targets[2:]:
         name = target.name
         print(f"  {name}: median {median[name] * 1000:.2f} ms = {median[name] / median['baseline']:.2f} x, "
