@@ -93,7 +93,8 @@ class Runner:
         s = self.session
         s.binary = binary
         started = time.monotonic()
-        process = s.start_program(arguments)
+        s.program_args = list(arguments)
+        process = s.start_program()
         try:
             while self._mapped_windows(process.pid) < WINDOWS:
                 if process.poll() is not None:
