@@ -37,6 +37,7 @@ from Xlib.ext import damage, xtest  # noqa: E402
 
 import harness  # noqa: E402
 import program as shown  # noqa: E402
+from startup import load_average  # noqa: E402
 
 RATIO_TARGET = 1.3
 FRAME_SECONDS = 1 / 60
@@ -72,11 +73,6 @@ def cpu_seconds(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that ended meanwhile
     return total / 1e9
-
-
-def load_average():
-    with open("/proc/loadavg") as f:
-        return " ".join(f.read().split()[:3])
 
 
 class Bench:
