@@ -37,7 +37,7 @@ from Xlib.ext import damage, xtest  # noqa: E402
 
 import harness  # noqa: E402
 import program as shown  # noqa: E402
-from startup import load_average  # noqa: E402
+from startup import cpu_seconds, load_average  # noqa: E402
 
 RATIO_TARGET = 1.3
 FRAME_SECONDS = 1 / 60
@@ -61,18 +61,6 @@ class Target:
 def percentile(values, fraction):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
-
-
-def cpu_seconds(pid):
-    """CPU time that all threads of the process have run so far (/proc/PID/task/*/schedstat)."""
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
-                total += int(stat.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # a thread that ended meanwhile
-    return total / 1e9
 
 
 class Bench:

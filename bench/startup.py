@@ -8,7 +8,10 @@ at a time. For each run it measures the time from just before the process is spa
 until three windows of that process are mapped and managed (asked of the X server, by
 _NET_CLIENT_LIST, _NET_WM_PID and map state), and the process's peak resident memory
 (VmHWM) read right after the windows are mapped and again just before the process is
-ended. Prints each median and the ratios of program to baseline.
+ended, the CPU time its threads had run when the windows were mapped (which, unlike the
+elapsed time, waiting for a core on a busy machine does not inflate), and which
+image-format plugins it has mapped. Prints each median and the ratios of program to
+baseline; with --extended the program is also started with --extended in the rotation.
 
 Run with Debian's Python (python3-xlib):
     /usr/bin/python3 bench/startup.py --program build/default/tintavo \\
@@ -88,8 +91,8 @@ class Runner:
         return count
 
     def run(self, binary, arguments=()):
-        """One start: (seconds until the windows are mapped, peak RSS in KiB, the image-format
-        plugins loaded by the end of the run)."""
+        """One start: (seconds until the windows are mapped, CPU seconds the process had run by
+        then, peak RSS in KiB, the image-format plugins loaded by the end of the run)."""
         s = self.session
         s.binary = binary
         started = time.monotonic()
@@ -103,15 +106,28 @@ class Runner:
                     raise RuntimeError(f"{binary} did not map {WINDOWS} windows in time")
                 time.sleep(POLL_SECONDS)
             elapsed = time.monotonic() - started
+            cpu = cpu_seconds(process.pid)
             peak = peak_rss_kib(process.pid)
             # Painting and the window manager's requests after mapping still add memory.
             time.sleep(self.settle)
             peak = max(peak, peak_rss_kib(process.pid))
-            return elapsed, peak, image_plugins(process.pid)
+            return elapsed, cpu, peak, image_plugins(process.pid)
         finally:
             harness.Session._stop(process, signal.SIGTERM)
             s.program = None
             self.pids.clear()
+
+
+def cpu_seconds(pid):
+    """CPU time that all threads of the process have run so far (/proc/PID/task/*/schedstat)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that ended meanwhile
+    return total / 1e9
 
 
 def load_average():
@@ -150,6 +166,7 @@ def main():
             parser.error(f"{path} is not an executable; build it first")
 
     results = {name: ([], []) for name in binaries}
+    cpu = {name: [] for name in binaries}
     plugins = {name: set() for name in binaries}
     load_before = load_average()
     with harness.Session(launch_program=False) as session:
@@ -163,8 +180,9 @@ def main():
             names = list(binaries)
             shift = index % len(names)
             for name in names[shift:] + names[:shift]:
-                seconds, kib, loaded = runner.run(*binaries[name])
+                seconds, cpu_seconds_used, kib, loaded = runner.run(*binaries[name])
                 plugins[name] |= loaded
+                cpu[name].append(cpu_seconds_used)
                 results[name][0].append(seconds)
                 results[name][1].append(kib)
                 if args.verbose:
@@ -184,6 +202,10 @@ def main():
           f" = {time_ratio:.2f} x (target <= {TIME_TARGET} x: {verdict(time_ratio, TIME_TARGET)})")
     print(f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, baseline {med['baseline'][1] / 1024:.1f} MiB"
           f" = {memory_ratio:.2f} x (target <= {MEMORY_TARGET} x: {verdict(memory_ratio, MEMORY_TARGET)})")
+    cpu_median = {name: statistics.median(values) for name, values in cpu.items()}
+    print("  CPU time until mapped (all threads; waiting for a core is not counted): " + ", ".join(
+        f"{name} {cpu_median[name] * 1000:.0f} ms = {cpu_median[name] / cpu_median['baseline']:.2f} x"
+        for name in binaries))
     if args.extended:
         extended_ratio = med["extended"][0] / med["baseline"][0]
         print(f"  extended: time {med['extended'][0] * 1000:.0f} ms = {extended_ratio:.2f} x "
