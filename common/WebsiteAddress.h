@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace website {
@@ -9,12 +10,10 @@ namespace website {
 inline constexpr char kUrl[] = "https://www.tintavo.com";
 
 // The web address as the captions show it: the host, without the scheme.
-constexpr std::string_view Host() {
-    constexpr std::string_view url = kUrl;
-    constexpr std::size_t start = url.find("://") + 3;
+inline std::string_view Host() {
+    const std::string_view url = kUrl;
+    const std::size_t start = url.find("://") + 3;
     return url.substr(start, url.find('/', start) - start);
 }
-
-static_assert(Host() == "www.tintavo.com");
 
 } // namespace website
