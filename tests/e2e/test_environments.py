@@ -23,12 +23,14 @@ import pyatspi
 
 from harness import EXIT_TIMEOUT, Rect, START_TIMEOUT, Session, UI_TIMEOUT, wait_until
 from program import (
+    CURRENT_COLOR_PLAIN_AREA,
     GREY_POINT,
     MAIN_CLIENT_SIZE,
     MAIN_FRAME_TOP_LEFT,
     MAIN_TITLE,
     PALETTE_LEVEL,
     PANEL_CLIENT_SIZE,
+    PANEL_CURRENT_COLOR_BOX,
     PANEL_EXIT_BUTTON,
     PANEL_FRAME_TOP_LEFT,
     PANEL_TITLE,
@@ -41,8 +43,10 @@ from program import (
 # would.
 MAIN_CLIENT = Rect(*MAIN_FRAME_TOP_LEFT, *MAIN_CLIENT_SIZE)
 PANEL_CLIENT = Rect(*PANEL_FRAME_TOP_LEFT, *PANEL_CLIENT_SIZE)
-CURRENT_COLOR_PLAIN_AREA = Rect(3, 258, 203, 66)  # the box's area below its caption, on the panel
-
+# The box's area below its caption, on the panel.
+PANEL_CURRENT_COLOR_PLAIN_AREA = Rect(PANEL_CURRENT_COLOR_BOX.x + CURRENT_COLOR_PLAIN_AREA.x,
+                                      PANEL_CURRENT_COLOR_BOX.y + CURRENT_COLOR_PLAIN_AREA.y,
+                                      CURRENT_COLOR_PLAIN_AREA.width, CURRENT_COLOR_PLAIN_AREA.height)
 
 
 def grey_at_quality_10(separator):
@@ -239,10 +243,10 @@ class ScaleFactorTwoTest(EnvironmentTestCase):
         (its part on the screen) once it has settled."""
         s, k = self.session, self.SCALE
         plain = Rect(
-            self.panel.x + k * CURRENT_COLOR_PLAIN_AREA.x,
-            self.panel.y + k * CURRENT_COLOR_PLAIN_AREA.y,
-            k * CURRENT_COLOR_PLAIN_AREA.width,
-            k * CURRENT_COLOR_PLAIN_AREA.height,
+            self.panel.x + k * PANEL_CURRENT_COLOR_PLAIN_AREA.x,
+            self.panel.y + k * PANEL_CURRENT_COLOR_PLAIN_AREA.y,
+            k * PANEL_CURRENT_COLOR_PLAIN_AREA.width,
+            k * PANEL_CURRENT_COLOR_PLAIN_AREA.height,
         )
         # Over a neighbour first, so that a box that does not change is seen as such.
         s.move_pointer(self.main.x + k * (point[0] - 1), self.main.y + k * (point[1] - 1))

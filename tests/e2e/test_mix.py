@@ -16,6 +16,7 @@ import pyatspi
 from accessible import control_at, extents, find_accessible, is_showing, mix_labels, slider_value
 from harness import QUIET_SECONDS, Rect, Session, UI_TIMEOUT, wait_until
 from program import (
+    CURRENT_COLOR_PLAIN_AREA,
     GREY_POINT,
     INVITATION_TITLE,
     MAIN_FRAME_MOVED_TO,
@@ -27,13 +28,8 @@ from program import (
     SPLASH_RECT,
 )
 
-# Where the main window is moved to, so that the picture's left column (which
-# lies at screen x = -1 where the window starts) can be pointed at.
-
-# Inside the "CURRENT COLOR" box: its caption's strip, and the plain area below it
-# (clear of the 1-pixel frame).
-BOX_CAPTION_STRIP = Rect(0, 0, 209, 15)
-BOX_PLAIN_AREA = Rect(3, 18, 203, 66)
+# Inside the "CURRENT COLOR" box: its caption's strip.
+BOX_CAPTION_STRIP = Rect(0, 0, PANEL_CURRENT_COLOR_BOX.width, 15)
 # A caption drawn in a colour leaves at least this many pixels of exactly that colour.
 MIN_CAPTION_PIXELS = 40
 
@@ -222,8 +218,8 @@ class MixTest(unittest.TestCase):
         panel = s.client_rect(self.panel_id)
         box = Rect(panel.x + PANEL_CURRENT_COLOR_BOX.x, panel.y + PANEL_CURRENT_COLOR_BOX.y,
                    PANEL_CURRENT_COLOR_BOX.width, PANEL_CURRENT_COLOR_BOX.height)
-        plain = Rect(box.x + BOX_PLAIN_AREA.x, box.y + BOX_PLAIN_AREA.y,
-                     BOX_PLAIN_AREA.width, BOX_PLAIN_AREA.height)
+        plain = Rect(box.x + CURRENT_COLOR_PLAIN_AREA.x, box.y + CURRENT_COLOR_PLAIN_AREA.y,
+                     CURRENT_COLOR_PLAIN_AREA.width, CURRENT_COLOR_PLAIN_AREA.height)
         strip = Rect(box.x + BOX_CAPTION_STRIP.x, box.y + BOX_CAPTION_STRIP.y,
                      BOX_CAPTION_STRIP.width, BOX_CAPTION_STRIP.height)
         labels_before = self.mix_labels()

@@ -18,13 +18,13 @@ from Xlib import X, Xatom, Xutil
 from Xlib.ext import shape
 
 from harness import Rect, Session, wait_until
-from program import PANEL_TITLE, SPLASH_RECT
+from program import PANEL_FRAME_TOP_LEFT, PANEL_TITLE, SPLASH_RECT
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MASK_RESOURCE = os.path.join(HERE, "..", "..", "resources", "splash", "ShapedForm1.Mask2")
 
 # Points are picked left of the control panel, which also covers part of the probe.
-PANEL_FRAME_LEFT = 503
+PANEL_FRAME_LEFT = PANEL_FRAME_TOP_LEFT[0]
 RED = (255, 0, 0)
 PROBE_COLOUR = (0, 0, 255)
 # The probe's frame position; its client area then covers the splash rectangle.

@@ -13,13 +13,16 @@ import unittest
 
 from harness import QUIET_SECONDS, Session, UI_TIMEOUT, wait_until
 from program import (
+    CHART,
     CHART_CLOSE_BUTTON,
     CHART_TITLE,
+    HELP,
     HELP_CLOSE_BUTTON,
     HELP_TERMS_BUTTON,
     HELP_TITLE,
     INFORMATION_TITLES,
     MAIN_TITLE,
+    NOTICE,
     NOTICE_TITLE,
     PANEL_CHART_BUTTON,
     PANEL_HELP_BUTTON,
@@ -27,17 +30,18 @@ from program import (
     PANEL_OPEN_PICTURE_BUTTON,
     PANEL_TITLE,
     SPLASH_RECT,
+    TERMS,
     TERMS_TITLE,
     WEBSITE,
 )
 
 FRAME_TOP_LEFT = {
-    CHART_TITLE: (153, 2),
-    HELP_TITLE: (1, 3),
-    TERMS_TITLE: (3, 1),
-    NOTICE_TITLE: (0, 113),
+    CHART_TITLE: CHART.frame_top_left,
+    HELP_TITLE: HELP.frame_top_left,
+    TERMS_TITLE: TERMS.frame_top_left,
+    NOTICE_TITLE: NOTICE.frame_top_left,
 }
-CLIENT_SIZE = {CHART_TITLE: (346, 484), NOTICE_TITLE: (536, 117)}
+CLIENT_SIZE = {CHART_TITLE: CHART.client_size, NOTICE_TITLE: NOTICE.client_size}
 
 NOTICE_PERIOD = 5.0  # seconds of the control panel's notice timer
 
