@@ -2,16 +2,10 @@
 """Runs the handler benchmark and prints the hover and the click on the palette as ratios
 against a bare dispatch of the same events measured in the same run, with the heap
 allocations of each."""
-import json
-import subprocess
-import sys
+import google_benchmark
 
-binary = sys.argv[1] if len(sys.argv) > 1 else "build/default/bench/bench_handlers"
-out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=5",
-                      "--benchmark_report_aggregates_only=true"],
-                     check=True, capture_output=True, text=True).stdout
-medians = {b["run_name"]: b for b in json.loads(out)["benchmarks"]
-           if b.get("aggregate_name") == "median"}
+options = google_benchmark.options(__doc__, "build/default/bench/bench_handlers")
+medians = google_benchmark.run(options.binary, options.smoke)
 
 
 def us(name):

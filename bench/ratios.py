@@ -6,17 +6,11 @@ The repetitions of all cases are interleaved in random order, so that drift in t
 load or clock hits the floor and the drawing alike, and the figures are CPU time, which time
 spent waiting for a core on a shared machine does not inflate (wall-clock time is printed
 beside them)."""
-import json
-import subprocess
-import sys
+import google_benchmark
 
-binary = sys.argv[1] if len(sys.argv) > 1 else "build/default/bench/bench_palette"
-out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=9",
-                      "--benchmark_enable_random_interleaving=true",
-                      "--benchmark_report_aggregates_only=true"],
-                     check=True, capture_output=True, text=True).stdout
-medians = {b["run_name"]: b for b in json.loads(out)["benchmarks"]
-           if b.get("aggregate_name") == "median"}
+options = google_benchmark.options(__doc__, "build/default/bench/bench_palette")
+medians = google_benchmark.run(options.binary, options.smoke, repetitions=9,
+                               extra=["--benchmark_enable_random_interleaving=true"])
 cpu = {name: b["cpu_time"] for name, b in medians.items()}
 wall = {name: b["real_time"] for name, b in medians.items()}
 

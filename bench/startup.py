@@ -148,8 +148,12 @@ def main():
     parser.add_argument("--extended", action="store_true",
                         help="also start the program with --extended in the same rotation")
     parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
+    parser.add_argument("--smoke", action="store_true",
+                        help="one counted start of each, only to show that the measurement runs")
     args = parser.parse_args()
-    if args.runs < 5:
+    if args.smoke:
+        args.runs = 1
+    elif args.runs < 5:
         parser.error("--runs must be at least 5")
     # Each entry: name -> (path, arguments).
     binaries = {"program": (os.path.abspath(args.program), ()),
