@@ -12,20 +12,28 @@ def run(binary, smoke=False, repetitions=5, extra=()):
     if smoke:
         options = ["--benchmark_repetitions=1", "--benchmark_min_time=0.01"]
     else:
-        options = [f"--benchmark_repetitions={repetitions}", "--benchmark_report_aggregates_only=true",
-                   *extra]
+        options = [
+            f"--benchmark_repetitions={repetitions}",
+            "--benchmark_report_aggregates_only=true",
+            *extra,
+        ]
     # Standard error is left to the terminal, so that a benchmark that fails says why.
-    out = subprocess.run([binary, "--benchmark_format=json", *options], check=True,
-                         stdout=subprocess.PIPE, text=True).stdout
+    out = subprocess.run(
+        [binary, "--benchmark_format=json", *options], check=True, stdout=subprocess.PIPE, text=True
+    ).stdout
     kept = "iteration" if smoke else "median"
-    return {entry["run_name"]: entry for entry in json.loads(out)["benchmarks"]
-            if entry.get("aggregate_name", entry["run_type"]) == kept}
+    return {
+        entry["run_name"]: entry
+        for entry in json.loads(out)["benchmarks"]
+        if entry.get("aggregate_name", entry["run_type"]) == kept
+    }
 
 
 def options(description, default_binary):
     """The command line of a script that runs one benchmark binary: the binary and --smoke."""
     parser = argparse.ArgumentParser(description=description)
     parser.add_argument("binary", nargs="?", default=default_binary)
-    parser.add_argument("--smoke", action="store_true",
-                        help="one short repetition, only to show that the benchmark runs")
+    parser.add_argument(
+        "--smoke", action="store_true", help="one short repetition, only to show that the benchmark runs"
+    )
     return parser.parse_args()

@@ -54,9 +54,7 @@ def shape_pixels(display, window_id):
     pixels = set()
     for rect in reply.rectangles:
         pixels.update(
-            (x, y)
-            for x in range(rect.x, rect.x + rect.width)
-            for y in range(rect.y, rect.y + rect.height)
+            (x, y) for x in range(rect.x, rect.x + rect.width) for y in range(rect.y, rect.y + rect.height)
         )
     return pixels
 
@@ -97,9 +95,7 @@ class SplashWindowTest(unittest.TestCase):
         cls.probe = cls._map_probe(s)
         s.start_program()
 
-        splash = wait_until(
-            lambda: s.window_with_client_rect(SPLASH_RECT), 3.5, "the splash window"
-        )
+        splash = wait_until(lambda: s.window_with_client_rect(SPLASH_RECT), 3.5, "the splash window")
         cls.splash_id = splash.window_id
         # Openbox maps the splash before Qt has painted it: wait for the red.
         right = PANEL_FRAME_LEFT - SPLASH_RECT.x - 10

@@ -58,9 +58,7 @@ def wait_for_session_ready(session):
         UI_TIMEOUT,
         "the main window and the control panel",
     )
-    wait_until(
-        lambda: session.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go"
-    )
+    wait_until(lambda: session.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
     return session.wait_for_stable_windows(lambda windows: titles(windows) == [PANEL_TITLE, MAIN_TITLE])
 
 
@@ -180,7 +178,9 @@ class InformationWindowsTest(unittest.TestCase):
 
         # The terms window covers the help window's buttons: bring help to the front first.
         s.request_activate(help_window.window_id)
-        wait_until(lambda: s.active_window() == help_window.window_id, UI_TIMEOUT, "the help window to be active")
+        wait_until(
+            lambda: s.active_window() == help_window.window_id, UI_TIMEOUT, "the help window to be active"
+        )
         s.click_control(help_window.window_id, HELP_CLOSE_BUTTON)
         self.wait_hidden(HELP_TITLE)
         self.assert_shown_exactly(TERMS_TITLE)
@@ -205,7 +205,11 @@ class InformationWindowsTest(unittest.TestCase):
         self.press_on_panel(PANEL_OPEN_PICTURE_BUTTON)
         self.wait_shown(NOTICE_TITLE)
         self.assert_shown_exactly(NOTICE_TITLE)
-        wait_until(lambda: s.window_titled(NOTICE_TITLE) is None, 2 * NOTICE_PERIOD + UI_TIMEOUT, "the notice to hide")
+        wait_until(
+            lambda: s.window_titled(NOTICE_TITLE) is None,
+            2 * NOTICE_PERIOD + UI_TIMEOUT,
+            "the notice to hide",
+        )
         shown_for = time.monotonic() - clicked_at
         # Qt's coarse timers may fire up to 5 % early; a busy machine makes it late.
         self.assertGreaterEqual(shown_for, 0.95 * NOTICE_PERIOD - 0.1)
@@ -221,7 +225,9 @@ class InformationWindowsTest(unittest.TestCase):
         clicked_at = time.monotonic()
         self.press_on_panel(PANEL_OPEN_PICTURE_BUTTON)
         self.wait_shown(NOTICE_TITLE)
-        wait_until(lambda: s.window_titled(NOTICE_TITLE) is None, NOTICE_PERIOD + UI_TIMEOUT, "the notice to hide")
+        wait_until(
+            lambda: s.window_titled(NOTICE_TITLE) is None, NOTICE_PERIOD + UI_TIMEOUT, "the notice to hide"
+        )
         self.assertLessEqual(time.monotonic() - clicked_at, NOTICE_PERIOD + 3.0)
         self.assert_program_running()
 
@@ -247,8 +253,10 @@ class WebsiteLinkTest(unittest.TestCase):
         """Watches the windows until they have been still for a while: the same
         windows, in the same places, and the program still running."""
         windows_after = session.wait_for_stable_windows(lambda w: True, quiet=QUIET_SECONDS)
-        self.assertEqual(sorted(windows_after, key=lambda i: i.window_id),
-                         sorted(windows_before, key=lambda i: i.window_id))
+        self.assertEqual(
+            sorted(windows_after, key=lambda i: i.window_id),
+            sorted(windows_before, key=lambda i: i.window_id),
+        )
         self.assertIsNone(session.program.poll(), session.log_text("program"))
 
     def test_link_hands_the_address_to_xdg_open(self):
@@ -263,7 +271,9 @@ class WebsiteLinkTest(unittest.TestCase):
             )
         os.chmod(opener, os.stat(opener).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
-        session, panel_id, windows_before = self.start_session(bin_dir + os.pathsep + os.environ.get("PATH", ""))
+        session, panel_id, windows_before = self.start_session(
+            bin_dir + os.pathsep + os.environ.get("PATH", "")
+        )
         session.click_control(panel_id, PANEL_LINK)
 
         def calls():

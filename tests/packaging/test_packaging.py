@@ -25,8 +25,9 @@ CPACK = os.environ["TINTAVO_CPACK"]
 APP_ID = os.environ["TINTAVO_APP_ID"]
 VERSION = os.environ["TINTAVO_VERSION"]
 WEBSITE = "https://www.tintavo.com"
-TERMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "texts",
-                     "terms.txt")
+TERMS = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "texts", "terms.txt"
+)
 
 DESKTOP_ENTRY = f"usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
@@ -37,8 +38,17 @@ MIX_TOOL = "usr/bin/tintavo-mix"
 MAN_PAGES = ("usr/share/man/man1/tintavo.1.gz", "usr/share/man/man1/tintavo-mix.1.gz")
 COPYRIGHT = "usr/share/doc/tintavo/copyright"
 CHANGELOG = "usr/share/doc/tintavo/changelog.gz"
-EXPECTED_FILES = (PROGRAM, MIX_TOOL, DESKTOP_ENTRY, METAINFO, ICON_48, ICON_SCALABLE, *MAN_PAGES,
-                  COPYRIGHT, CHANGELOG)
+EXPECTED_FILES = (
+    PROGRAM,
+    MIX_TOOL,
+    DESKTOP_ENTRY,
+    METAINFO,
+    ICON_48,
+    ICON_SCALABLE,
+    *MAN_PAGES,
+    COPYRIGHT,
+    CHANGELOG,
+)
 EXECUTABLES = (PROGRAM, MIX_TOOL)
 
 
@@ -117,8 +127,7 @@ class TreeChecks:
         self.assertTrue(images)
         for image in images:
             self.assertTrue(image.startswith(WEBSITE + "/"), image)
-        self.assertEqual([release.get("version") for release in component.iter("release")],
-                         [VERSION])
+        self.assertEqual([release.get("version") for release in component.iter("release")], [VERSION])
 
     def test_command_line_tool_and_man_pages(self):
         result = run([self.path(MIX_TOOL), "255", "128", "0"], env={"LC_ALL": "C.UTF-8"})
@@ -136,8 +145,11 @@ class TreeChecks:
     def test_copyright_file_holds_the_terms(self):
         with open(self.path(COPYRIGHT), encoding="utf-8") as f:
             paragraphs = f.read().split("\n\n")
-        self.assertTrue(paragraphs[0].startswith(
-            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertTrue(
+            paragraphs[0].startswith(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+            )
+        )
         files = dict(line.split(": ", 1) for line in paragraphs[1].splitlines())
         self.assertEqual((files["Files"], files["License"]), ("*", "LicenseRef-proprietary"))
         # The stand-alone licence paragraph: an introduction, then the terms the program
@@ -157,8 +169,9 @@ class InstalledTree(TreeChecks, unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="tintavo-install-")
         cls.root = os.path.join(cls.work, "root")
-        result = run([CMAKE, "--install", BUILD_DIR, "--prefix", "/usr"],
-                     env=dict(os.environ, DESTDIR=cls.root))
+        result = run(
+            [CMAKE, "--install", BUILD_DIR, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=cls.root)
+        )
         if result.returncode != 0:
             shutil.rmtree(cls.work, ignore_errors=True)
             raise AssertionError("cmake --install failed:\n" + result.stdout + result.stderr)
@@ -174,8 +187,9 @@ class DebianPackage(TreeChecks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="tintavo-deb-")
-        result = run([CPACK, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"),
-                      "-G", "DEB", "-B", cls.work])
+        result = run(
+            [CPACK, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-G", "DEB", "-B", cls.work]
+        )
         packages = [name for name in os.listdir(cls.work) if name.endswith(".deb")]
         if result.returncode != 0 or len(packages) != 1:
             shutil.rmtree(cls.work, ignore_errors=True)
@@ -226,14 +240,15 @@ class DebianPackage(TreeChecks, unittest.TestCase):
         # apt resolves the package against the archive as if nothing were installed yet: a
         # simulation, so it needs no root and changes nothing.
         with tempfile.NamedTemporaryFile(prefix="tintavo-dpkg-status-") as empty_status:
-            result = run(["apt-get", "-s", "-o", f"Dir::State::status={empty_status.name}",
-                          "install", self.package])
+            result = run(
+                ["apt-get", "-s", "-o", f"Dir::State::status={empty_status.name}", "install", self.package]
+            )
         if "Unable to locate package" in result.stdout + result.stderr or (
-                result.returncode != 0 and not os.listdir("/var/lib/apt/lists")):
+            result.returncode != 0 and not os.listdir("/var/lib/apt/lists")
+        ):
             self.skipTest("no package lists: run apt-get update")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        installed = {line.split()[1] for line in result.stdout.splitlines()
-                     if line.startswith("Inst ")}
+        installed = {line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")}
         for package in ("tintavo", "libqt6widgets6", "libqt6gui6", "fonts-liberation2"):
             self.assertIn(package, installed)
 
@@ -251,8 +266,12 @@ class DebianPackage(TreeChecks, unittest.TestCase):
 
         # Offscreen: no display needed. The program runs until it is told to end, so it is
         # alive after a few seconds unless it failed to start.
-        process = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        process = subprocess.Popen(
+            [program],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+        )
         try:
             deadline = time.monotonic() + 3
             while time.monotonic() < deadline and process.poll() is None:
