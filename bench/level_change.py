@@ -230,7 +230,8 @@ def main():
                 cpu[target.name].append(cpu_per_change)
                 if args.verbose:
                     print(
-                        f"  {target.name:8} start {index + 1}: median {statistics.median(times) * 1000:.2f} ms, "
+                        f"  {target.name:8} start {index + 1}: "
+                        f"median {statistics.median(times) * 1000:.2f} ms, "
                         f"95th percentile {percentile(times, 0.95) * 1000:.2f} ms"
                     )
     load_after = load_average()
@@ -250,7 +251,8 @@ def main():
         f"load average {load_before} -> {load_after}):"
     )
     print(
-        f"  median:          program {median['program'] * 1000:.2f} ms, baseline {median['baseline'] * 1000:.2f} ms"
+        f"  median:          program {median['program'] * 1000:.2f} ms, "
+        f"baseline {median['baseline'] * 1000:.2f} ms"
         f" = {ratio:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio <= RATIO_TARGET)})"
     )
     print(

@@ -221,7 +221,8 @@ def main():
         f" = {time_ratio:.2f} x (target <= {TIME_TARGET} x: {verdict(time_ratio, TIME_TARGET)})"
     )
     print(
-        f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, baseline {med['baseline'][1] / 1024:.1f} MiB"
+        f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, "
+        f"baseline {med['baseline'][1] / 1024:.1f} MiB"
         f" = {memory_ratio:.2f} x (target <= {MEMORY_TARGET} x: {verdict(memory_ratio, MEMORY_TARGET)})"
     )
     cpu_median = {name: statistics.median(values) for name, values in cpu.items()}
@@ -241,16 +242,18 @@ def main():
         )
     if args.extended:
         extra = plugins["extended"] - plugins["program"]
+        no_more = "met" if not extra else "NOT met: " + ", ".join(sorted(extra))
         print(
             f"  image-format plugins loaded by a start: program {len(plugins['program'])} "
             f"({', '.join(sorted(plugins['program'])) or 'none'}), extended {len(plugins['extended'])}; "
-            f"the extended start loads no more: {'met' if not extra else 'NOT met: ' + ', '.join(sorted(extra))}"
+            f"the extended start loads no more: {no_more}"
         )
     for name in binaries:
         if name not in ("program", "baseline", "extended"):
             print(
                 f"  {name}: time {med[name][0] * 1000:.0f} ms = {med[name][0] / med['baseline'][0]:.2f} x, "
-                f"peak RSS {med[name][1] / 1024:.1f} MiB = {med[name][1] / med['baseline'][1]:.2f} x the baseline"
+                f"peak RSS {med[name][1] / 1024:.1f} MiB = "
+                f"{med[name][1] / med['baseline'][1]:.2f} x the baseline"
             )
     for name, (times, memories) in results.items():
         print(

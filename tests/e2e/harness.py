@@ -444,10 +444,12 @@ class Session:
         address = output.split('"')[1] if output.count('"') >= 2 else ""
         if not address:
             raise HarnessError(f"no accessibility bus address in {output!r}")
-        if _atspi_session_address is None:
-            import pyatspi  # noqa: F401 (adds pyatspi's methods to the Accessible class)
-            from gi.repository import Atspi
+        # Imported here, so that a session without accessibility needs neither; importing
+        # pyatspi also adds its methods to the Accessible class.
+        import pyatspi
+        from gi.repository import Atspi
 
+        if _atspi_session_address is None:
             os.environ["AT_SPI_BUS_ADDRESS"] = address
             Atspi.init()
             # A busy machine can take longer than libatspi's default of 0.8 s to answer.
@@ -458,8 +460,6 @@ class Session:
                 "this process already reads another session's accessibility bus: "
                 "run each session that uses accessibility in a process of its own"
             )
-        import pyatspi
-        from gi.repository import Atspi
 
         def find():
             desktop = pyatspi.Registry.getDesktop(0)
