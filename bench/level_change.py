@@ -184,22 +184,35 @@ def main():
     parser.add_argument("--presses", type=int, default=100, help="level changes per start")
     parser.add_argument("--low", type=int, default=120, help="lowest level visited")
     parser.add_argument("--high", type=int, default=160, help="highest level visited")
-    parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
-                        help="another build of the program to start (with --extended) in the same "
-                             "rotation, for example the one before a change")
+    parser.add_argument(
+        "--also",
+        action="append",
+        default=[],
+        metavar="NAME=PATH",
+        help="another build of the program to start (with --extended) in the same "
+        "rotation, for example the one before a change",
+    )
     parser.add_argument("-v", "--verbose", action="store_true", help="print each start's figures")
     args = parser.parse_args()
     if not 1 <= args.low < args.high <= 255:
         parser.error("the levels must satisfy 1 <= LOW < HIGH <= 255")
     targets = [
         Target("program", os.path.abspath(args.program), ["--extended"], shown.MAIN_TITLE, shown.PANEL_TITLE),
-        Target("baseline", os.path.abspath(args.baseline), [str(args.low), str(args.high)], "Level floor", "Level floor"),
+        Target(
+            "baseline",
+            os.path.abspath(args.baseline),
+            [str(args.low), str(args.high)],
+            "Level floor",
+            "Level floor",
+        ),
     ]
     for extra in args.also:
         name, _, path = extra.partition("=")
         if not name or not path or name in [target.name for target in targets]:
             parser.error(f"--also wants a new NAME=PATH, not {extra!r}")
-        targets.append(Target(name, os.path.abspath(path), ["--extended"], shown.MAIN_TITLE, shown.PANEL_TITLE))
+        targets.append(
+            Target(name, os.path.abspath(path), ["--extended"], shown.MAIN_TITLE, shown.PANEL_TITLE)
+        )
     for target in targets:
         if not os.access(target.binary, os.X_OK):
             parser.error(f"{target.binary} is not an executable; build it first")
@@ -216,8 +229,11 @@ def main():
                 results[target.name].extend(times)
                 cpu[target.name].append(cpu_per_change)
                 if args.verbose:
-                    print(f"  {target.name:8} start {index + 1}: median {statistics.median(times) * 1000:.2f} ms, "
-                          f"95th percentile {percentile(times, 0.95) * 1000:.2f} ms")
+                    print(
+                        f"  {target.name:8} start {index + 1}: "
+                        f"median {statistics.median(times) * 1000:.2f} ms, "
+                        f"95th percentile {percentile(times, 0.95) * 1000:.2f} ms"
+                    )
     load_after = load_average()
 
     median = {name: statistics.median(times) for name, times in results.items()}
@@ -229,24 +245,37 @@ def main():
     def verdict(met):
         return "met" if met else "NOT met"
 
-    print(f"level change between {args.low} and {args.high} until the new figure shows on the X server "
-          f"({count} key presses each in {args.rounds} starts, alternating; "
-          f"load average {load_before} -> {load_after}):")
-    print(f"  median:          program {median['program'] * 1000:.2f} ms, baseline {median['baseline'] * 1000:.2f} ms"
-          f" = {ratio:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio <= RATIO_TARGET)})")
-    print(f"  95th percentile: program {p95['program'] * 1000:.2f} ms, baseline {p95['baseline'] * 1000:.2f} ms"
-          f" = {ratio95:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio95 <= RATIO_TARGET)})")
-    print(f"  one frame at 60 Hz ({FRAME_SECONDS * 1000:.1f} ms): program's 95th percentile "
-          f"{verdict(p95['program'] < FRAME_SECONDS)}")
+    print(
+        f"level change between {args.low} and {args.high} until the new figure shows on the X server "
+        f"({count} key presses each in {args.rounds} starts, alternating; "
+        f"load average {load_before} -> {load_after}):"
+    )
+    print(
+        f"  median:          program {median['program'] * 1000:.2f} ms, "
+        f"baseline {median['baseline'] * 1000:.2f} ms"
+        f" = {ratio:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio <= RATIO_TARGET)})"
+    )
+    print(
+        f"  95th percentile: program {p95['program'] * 1000:.2f} ms, baseline {p95['baseline'] * 1000:.2f} ms"
+        f" = {ratio95:.2f} x (target <= {RATIO_TARGET} x: {verdict(ratio95 <= RATIO_TARGET)})"
+    )
+    print(
+        f"  one frame at 60 Hz ({FRAME_SECONDS * 1000:.1f} ms): program's 95th percentile "
+        f"{verdict(p95['program'] < FRAME_SECONDS)}"
+    )
     for target in targets:
         program_cpu = statistics.mean(c[0] for c in cpu[target.name])
         server_cpu = statistics.mean(c[1] for c in cpu[target.name])
-        print(f"  CPU time per change, {target.name}: {program_cpu * 1e6:.0f} us in the process, "
-              f"{server_cpu * 1e6:.0f} us in the X server")
+        print(
+            f"  CPU time per change, {target.name}: {program_cpu * 1e6:.0f} us in the process, "
+            f"{server_cpu * 1e6:.0f} us in the X server"
+        )
     for target in targets[2:]:
         name = target.name
-        print(f"  {name}: median {median[name] * 1000:.2f} ms = {median[name] / median['baseline']:.2f} x, "
-              f"95th percentile {p95[name] * 1000:.2f} ms = {p95[name] / p95['baseline']:.2f} x the baseline")
+        print(
+            f"  {name}: median {median[name] * 1000:.2f} ms = {median[name] / median['baseline']:.2f} x, "
+            f"95th percentile {p95[name] * 1000:.2f} ms = {p95[name] / p95['baseline']:.2f} x the baseline"
+        )
 
 
 if __name__ == "__main__":

@@ -28,7 +28,7 @@ def write_colours(path, count):
                 if first >= count:
                     return
                 stem = b"#" + digits[red] + digits[green]
-                out.write(b"".join(stem + blue + b"\n" for blue in digits[:count - first]))
+                out.write(b"".join(stem + blue + b"\n" for blue in digits[: count - first]))
 
 
 def measure(command, stdin_path=None):
@@ -91,21 +91,29 @@ def main():
     parser.add_argument("--mix", default="build/default/cli/tintavo-mix")
     parser.add_argument("--floor", default="build/default/bench/mix_floor")
     parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument(
+        "--colours",
+        type=int,
+        default=ALL,
+        help="how many colours of the cube, from black on (a short run shows " "that the benchmark runs)",
+    )
     options = parser.parse_args()
+    if not 1000 <= options.colours <= ALL:
+        parser.error(f"--colours must be from 1,000 to {ALL:,}")
 
     mix = [options.mix, "-", "--csv"]
     with tempfile.TemporaryDirectory(prefix="tintavo-mix-bench-") as directory:
         every = os.path.join(directory, "all.txt")
         few = os.path.join(directory, "few.txt")
-        write_colours(every, ALL)
+        write_colours(every, options.colours)
         write_colours(few, 1000)
 
         measure(mix, every)
-        measure([options.floor, "10", str(ALL)])
+        measure([options.floor, "10", str(options.colours)])
         runs = {"mix": [], "floor": []}
         for _ in range(options.runs):
             runs["mix"].append(measure(mix, every))
-            runs["floor"].append(measure([options.floor, "10", str(ALL)]))
+            runs["floor"].append(measure([options.floor, "10", str(options.colours)]))
         few_memory = memory_of_few(mix, few)
         memory = memory_of_all(mix, every)
 
@@ -115,16 +123,24 @@ def main():
     wall, cpu = median("mix", 0), median("mix", 1)
     floor_wall, floor_cpu = median("floor", 0), median("floor", 1)
     ratios = [run[0] / floor[0] for run, floor in zip(runs["mix"], runs["floor"])]
-    print(f"{ALL:,} colours, medians of {options.runs} runs, load average "
-          f"{os.getloadavg()[0]:.1f}")
+    print(
+        f"{options.colours:,} colours, medians of {options.runs} runs, load average "
+        f"{os.getloadavg()[0]:.1f}"
+    )
     print(f"core rules alone (floor): {floor_wall:.2f} s ({floor_cpu:.2f} s CPU)")
-    print(f"tintavo-mix - --csv: {wall:.2f} s = {wall / floor_wall:.2f} x the floor "
-          f"({cpu:.2f} s CPU = {cpu / floor_cpu:.2f} x); ratio of each pair "
-          f"{min(ratios):.2f} .. {max(ratios):.2f}")
-    print(f"peak resident memory: {few_memory / 1024:.1f} MiB for 1,000 colours, "
-          f"{memory / 1024:.1f} MiB for {ALL:,}")
-    print(f"targets: time <= 2 x the floor {'met' if wall / floor_wall <= 2 else 'NOT met'}, "
-          f"memory flat {'met' if memory <= few_memory * 1.05 else 'NOT met'}")
+    print(
+        f"tintavo-mix - --csv: {wall:.2f} s = {wall / floor_wall:.2f} x the floor "
+        f"({cpu:.2f} s CPU = {cpu / floor_cpu:.2f} x); ratio of each pair "
+        f"{min(ratios):.2f} .. {max(ratios):.2f}"
+    )
+    print(
+        f"peak resident memory: {few_memory / 1024:.1f} MiB for 1,000 colours, "
+        f"{memory / 1024:.1f} MiB for {options.colours:,}"
+    )
+    print(
+        f"targets: time <= 2 x the floor {'met' if wall / floor_wall <= 2 else 'NOT met'}, "
+        f"memory flat {'met' if memory <= few_memory * 1.05 else 'NOT met'}"
+    )
 
 
 if __name__ == "__main__":

@@ -6,17 +6,12 @@ The repetitions of all cases are interleaved in random order, so that drift in t
 load or clock hits the floor and the drawing alike, and the figures are CPU time, which time
 spent waiting for a core on a shared machine does not inflate (wall-clock time is printed
 beside them)."""
-import json
-import subprocess
-import sys
+import google_benchmark
 
-binary = sys.argv[1] if len(sys.argv) > 1 else "build/default/bench/bench_palette"
-out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=9",
-                      "--benchmark_enable_random_interleaving=true",
-                      "--benchmark_report_aggregates_only=true"],
-                     check=True, capture_output=True, text=True).stdout
-medians = {b["run_name"]: b for b in json.loads(out)["benchmarks"]
-           if b.get("aggregate_name") == "median"}
+options = google_benchmark.options(__doc__, "build/default/bench/bench_palette")
+medians = google_benchmark.run(
+    options.binary, options.smoke, repetitions=9, extra=["--benchmark_enable_random_interleaving=true"]
+)
 cpu = {name: b["cpu_time"] for name, b in medians.items()}
 wall = {name: b["real_time"] for name, b in medians.items()}
 
@@ -26,16 +21,22 @@ def rate(name):
 
 
 floor = cpu["BM_Memset"]
-print(f"memset of the bitmap: {floor / 1000:.1f} us ({rate('BM_Memset'):.0f} GB/s; "
-      f"32 KiB: {rate('BM_MemsetOfSize/32768'):.0f} GB/s, "
-      f"32 MiB: {rate('BM_MemsetOfSize/33554432'):.0f} GB/s)")
+print(
+    f"memset of the bitmap: {floor / 1000:.1f} us ({rate('BM_Memset'):.0f} GB/s; "
+    f"32 KiB: {rate('BM_MemsetOfSize/32768'):.0f} GB/s, "
+    f"32 MiB: {rate('BM_MemsetOfSize/33554432'):.0f} GB/s)"
+)
 for level in (140, 255):
     draw = cpu[f"BM_DrawPalette/{level}"]
     naive = cpu[f"BM_SetPixelSweeps/{level}"]
-    print(f"level {level}: DrawPalette {draw / 1000:.1f} us = {draw / floor:.1f} x memset "
-          f"(wall clock {wall[f'BM_DrawPalette/{level}'] / wall['BM_Memset']:.1f} x), "
-          f"{naive / draw:.0f} x faster than setPixel ({naive / 1000:.0f} us)")
+    print(
+        f"level {level}: DrawPalette {draw / 1000:.1f} us = {draw / floor:.1f} x memset "
+        f"(wall clock {wall[f'BM_DrawPalette/{level}'] / wall['BM_Memset']:.1f} x), "
+        f"{naive / draw:.0f} x faster than setPixel ({naive / 1000:.0f} us)"
+    )
 # The targets at the full level: within 8 x a memset, at least 20 x faster than setPixel.
 draw, naive = cpu["BM_DrawPalette/255"], cpu["BM_SetPixelSweeps/255"]
-print(f"level 255 targets: <= 8 x memset {'met' if draw / floor <= 8 else 'NOT met'}, "
-      f">= 20 x faster than setPixel {'met' if naive / draw >= 20 else 'NOT met'}")
+print(
+    f"level 255 targets: <= 8 x memset {'met' if draw / floor <= 8 else 'NOT met'}, "
+    f">= 20 x faster than setPixel {'met' if naive / draw >= 20 else 'NOT met'}"
+)

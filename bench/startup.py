@@ -140,20 +140,36 @@ def main():
     parser.add_argument("--program", default="build/default/tintavo")
     parser.add_argument("--baseline", default="build/default/bench/baseline_startup")
     parser.add_argument("--runs", type=int, default=7, help="starts of each (at least 5)")
-    parser.add_argument("--settle", type=float, default=1.0,
-                        help="seconds after mapping before the second memory reading")
-    parser.add_argument("--also", action="append", default=[], metavar="NAME=PATH",
-                        help="another build of the program to start in the same rotation, "
-                             "for example the one before a change; reported against the baseline")
-    parser.add_argument("--extended", action="store_true",
-                        help="also start the program with --extended in the same rotation")
+    parser.add_argument(
+        "--settle", type=float, default=1.0, help="seconds after mapping before the second memory reading"
+    )
+    parser.add_argument(
+        "--also",
+        action="append",
+        default=[],
+        metavar="NAME=PATH",
+        help="another build of the program to start in the same rotation, "
+        "for example the one before a change; reported against the baseline",
+    )
+    parser.add_argument(
+        "--extended", action="store_true", help="also start the program with --extended in the same rotation"
+    )
     parser.add_argument("-v", "--verbose", action="store_true", help="print every run")
+    parser.add_argument(
+        "--smoke",
+        action="store_true",
+        help="one counted start of each, only to show that the measurement runs",
+    )
     args = parser.parse_args()
-    if args.runs < 5:
+    if args.smoke:
+        args.runs = 1
+    elif args.runs < 5:
         parser.error("--runs must be at least 5")
     # Each entry: name -> (path, arguments).
-    binaries = {"program": (os.path.abspath(args.program), ()),
-                "baseline": (os.path.abspath(args.baseline), ())}
+    binaries = {
+        "program": (os.path.abspath(args.program), ()),
+        "baseline": (os.path.abspath(args.baseline), ()),
+    }
     if args.extended:
         binaries["extended"] = (binaries["program"][0], ("--extended",))
     for extra in args.also:
@@ -196,33 +212,54 @@ def main():
     def verdict(ratio, target):
         return "met" if ratio <= target else "NOT met"
 
-    print(f"start-up until three windows are mapped (medians of {args.runs} starts each, "
-          f"alternating; load average {load_before} -> {load_after}):")
-    print(f"  time:     program {med['program'][0] * 1000:.0f} ms, baseline {med['baseline'][0] * 1000:.0f} ms"
-          f" = {time_ratio:.2f} x (target <= {TIME_TARGET} x: {verdict(time_ratio, TIME_TARGET)})")
-    print(f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, baseline {med['baseline'][1] / 1024:.1f} MiB"
-          f" = {memory_ratio:.2f} x (target <= {MEMORY_TARGET} x: {verdict(memory_ratio, MEMORY_TARGET)})")
+    print(
+        f"start-up until three windows are mapped (medians of {args.runs} starts each, "
+        f"alternating; load average {load_before} -> {load_after}):"
+    )
+    print(
+        f"  time:     program {med['program'][0] * 1000:.0f} ms, baseline {med['baseline'][0] * 1000:.0f} ms"
+        f" = {time_ratio:.2f} x (target <= {TIME_TARGET} x: {verdict(time_ratio, TIME_TARGET)})"
+    )
+    print(
+        f"  peak RSS: program {med['program'][1] / 1024:.1f} MiB, "
+        f"baseline {med['baseline'][1] / 1024:.1f} MiB"
+        f" = {memory_ratio:.2f} x (target <= {MEMORY_TARGET} x: {verdict(memory_ratio, MEMORY_TARGET)})"
+    )
     cpu_median = {name: statistics.median(values) for name, values in cpu.items()}
-    print("  CPU time until mapped (all threads; waiting for a core is not counted): " + ", ".join(
-        f"{name} {cpu_median[name] * 1000:.0f} ms = {cpu_median[name] / cpu_median['baseline']:.2f} x"
-        for name in binaries))
+    print(
+        "  CPU time until mapped (all threads; waiting for a core is not counted): "
+        + ", ".join(
+            f"{name} {cpu_median[name] * 1000:.0f} ms = {cpu_median[name] / cpu_median['baseline']:.2f} x"
+            for name in binaries
+        )
+    )
     if args.extended:
         extended_ratio = med["extended"][0] / med["baseline"][0]
-        print(f"  extended: time {med['extended'][0] * 1000:.0f} ms = {extended_ratio:.2f} x "
-              f"(target <= {EXTENDED_TIME_TARGET} x: {verdict(extended_ratio, EXTENDED_TIME_TARGET)}), "
-              f"peak RSS {med['extended'][1] / 1024:.1f} MiB = {med['extended'][1] / med['baseline'][1]:.2f} x")
+        print(
+            f"  extended: time {med['extended'][0] * 1000:.0f} ms = {extended_ratio:.2f} x "
+            f"(target <= {EXTENDED_TIME_TARGET} x: {verdict(extended_ratio, EXTENDED_TIME_TARGET)}), "
+            f"peak RSS {med['extended'][1] / 1024:.1f} MiB = {med['extended'][1] / med['baseline'][1]:.2f} x"
+        )
     if args.extended:
         extra = plugins["extended"] - plugins["program"]
-        print(f"  image-format plugins loaded by a start: program {len(plugins['program'])} "
-              f"({', '.join(sorted(plugins['program'])) or 'none'}), extended {len(plugins['extended'])}; "
-              f"the extended start loads no more: {'met' if not extra else 'NOT met: ' + ', '.join(sorted(extra))}")
+        no_more = "met" if not extra else "NOT met: " + ", ".join(sorted(extra))
+        print(
+            f"  image-format plugins loaded by a start: program {len(plugins['program'])} "
+            f"({', '.join(sorted(plugins['program'])) or 'none'}), extended {len(plugins['extended'])}; "
+            f"the extended start loads no more: {no_more}"
+        )
     for name in binaries:
         if name not in ("program", "baseline", "extended"):
-            print(f"  {name}: time {med[name][0] * 1000:.0f} ms = {med[name][0] / med['baseline'][0]:.2f} x, "
-                  f"peak RSS {med[name][1] / 1024:.1f} MiB = {med[name][1] / med['baseline'][1]:.2f} x the baseline")
+            print(
+                f"  {name}: time {med[name][0] * 1000:.0f} ms = {med[name][0] / med['baseline'][0]:.2f} x, "
+                f"peak RSS {med[name][1] / 1024:.1f} MiB = "
+                f"{med[name][1] / med['baseline'][1]:.2f} x the baseline"
+            )
     for name, (times, memories) in results.items():
-        print(f"  {name:8} times {min(times) * 1000:.0f}..{max(times) * 1000:.0f} ms, "
-              f"peak RSS {min(memories) / 1024:.1f}..{max(memories) / 1024:.1f} MiB")
+        print(
+            f"  {name:8} times {min(times) * 1000:.0f}..{max(times) * 1000:.0f} ms, "
+            f"peak RSS {min(memories) / 1024:.1f}..{max(memories) / 1024:.1f} MiB"
+        )
 
 
 if __name__ == "__main__":

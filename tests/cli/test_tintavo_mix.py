@@ -31,15 +31,29 @@ DOT_LOCALE = {"LC_ALL": "C.UTF-8"}
 def run(*arguments, env=None, input=None, text=True):
     environment = dict(os.environ, **DOT_LOCALE)
     environment.update(env or {})
-    return subprocess.run([MIX, *arguments], capture_output=True, text=text, input=input,
-                          env=environment, timeout=30)
+    return subprocess.run(
+        [MIX, *arguments], capture_output=True, text=text, input=input, env=environment, timeout=30
+    )
 
 
 def read_examples():
     """The rows of tests/data/mix_examples.tsv as dictionaries."""
-    names = ("red", "green", "blue", "quality", "primary_paint", "secondary_paint",
-             "primary_share", "secondary_share", "black_share", "white_share",
-             "primary", "secondary", "black", "white")
+    names = (
+        "red",
+        "green",
+        "blue",
+        "quality",
+        "primary_paint",
+        "secondary_paint",
+        "primary_share",
+        "secondary_share",
+        "black_share",
+        "white_share",
+        "primary",
+        "secondary",
+        "black",
+        "white",
+    )
     rows = []
     with open(EXAMPLES, encoding="utf-8") as table:
         for line in table:
@@ -76,34 +90,63 @@ def expected_json(row, name=None):
         "name": name,
         "color": {"red": rgb[0], "green": rgb[1], "blue": rgb[2], "hex": hex_colour(row)},
         "quality": int(row["quality"]),
-        "shares": {label: int(row[f"{label}_share"])
-                   for label in ("primary", "secondary", "black", "white")},
-        **{label: {"paint": row[f"{label}_paint"], "shown": row[label] != "-",
-                   "parts": None if row[label] == "-" else int(row[label])}
-           for label in ("primary", "secondary")},
-        "black": {"shown": row["black"] != "-",
-                  "text": row["quality"] if only_black else
-                  (None if row["black"] == "-" else row["black"]),
-                  "only_black": only_black},
-        "white": {"shown": row["white"] != "-",
-                  "parts": None if row["white"] == "-" else int(row["white"])},
+        "shares": {label: int(row[f"{label}_share"]) for label in ("primary", "secondary", "black", "white")},
+        **{
+            label: {
+                "paint": row[f"{label}_paint"],
+                "shown": row[label] != "-",
+                "parts": None if row[label] == "-" else int(row[label]),
+            }
+            for label in ("primary", "secondary")
+        },
+        "black": {
+            "shown": row["black"] != "-",
+            "text": row["quality"] if only_black else (None if row["black"] == "-" else row["black"]),
+            "only_black": only_black,
+        },
+        "white": {"shown": row["white"] != "-", "parts": None if row["white"] == "-" else int(row["white"])},
     }
 
 
-CSV_HEADER = ["name", "hex", "red", "green", "blue", "quality", "primary_paint",
-              "primary_parts", "secondary_paint", "secondary_parts", "black_parts",
-              "only_black", "white_parts"]
+CSV_HEADER = [
+    "name",
+    "hex",
+    "red",
+    "green",
+    "blue",
+    "quality",
+    "primary_paint",
+    "primary_parts",
+    "secondary_paint",
+    "secondary_parts",
+    "black_parts",
+    "only_black",
+    "white_parts",
+]
 
 
 def expected_csv(row, name=""):
     """The CSV record of a row: a hidden label leaves its cells empty."""
+
     def shown(label):
         return "" if row[label] == "-" else row[label]
+
     black = {"-": "", "only": row["quality"]}.get(row["black"], row["black"])
-    return [name, hex_colour(row), row["red"], row["green"], row["blue"], row["quality"],
-            shown("primary") and row["primary_paint"], shown("primary"),
-            shown("secondary") and row["secondary_paint"], shown("secondary"),
-            black, "true" if row["black"] == "only" else "false", shown("white")]
+    return [
+        name,
+        hex_colour(row),
+        row["red"],
+        row["green"],
+        row["blue"],
+        row["quality"],
+        shown("primary") and row["primary_paint"],
+        shown("primary"),
+        shown("secondary") and row["secondary_paint"],
+        shown("secondary"),
+        black,
+        "true" if row["black"] == "only" else "false",
+        shown("white"),
+    ]
 
 
 def expected_text(rows, names=None):
@@ -112,7 +155,12 @@ def expected_text(rows, names=None):
     blocks = []
     for row, name in zip(rows, names or [None] * len(rows)):
         heading = "R %s, G %s, B %s (%s) at quality %s:" % (
-            row["red"], row["green"], row["blue"], hex_colour(row), row["quality"])
+            row["red"],
+            row["green"],
+            row["blue"],
+            hex_colour(row),
+            row["quality"],
+        )
         lines = ([name] if name else []) + [heading] + ["  " + line for line in expected_lines(row)]
         blocks.append("".join(line + "\n" for line in lines))
     return "\n".join(blocks)
@@ -155,8 +203,9 @@ class WorkedExamples(unittest.TestCase):
                 result = run("-q", row["quality"], *rgb)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 lines = result.stdout.splitlines()
-                self.assertEqual(lines[0], "R %s, G %s, B %s (%s) at quality %s:"
-                                 % (*rgb, hex_colour(row), row["quality"]))
+                self.assertEqual(
+                    lines[0], "R %s, G %s, B %s (%s) at quality %s:" % (*rgb, hex_colour(row), row["quality"])
+                )
                 self.assertEqual([line.strip() for line in lines[1:]], expected_lines(row))
                 self.assertTrue(all(line.startswith("  ") for line in lines[1:]))
 
@@ -209,13 +258,13 @@ class Streams(unittest.TestCase):
                 as_json = run("--json", "--quality", quality, "-", input=colours)
                 self.assertEqual((as_json.returncode, as_json.stderr), (0, ""))
                 lines = as_json.stdout.splitlines()
-                self.assertEqual([json.loads(line) for line in lines],
-                                 [expected_json(row) for row in rows])
+                self.assertEqual([json.loads(line) for line in lines], [expected_json(row) for row in rows])
 
                 as_csv = run("--csv", "-q", quality, "-", input=colours.encode(), text=False)
                 self.assertEqual((as_csv.returncode, as_csv.stderr), (0, b""))
-                self.assertEqual(csv_records(as_csv.stdout),
-                                 [CSV_HEADER] + [expected_csv(row) for row in rows])
+                self.assertEqual(
+                    csv_records(as_csv.stdout), [CSV_HEADER] + [expected_csv(row) for row in rows]
+                )
 
     def test_gimp_palette_under_its_names(self):
         names = {}
@@ -236,13 +285,17 @@ class Streams(unittest.TestCase):
                 self.assertEqual(text.stdout, expected_text(rows, name))
 
                 as_json = run("--json", "-q", quality, SUNSET)
-                self.assertEqual([json.loads(line) for line in as_json.stdout.splitlines()],
-                                 [expected_json(row, n) for row, n in zip(rows, name)])
+                self.assertEqual(
+                    [json.loads(line) for line in as_json.stdout.splitlines()],
+                    [expected_json(row, n) for row, n in zip(rows, name)],
+                )
                 self.assertTrue(as_json.stdout.isascii())  # "Café" is escaped, not raw
 
                 as_csv = run("--csv", "-q", quality, SUNSET, text=False)
-                self.assertEqual(csv_records(as_csv.stdout),
-                                 [CSV_HEADER] + [expected_csv(row, n) for row, n in zip(rows, name)])
+                self.assertEqual(
+                    csv_records(as_csv.stdout),
+                    [CSV_HEADER] + [expected_csv(row, n) for row, n in zip(rows, name)],
+                )
                 self.assertIn(b'"Olive, ""bright"""', as_csv.stdout)
                 break
         else:
@@ -256,13 +309,25 @@ class Streams(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         records = list(csv.reader(io.StringIO(result.stdout)))
         self.assertEqual(records[0], CSV_HEADER)
-        self.assertEqual([record[1] for record in records[1:]],
-                         ["#FF8000", "#808080", "#000000", "#87CEEB", "#C8C832", "#8C4600",
-                          "#666666", "#FFFFFF", "#000000"])
+        self.assertEqual(
+            [record[1] for record in records[1:]],
+            [
+                "#FF8000",
+                "#808080",
+                "#000000",
+                "#87CEEB",
+                "#C8C832",
+                "#8C4600",
+                "#666666",
+                "#FFFFFF",
+                "#000000",
+            ],
+        )
 
     def test_recipes_show_before_the_input_ends(self):
-        process = subprocess.Popen([MIX, "--json", "-"], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        process = subprocess.Popen(
+            [MIX, "--json", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE
+        )
         try:
             for colour in ("#FF8000", "0,0,0"):
                 process.stdin.write(colour.encode() + b"\n")
@@ -286,39 +351,48 @@ class BadInput(unittest.TestCase):
         colours = "#FF8000\n#FF800\n255 128\n256 0 0\nhello\n0 0 0\n"
         result = run("--csv", "-", input=colours)
         self.assertEqual(result.returncode, 2)
-        self.assertEqual([record[1] for record in csv.reader(io.StringIO(result.stdout))],
-                         ["hex", "#FF8000", "#000000"])
-        self.assertEqual(result.stderr.splitlines(), [
-            "tintavo-mix: (standard input):2: '#FF800' is not of the form #RRGGBB: it has 5 "
-            "hexadecimal digits",
-            "tintavo-mix: (standard input):3: '255 128' is not a colour: #RRGGBB, RRGGBB, "
-            "R G B or R,G,B",
-            "tintavo-mix: (standard input):4: channel '256' is out of range 0..255",
-            "tintavo-mix: (standard input):5: 'hello' is not a colour: #RRGGBB, RRGGBB, "
-            "R G B or R,G,B",
-        ])
+        self.assertEqual(
+            [record[1] for record in csv.reader(io.StringIO(result.stdout))], ["hex", "#FF8000", "#000000"]
+        )
+        self.assertEqual(
+            result.stderr.splitlines(),
+            [
+                "tintavo-mix: (standard input):2: '#FF800' is not of the form #RRGGBB: it has 5 "
+                "hexadecimal digits",
+                "tintavo-mix: (standard input):3: '255 128' is not a colour: #RRGGBB, RRGGBB, "
+                "R G B or R,G,B",
+                "tintavo-mix: (standard input):4: channel '256' is out of range 0..255",
+                "tintavo-mix: (standard input):5: 'hello' is not a colour: #RRGGBB, RRGGBB, "
+                "R G B or R,G,B",
+            ],
+        )
 
     def test_a_file_that_cannot_be_read_is_reported_by_name(self):
         with tempfile.TemporaryDirectory() as directory:
             missing = os.path.join(directory, "missing.gpl")
             result = run(missing, directory, SUNSET)
         self.assertEqual(result.returncode, 2)
-        self.assertEqual(result.stderr.splitlines(), [
-            f"tintavo-mix: {missing}: cannot open: No such file or directory",
-            f"tintavo-mix: {directory}: cannot read: Is a directory"])
+        self.assertEqual(
+            result.stderr.splitlines(),
+            [
+                f"tintavo-mix: {missing}: cannot open: No such file or directory",
+                f"tintavo-mix: {directory}: cannot read: Is a directory",
+            ],
+        )
         self.assertTrue(result.stdout.startswith("Burnt orange\n"), result.stdout)
 
     def test_long_lines_and_binary_data(self):
         # A line of 64 MiB, binary data with NUL bytes and invalid UTF-8, then a colour.
-        data = (b"7" * (64 << 20) + b"\n" + bytes(range(256)) * 64 + b"\n\x00\xff\xfe\n"
-                + b"#FF8000\n")
+        data = b"7" * (64 << 20) + b"\n" + bytes(range(256)) * 64 + b"\n\x00\xff\xfe\n" + b"#FF8000\n"
         result = run("--json", "-", input=data, text=False)
         self.assertEqual(result.returncode, 2)
-        self.assertEqual([json.loads(line)["color"]["hex"]
-                          for line in result.stdout.splitlines()], ["#FF8000"])
+        self.assertEqual(
+            [json.loads(line)["color"]["hex"] for line in result.stdout.splitlines()], ["#FF8000"]
+        )
         errors = result.stderr.decode("utf-8").splitlines()
-        self.assertEqual(errors[0], "tintavo-mix: (standard input):1: line longer than 4096 "
-                                    "bytes; skipped")
+        self.assertEqual(
+            errors[0], "tintavo-mix: (standard input):1: line longer than 4096 " "bytes; skipped"
+        )
         self.assertTrue(all(line.startswith("tintavo-mix: (standard input):") for line in errors))
 
     def test_exit_statuses(self):
@@ -329,14 +403,21 @@ class BadInput(unittest.TestCase):
         # An output that cannot be written is 1, bad lines or not.
         for colours in ("#FF8000\n", "#FF8000\nnot a colour\n" * 10000):
             with open("/dev/full", "w") as full:
-                result = subprocess.run([MIX, "--csv", "-"], input=colours, stdout=full,
-                                        stderr=subprocess.PIPE, text=True, timeout=30)
+                result = subprocess.run(
+                    [MIX, "--csv", "-"],
+                    input=colours,
+                    stdout=full,
+                    stderr=subprocess.PIPE,
+                    text=True,
+                    timeout=30,
+                )
             self.assertEqual(result.returncode, 1, result.stderr)
             self.assertIn("cannot write the output: No space left on device", result.stderr)
 
     def test_a_closed_pipe_ends_the_run(self):
-        process = subprocess.Popen([MIX, "--csv", "-"], stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        process = subprocess.Popen(
+            [MIX, "--csv", "-"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE
+        )
 
         def feed():  # until the program has gone
             try:
@@ -349,9 +430,12 @@ class BadInput(unittest.TestCase):
         feeder = threading.Thread(target=feed)
         feeder.start()
         try:
-            self.assertEqual(process.stdout.readline(), b"name,hex,red,green,blue,quality,"
-                             b"primary_paint,primary_parts,secondary_paint,secondary_parts,"
-                             b"black_parts,only_black,white_parts\r\n")
+            self.assertEqual(
+                process.stdout.readline(),
+                b"name,hex,red,green,blue,quality,"
+                b"primary_paint,primary_parts,secondary_paint,secondary_parts,"
+                b"black_parts,only_black,white_parts\r\n",
+            )
             process.stdout.close()
             self.assertEqual(process.wait(timeout=20), 1)
             self.assertIn(b"cannot write the output: Broken pipe", process.stderr.read())
@@ -377,7 +461,11 @@ class DecimalSeparator(unittest.TestCase):
         localedef = shutil.which("localedef")
         made = localedef and subprocess.run(
             [localedef, "-i", "de_DE", "-f", "UTF-8", os.path.join(cls.locales, "de_DE.UTF-8")],
-            capture_output=True).returncode in (0, 1)  # 1: made, with warnings
+            capture_output=True,
+        ).returncode in (
+            0,
+            1,
+        )  # 1: made, with warnings
         cls.comma = {"LOCPATH": cls.locales, "LC_ALL": "de_DE.UTF-8"}
         if not made or not os.path.isdir(os.path.join(cls.locales, "de_DE.UTF-8")):
             cls.comma = None
@@ -406,13 +494,13 @@ class TerminalSafety(unittest.TestCase):
 
     HOSTILE = [
         # bytes in the input, what the terminal is shown
-        (b"Red\x1b[2J", "Red?[2J"),                   # ESC, a C0 control
-        (b"Csi\xc2\x9b31m", "Csi?31m"),               # U+009B, the one-character CSI
-        (b"Raw\x9b31m", "Raw?31m"),                    # a raw C1 byte, not UTF-8
-        (b"Bad\xff\xfe\xc3", "Bad???"),                # invalid UTF-8, a cut sequence
+        (b"Red\x1b[2J", "Red?[2J"),  # ESC, a C0 control
+        (b"Csi\xc2\x9b31m", "Csi?31m"),  # U+009B, the one-character CSI
+        (b"Raw\x9b31m", "Raw?31m"),  # a raw C1 byte, not UTF-8
+        (b"Bad\xff\xfe\xc3", "Bad???"),  # invalid UTF-8, a cut sequence
         (b"Evil\xe2\x80\xaeexe.txt", "Evil?exe.txt"),  # U+202E, right-to-left override
         (b"Isolate\xe2\x81\xa6x\xe2\x81\xa9", "Isolate?x?"),  # U+2066, U+2069
-        (b"Del\x7f\x85", "Del??"),                    # DEL and a raw NEL byte
+        (b"Del\x7f\x85", "Del??"),  # DEL and a raw NEL byte
         (b"Caf\xc3\xa9 \xe2\x80\x94 ok", "Caf\u00e9 \u2014 ok"),  # ordinary text is kept
     ]
 
@@ -424,14 +512,17 @@ class TerminalSafety(unittest.TestCase):
         self.assertEqual(shown, [safe for _, safe in self.HOSTILE])
 
         as_csv = run("--csv", "-", input=palette, text=False)
-        self.assertEqual([record[0] for record in csv_records(as_csv.stdout)[1:]],
-                         [safe for _, safe in self.HOSTILE])
+        self.assertEqual(
+            [record[0] for record in csv_records(as_csv.stdout)[1:]], [safe for _, safe in self.HOSTILE]
+        )
 
         # JSON keeps every character of a name, escaped; bytes that are not UTF-8 become U+FFFD.
         as_json = run("--json", "-", input=palette, text=False)
         self.assertTrue(as_json.stdout.isascii())
-        self.assertEqual([json.loads(line)["name"] for line in as_json.stdout.splitlines()],
-                         [name.decode("utf-8", errors="replace") for name, _ in self.HOSTILE])
+        self.assertEqual(
+            [json.loads(line)["name"] for line in as_json.stdout.splitlines()],
+            [name.decode("utf-8", errors="replace") for name, _ in self.HOSTILE],
+        )
 
     def test_error_messages(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -439,8 +530,7 @@ class TerminalSafety(unittest.TestCase):
             with open(path, "wb") as hostile:
                 hostile.write(b"".join(name + b"\n" for name, _ in self.HOSTILE))
             missing = os.path.join(directory.encode(), b"no\xe2\x80\xaelpg.txt")
-            result = subprocess.run([MIX, path, missing, b"--\x9bx"], capture_output=True,
-                                    timeout=30)
+            result = subprocess.run([MIX, path, missing, b"--\x9bx"], capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 2)
             result = subprocess.run([MIX, path, missing], capture_output=True, timeout=30)
         self.assertEqual(result.returncode, 2)
@@ -449,8 +539,9 @@ class TerminalSafety(unittest.TestCase):
         self.assertIn("pal?]0;title??.gpl:1: 'Red?[2J' is not a colour", errors[0])
         self.assertTrue(errors[-1].endswith("no?lpg.txt: cannot open: No such file or directory"))
         for line in errors:
-            self.assertFalse(any(ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u202e\u2066"
-                                 for c in line), line)
+            self.assertFalse(
+                any(ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or c in "\u202e\u2066" for c in line), line
+            )
 
     def test_arguments(self):
         for arguments in ((b"--x\x1b[31m",), (b"0", b"\xc2\x9b1", b"0"), (b"#\x9b", b"10")):
@@ -459,8 +550,9 @@ class TerminalSafety(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 message = result.stderr.decode("utf-8")
                 self.assertEqual(message.count("\n"), 1)
-                self.assertFalse(any(ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F
-                                     for c in message.rstrip("\n")), message)
+                self.assertFalse(
+                    any(ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F for c in message.rstrip("\n")), message
+                )
 
 
 class RefusedArguments(unittest.TestCase):
@@ -519,8 +611,13 @@ class HelpVersionAndOutput(unittest.TestCase):
             self.assertEqual(result.returncode, 0)
             self.assertTrue(result.stdout.startswith("Usage: tintavo-mix"), result.stdout)
             # An example of each input and each output.
-            for example in ("tintavo-mix 255 128 0", "'#87CEEB'", "sunset.gpl",
-                            "--csv sunset.gpl", "| tintavo-mix - --json"):
+            for example in (
+                "tintavo-mix 255 128 0",
+                "'#87CEEB'",
+                "sunset.gpl",
+                "--csv sunset.gpl",
+                "| tintavo-mix - --json",
+            ):
                 self.assertIn(example, result.stdout)
             self.assertEqual(result.stderr, "")
 
@@ -532,8 +629,9 @@ class HelpVersionAndOutput(unittest.TestCase):
 
     def test_output_that_cannot_be_written_is_a_failure(self):
         with open("/dev/full", "w") as full:
-            result = subprocess.run([MIX, "255", "128", "0"], stdout=full,
-                                    stderr=subprocess.PIPE, text=True, timeout=10)
+            result = subprocess.run(
+                [MIX, "255", "128", "0"], stdout=full, stderr=subprocess.PIPE, text=True, timeout=10
+            )
         self.assertEqual(result.returncode, 1)
         self.assertIn("cannot write", result.stderr)
 

@@ -400,9 +400,7 @@ class Session:
             else:
                 env[name] = value
         self.program_started_at = time.monotonic()
-        self.program = self._spawn(
-            [self.binary, *self.program_args], env, "program", cwd=self.program_cwd
-        )
+        self.program = self._spawn([self.binary, *self.program_args], env, "program", cwd=self.program_cwd)
         return self.program
 
     # ---- accessibility ---------------------------------------------------------
@@ -446,10 +444,12 @@ class Session:
         address = output.split('"')[1] if output.count('"') >= 2 else ""
         if not address:
             raise HarnessError(f"no accessibility bus address in {output!r}")
-        if _atspi_session_address is None:
-            import pyatspi  # noqa: F401 (adds pyatspi's methods to the Accessible class)
-            from gi.repository import Atspi
+        # Imported here, so that a session without accessibility needs neither; importing
+        # pyatspi also adds its methods to the Accessible class.
+        import pyatspi
+        from gi.repository import Atspi
 
+        if _atspi_session_address is None:
             os.environ["AT_SPI_BUS_ADDRESS"] = address
             Atspi.init()
             # A busy machine can take longer than libatspi's default of 0.8 s to answer.
@@ -460,8 +460,6 @@ class Session:
                 "this process already reads another session's accessibility bus: "
                 "run each session that uses accessibility in a process of its own"
             )
-        import pyatspi
-        from gi.repository import Atspi
 
         def find():
             desktop = pyatspi.Registry.getDesktop(0)
@@ -584,7 +582,9 @@ class Session:
         """The outer rectangle of the window including the window manager's frame."""
         client = self.client_rect(window_id)
         left, right, top, bottom = self.frame_extents(window_id)
-        return Rect(client.x - left, client.y - top, client.width + left + right, client.height + top + bottom)
+        return Rect(
+            client.x - left, client.y - top, client.width + left + right, client.height + top + bottom
+        )
 
     # ---- the program's windows -----------------------------------------------
 
@@ -675,9 +675,7 @@ class Session:
             client_type=self._atom(type_name),
             data=(32, (list(data) + [0] * 5)[:5]),
         )
-        self.root.send_event(
-            message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask
-        )
+        self.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.display.flush()
 
     def request_close(self, window_id):
@@ -721,8 +719,7 @@ class Session:
         image = self.root.get_image(rect.x, rect.y, rect.width, rect.height, X.ZPixmap, 0xFFFFFFFF)
         visual = self._root_visual()
         shifts = tuple(
-            (mask & -mask).bit_length() - 1
-            for mask in (visual.red_mask, visual.green_mask, visual.blue_mask)
+            (mask & -mask).bit_length() - 1 for mask in (visual.red_mask, visual.green_mask, visual.blue_mask)
         )
         bytes_per_pixel = len(image.data) // (rect.width * rect.height)
         if self.display.display.info.image_byte_order != X.LSBFirst or bytes_per_pixel not in (3, 4):

@@ -1,5 +1,9 @@
 """What the program shows, as the end-to-end tests look for it: window titles, places and
-sizes, where its controls sit in their windows, and the palette figure."""
+sizes, where its controls sit in their windows, and the palette figure. Places and sizes are
+read from the window definitions (the `.ui` files the program is built with)."""
+
+import os
+import xml.etree.ElementTree as ElementTree
 
 from harness import Rect
 
@@ -17,39 +21,103 @@ INVITATION_TITLE = "Please visit WWW.TINTAVO.COM"
 OPEN_PICTURE_TITLE = "Open Picture"  # the file dialog's and its messages' title
 WEBSITE = "https://www.tintavo.com"
 
-MAIN_FRAME_TOP_LEFT = (-2, -3)
-MAIN_CLIENT_SIZE = (503, 525)
-PANEL_FRAME_TOP_LEFT = (503, 1)
-PANEL_CLIENT_SIZE = (290, 525)
+SOURCE_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+
+
+class StoredForm:
+    """A window definition as the program loads it from its `.ui` file: where the window's
+    frame stands, the size of its client area, and its controls' rectangles."""
+
+    def __init__(self, relative_path):
+        self.path = os.path.join(SOURCE_ROOT, relative_path)
+        self._form = ElementTree.parse(self.path).getroot().find("widget")
+
+    def _number(self, name):
+        value = self._form.find(f"property[@name='{name}']/number")
+        if value is None:
+            raise KeyError(f"{self.path}: no {name}")
+        return int(value.text)
+
+    @property
+    def frame_top_left(self):
+        return (self._number("Left"), self._number("Top"))
+
+    @property
+    def client_size(self):
+        geometry = _geometry(self._form)
+        return (geometry.width, geometry.height)
+
+    def control(self, name):
+        """The named control's rectangle in client coordinates of the window (its own
+        geometry is relative to the control that holds it)."""
+        found = _find_control(self._form, name, 0, 0)
+        if found is None:
+            raise KeyError(f"{self.path}: no control {name}")
+        return found
+
+    def children(self, name):
+        """{name: rectangle relative to the named control} of the controls it holds."""
+        holder = self._form.find(f".//widget[@name='{name}']")
+        if holder is None:
+            raise KeyError(f"{self.path}: no control {name}")
+        return {child.get("name"): _geometry(child) for child in holder.findall("widget")}
+
+
+def _geometry(widget):
+    rect = widget.find("property[@name='geometry']/rect")
+    return Rect(*(int(rect.findtext(field)) for field in ("x", "y", "width", "height")))
+
+
+def _find_control(holder, name, x, y):
+    for child in holder.findall("widget"):
+        own = _geometry(child)
+        place = Rect(x + own.x, y + own.y, own.width, own.height)
+        if child.get("name") == name:
+            return place
+        found = _find_control(child, name, place.x, place.y)
+        if found is not None:
+            return found
+    return None
+
+
+MAIN = StoredForm("app/Unit1.ui")
+PANEL = StoredForm("app/Unit2.ui")
+CHART = StoredForm("windows/Unit3.ui")
+HELP = StoredForm("windows/Unit4.ui")
+TERMS = StoredForm("windows/Unit5.ui")
+SPLASH = StoredForm("splash/Unit6.ui")
+NOTICE = StoredForm("windows/Unit7.ui")
+
+MAIN_FRAME_TOP_LEFT = MAIN.frame_top_left
+MAIN_CLIENT_SIZE = MAIN.client_size
+PANEL_FRAME_TOP_LEFT = PANEL.frame_top_left
+PANEL_CLIENT_SIZE = PANEL.client_size
 # The splash window is borderless: its client area is all of it.
-SPLASH_RECT = Rect(39, 114, 756, 341)
+SPLASH_RECT = Rect(*SPLASH.frame_top_left, *SPLASH.client_size)
 
 # Controls, in client coordinates of their windows. Some reach beyond the client area; a
 # click goes to the part that shows (Session.click_control).
-PANEL_EXIT_BUTTON = Rect(216, 496, 65, 33)
-PANEL_HELP_BUTTON = Rect(160, 496, 57, 33)
-PANEL_CHART_BUTTON = Rect(0, 208, 209, 25)
-PANEL_OPEN_PICTURE_BUTTON = Rect(0, 424, 145, 41)
-PANEL_PICK_COLOR_BUTTON = Rect(152, 424, 137, 41)
-PANEL_LEVEL_SLIDER = Rect(224, 24, 41, 273)
-PANEL_LINK = Rect(24, 472, 200, 12)  # the caption's text, which sizes the label
-PANEL_CURRENT_COLOR_BOX = Rect(0, 240, 209, 89)
-PANEL_QUALITY_SLIDER = Rect(8, 376, 273, 33)
-CHART_CLOSE_BUTTON = Rect(8, 456, 345, 33)
-HELP_TERMS_BUTTON = Rect(16, 424, 233, 33)
-HELP_CLOSE_BUTTON = Rect(296, 424, 153, 33)
+PANEL_EXIT_BUTTON = PANEL.control("Button2")
+PANEL_HELP_BUTTON = PANEL.control("Button1")
+PANEL_CHART_BUTTON = PANEL.control("Button3")
+PANEL_OPEN_PICTURE_BUTTON = PANEL.control("Button4")
+PANEL_PICK_COLOR_BUTTON = PANEL.control("BitBtn1")
+PANEL_LEVEL_SLIDER = PANEL.control("TrackBar1")
+# The link label shrinks to its caption from its stored top-left corner (to 200 x 12 with
+# the layouts' font): the centre of the stored rectangle lies on the caption.
+PANEL_LINK = PANEL.control("Label13")
+PANEL_CURRENT_COLOR_BOX = PANEL.control("GroupBox2")
+# Inside the "CURRENT COLOR" box, as the group box draws it: the plain area below its
+# caption, clear of the 1-pixel frame.
+CURRENT_COLOR_PLAIN_AREA = Rect(3, 18, PANEL_CURRENT_COLOR_BOX.width - 6, PANEL_CURRENT_COLOR_BOX.height - 23)
+PANEL_QUALITY_SLIDER = PANEL.control("TrackBar2")
+CHART_CLOSE_BUTTON = CHART.control("Button1")
+HELP_TERMS_BUTTON = HELP.control("Button1")
+HELP_CLOSE_BUTTON = HELP.control("Button2")
 
 # The labels of the "MIX" box, by their top-left corner within it: labels that
 # are hidden report no place, so a showing label is told by where it stands.
-MIX_LABEL_PLACES = {
-    (64, 8): "Label7",
-    (16, 41): "Label1",
-    (16, 73): "Label2",
-    (16, 105): "Label3",
-    (16, 137): "Label4",
-    (35, 163): "Label5",
-    (16, 176): "Label8",
-}
+MIX_LABEL_PLACES = {(place.x, place.y): name for name, place in PANEL.children("GroupBox1").items()}
 
 PALETTE_LEVEL = 140
 # Where tests move the main window's frame, so that the picture's left column (which lies at

@@ -23,12 +23,14 @@ import pyatspi
 
 from harness import EXIT_TIMEOUT, Rect, START_TIMEOUT, Session, UI_TIMEOUT, wait_until
 from program import (
+    CURRENT_COLOR_PLAIN_AREA,
     GREY_POINT,
     MAIN_CLIENT_SIZE,
     MAIN_FRAME_TOP_LEFT,
     MAIN_TITLE,
     PALETTE_LEVEL,
     PANEL_CLIENT_SIZE,
+    PANEL_CURRENT_COLOR_BOX,
     PANEL_EXIT_BUTTON,
     PANEL_FRAME_TOP_LEFT,
     PANEL_TITLE,
@@ -41,8 +43,13 @@ from program import (
 # would.
 MAIN_CLIENT = Rect(*MAIN_FRAME_TOP_LEFT, *MAIN_CLIENT_SIZE)
 PANEL_CLIENT = Rect(*PANEL_FRAME_TOP_LEFT, *PANEL_CLIENT_SIZE)
-CURRENT_COLOR_PLAIN_AREA = Rect(3, 258, 203, 66)  # the box's area below its caption, on the panel
-
+# The box's area below its caption, on the panel.
+PANEL_CURRENT_COLOR_PLAIN_AREA = Rect(
+    PANEL_CURRENT_COLOR_BOX.x + CURRENT_COLOR_PLAIN_AREA.x,
+    PANEL_CURRENT_COLOR_BOX.y + CURRENT_COLOR_PLAIN_AREA.y,
+    CURRENT_COLOR_PLAIN_AREA.width,
+    CURRENT_COLOR_PLAIN_AREA.height,
+)
 
 
 def grey_at_quality_10(separator):
@@ -84,7 +91,9 @@ def wait_for_main_and_panel(session):
 
 
 def wait_for_splash_to_go(session):
-    wait_until(lambda: SPLASH_TITLE not in program_windows(session), SPLASH_TIMEOUT, "the splash window to go")
+    wait_until(
+        lambda: SPLASH_TITLE not in program_windows(session), SPLASH_TIMEOUT, "the splash window to go"
+    )
 
 
 class EnvironmentTestCase(unittest.TestCase):
@@ -134,7 +143,9 @@ class LocaleTest(EnvironmentTestCase):
         main = windows[MAIN_TITLE]
         s.click(main.x + GREY_POINT[0], main.y + GREY_POINT[1])
         try:
-            wait_until(lambda: any(name.startswith("Parts:") for name in shown_labels()), UI_TIMEOUT, "the mix")
+            wait_until(
+                lambda: any(name.startswith("Parts:") for name in shown_labels()), UI_TIMEOUT, "the mix"
+            )
         except TimeoutError:
             pass  # the comparison shows what was there
         labels = shown_labels()
@@ -185,7 +196,9 @@ class OneFontFamilyTest(EnvironmentTestCase):
             self.assertEqual((panel.width, panel.height), PANEL_CLIENT_SIZE)
             wait_for_splash_to_go(s)
             # "Exit" is drawn in the window-text colour on the button.
-            button = Rect(panel.x + PANEL_EXIT_BUTTON.x, panel.y + PANEL_EXIT_BUTTON.y, PANEL_EXIT_BUTTON.width, 20)
+            button = Rect(
+                panel.x + PANEL_EXIT_BUTTON.x, panel.y + PANEL_EXIT_BUTTON.y, PANEL_EXIT_BUTTON.width, 20
+            )
             shot = s.screenshot(button)
             dark = sum(
                 1
@@ -216,13 +229,17 @@ class ScaleFactorTwoTest(EnvironmentTestCase):
 
     def test_palette_is_exact_per_logical_pixel(self):
         k = self.SCALE
-        self.assertEqual((self.main.width, self.main.height), (k * MAIN_CLIENT_SIZE[0], k * MAIN_CLIENT_SIZE[1]))
+        self.assertEqual(
+            (self.main.width, self.main.height), (k * MAIN_CLIENT_SIZE[0], k * MAIN_CLIENT_SIZE[1])
+        )
         shot = self.session.screenshot(self.main)
         compared, wrong = 0, []
         # The figure and a band of black around it, where the whole block lies on the screen.
         for y in range(2 * PALETTE_LEVEL + 20):
             for x in range(2 * PALETTE_LEVEL + 20):
-                block = [(self.main.x + k * x + dx, self.main.y + k * y + dy) for dy in range(k) for dx in range(k)]
+                block = [
+                    (self.main.x + k * x + dx, self.main.y + k * y + dy) for dy in range(k) for dx in range(k)
+                ]
                 if not all(shot.rect.contains(*point) for point in block):
                     continue
                 compared += 1
@@ -239,14 +256,16 @@ class ScaleFactorTwoTest(EnvironmentTestCase):
         (its part on the screen) once it has settled."""
         s, k = self.session, self.SCALE
         plain = Rect(
-            self.panel.x + k * CURRENT_COLOR_PLAIN_AREA.x,
-            self.panel.y + k * CURRENT_COLOR_PLAIN_AREA.y,
-            k * CURRENT_COLOR_PLAIN_AREA.width,
-            k * CURRENT_COLOR_PLAIN_AREA.height,
+            self.panel.x + k * PANEL_CURRENT_COLOR_PLAIN_AREA.x,
+            self.panel.y + k * PANEL_CURRENT_COLOR_PLAIN_AREA.y,
+            k * PANEL_CURRENT_COLOR_PLAIN_AREA.width,
+            k * PANEL_CURRENT_COLOR_PLAIN_AREA.height,
         )
         # Over a neighbour first, so that a box that does not change is seen as such.
         s.move_pointer(self.main.x + k * (point[0] - 1), self.main.y + k * (point[1] - 1))
-        s.move_pointer(self.main.x + k * point[0] + screen_offset[0], self.main.y + k * point[1] + screen_offset[1])
+        s.move_pointer(
+            self.main.x + k * point[0] + screen_offset[0], self.main.y + k * point[1] + screen_offset[1]
+        )
 
         def box_colours():
             shot = s.screenshot(plain)

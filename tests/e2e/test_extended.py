@@ -54,7 +54,9 @@ def expected_labels(rgb, quality):
     as tintavo-mix gives them (the same rules the control panel uses)."""
     output = subprocess.run(
         [os.environ["TINTAVO_MIX"], *map(str, rgb), "--quality", str(quality), "--json"],
-        capture_output=True, text=True, check=True,
+        capture_output=True,
+        text=True,
+        check=True,
     ).stdout
     mix = json.loads(output)
     labels = {"Label7": " MIX  : ", "Label5": "COLOR", "Label8": "="}
@@ -113,7 +115,9 @@ class ExtendedTest(unittest.TestCase):
         """The picture's pixels on screen, as far as the scroll area shows them."""
         client = cls.session.client_rect(cls.main_id)
         return cls.session.screenshot(
-            Rect(client.x + PICTURE_VIEW.x, client.y + PICTURE_VIEW.y, PICTURE_VIEW.width, PICTURE_VIEW.height)
+            Rect(
+                client.x + PICTURE_VIEW.x, client.y + PICTURE_VIEW.y, PICTURE_VIEW.width, PICTURE_VIEW.height
+            )
         )
 
     @classmethod
@@ -190,7 +194,9 @@ class ExtendedTest(unittest.TestCase):
         for key, level in (("Home", 0), ("End", 255), ("Up", 254), ("Page_Up", 252), ("Down", 253)):
             before = slider_value(self.level_slider)
             s.press_keys(key)
-            wait_until(lambda: slider_value(self.level_slider) != before, UI_TIMEOUT, f"{key} to move the slider")
+            wait_until(
+                lambda: slider_value(self.level_slider) != before, UI_TIMEOUT, f"{key} to move the slider"
+            )
             self.assertEqual(self.assert_palette_at_slider(), level, key)
 
         # A drag of the thumb from the top (level 0): the figure follows before the release.
@@ -200,7 +206,9 @@ class ExtendedTest(unittest.TestCase):
         s.move_pointer(*top)
         s.press(1)
         s.move_pointer(top[0], top[1] + 120)
-        wait_until(lambda: slider_value(self.level_slider) > 50, UI_TIMEOUT, "the thumb to follow the pointer")
+        wait_until(
+            lambda: slider_value(self.level_slider) > 50, UI_TIMEOUT, "the thumb to follow the pointer"
+        )
         dragged = self.assert_palette_at_slider()
         s.release(1)
         self.assertGreater(dragged, 50)
@@ -220,7 +228,9 @@ class ExtendedTest(unittest.TestCase):
             point = self.screen_point(index * BLOCK_WIDTH + 20, 40 + index)
             s.move_pointer(*point)
             description = "red %d, green %d, blue %d" % colour
-            wait_until(lambda: self.current_box.description == description, UI_TIMEOUT, f"hover over {colour}")
+            wait_until(
+                lambda: self.current_box.description == description, UI_TIMEOUT, f"hover over {colour}"
+            )
             s.press(1)
             s.release(1)
             expected = expected_labels(colour, quality)
@@ -236,19 +246,28 @@ class ExtendedTest(unittest.TestCase):
         pasted = write_png(os.path.join(self.folder.name, "pasted.png"), width, height, pixel)
         xclip = subprocess.Popen(
             ["xclip", "-selection", "clipboard", "-t", "image/png", "-i", pasted],
-            env=s.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            env=s.env,
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
         )
         try:
             wait_until(
-                lambda: "image/png" in subprocess.run(
+                lambda: "image/png"
+                in subprocess.run(
                     ["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"],
-                    env=s.env, capture_output=True, text=True, timeout=10,
+                    env=s.env,
+                    capture_output=True,
+                    text=True,
+                    timeout=10,
                 ).stdout,
                 UI_TIMEOUT,
                 "xclip to hold the clipboard",
             )
             s.request_activate(self.main_id)
-            wait_until(lambda: s.active_window() == self.main_id, UI_TIMEOUT, "the main window to take the focus")
+            wait_until(
+                lambda: s.active_window() == self.main_id, UI_TIMEOUT, "the main window to take the focus"
+            )
             s.press_keys("Control_L", "v")
             self.assert_shows(self.picture_pixel(PASTED_COLOURS, (width, height)), "the pasted picture")
         finally:
@@ -264,7 +283,8 @@ class ExtendedTest(unittest.TestCase):
             lambda: [
                 node.name
                 for node in pyatspi.findAllDescendants(
-                    self.application, lambda node: node.getRole() == pyatspi.ROLE_LABEL and "corrupt.png" in node.name
+                    self.application,
+                    lambda node: node.getRole() == pyatspi.ROLE_LABEL and "corrupt.png" in node.name,
                 )
             ],
             UI_TIMEOUT,
@@ -273,7 +293,11 @@ class ExtendedTest(unittest.TestCase):
         self.assertIn(self.corrupt, texts[0])
         self.assertGreater(len(texts[0].splitlines()), 1, "the message says why")
         s.press_keys("Return")
-        wait_until(lambda: message not in [info.window_id for info in s.windows()], UI_TIMEOUT, "the message to close")
+        wait_until(
+            lambda: message not in [info.window_id for info in s.windows()],
+            UI_TIMEOUT,
+            "the message to close",
+        )
         self.assertEqual(self.picture_shot().data, before.data)
 
     def test_6_pick_color_goes_back_to_the_palette(self):
@@ -283,7 +307,6 @@ class ExtendedTest(unittest.TestCase):
         self.assertFalse(is_showing(self.pick_color))
         self.assert_palette_at_slider()
         self.assert_notice_never_shown()
-
 
     def test_7_exit_ends_cleanly(self):
         # After pictures, pastes and a refused file: status 0 and nothing reported (under the
@@ -329,7 +352,11 @@ class CommandLineTest(unittest.TestCase):
         environment = dict(self.session.env, QT_QPA_PLATFORM="xcb") if env is None else env
         return subprocess.run(
             [os.environ["TINTAVO_BINARY"], *args],
-            env=environment, stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30,
+            env=environment,
+            stdin=subprocess.DEVNULL,
+            capture_output=True,
+            text=True,
+            timeout=30,
         )
 
     def test_help_and_version(self):

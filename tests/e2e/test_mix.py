@@ -16,6 +16,7 @@ import pyatspi
 from accessible import control_at, extents, find_accessible, is_showing, mix_labels, slider_value
 from harness import QUIET_SECONDS, Rect, Session, UI_TIMEOUT, wait_until
 from program import (
+    CURRENT_COLOR_PLAIN_AREA,
     GREY_POINT,
     INVITATION_TITLE,
     MAIN_FRAME_MOVED_TO,
@@ -27,13 +28,8 @@ from program import (
     SPLASH_RECT,
 )
 
-# Where the main window is moved to, so that the picture's left column (which
-# lies at screen x = -1 where the window starts) can be pointed at.
-
-# Inside the "CURRENT COLOR" box: its caption's strip, and the plain area below it
-# (clear of the 1-pixel frame).
-BOX_CAPTION_STRIP = Rect(0, 0, 209, 15)
-BOX_PLAIN_AREA = Rect(3, 18, 203, 66)
+# Inside the "CURRENT COLOR" box: its caption's strip.
+BOX_CAPTION_STRIP = Rect(0, 0, PANEL_CURRENT_COLOR_BOX.width, 15)
 # A caption drawn in a colour leaves at least this many pixels of exactly that colour.
 MIN_CAPTION_PIXELS = 40
 
@@ -51,24 +47,26 @@ BLACK_POINT = (400, 400)  # beside the figure
 # of the showing parts labels, and the paint each of those labels is filled with.
 CLICKS = {
     10: [
-        (PURE_RED_POINT, 1, (140, 0, 0),
-         {"Label1": " Parts:   5      ", "Label3": "Parts:   1.50  "}),
-        (ORANGE_POINT, 3, (140, 70, 0),
-         {"Label1": " Parts:   3      ", "Label2": " Parts:   3      ", "Label3": "Parts:   1.50  "}),
-        (GREY_POINT, 2, (140, 140, 140),
-         {"Label3": "Parts:   1.50  ", "Label4": " Parts:   5      "}),
-        (BLACK_POINT, 1, (0, 0, 0),
-         {"Label3": "Parts:   10    "}),
+        (PURE_RED_POINT, 1, (140, 0, 0), {"Label1": " Parts:   5      ", "Label3": "Parts:   1.50  "}),
+        (
+            ORANGE_POINT,
+            3,
+            (140, 70, 0),
+            {"Label1": " Parts:   3      ", "Label2": " Parts:   3      ", "Label3": "Parts:   1.50  "},
+        ),
+        (GREY_POINT, 2, (140, 140, 140), {"Label3": "Parts:   1.50  ", "Label4": " Parts:   5      "}),
+        (BLACK_POINT, 1, (0, 0, 0), {"Label3": "Parts:   10    "}),
     ],
     100: [
-        (PURE_RED_POINT, 1, (140, 0, 0),
-         {"Label1": " Parts:   55      ", "Label3": "Parts:   15.0  "}),
-        (ORANGE_POINT, 1, (140, 70, 0),
-         {"Label1": " Parts:   27      ", "Label2": " Parts:   27      ", "Label3": "Parts:   15.0  "}),
-        (GREY_POINT, 3, (140, 140, 140),
-         {"Label3": "Parts:   15.0  ", "Label4": " Parts:   55      "}),
-        (BLACK_POINT, 2, (0, 0, 0),
-         {"Label3": "Parts:   100    "}),
+        (PURE_RED_POINT, 1, (140, 0, 0), {"Label1": " Parts:   55      ", "Label3": "Parts:   15.0  "}),
+        (
+            ORANGE_POINT,
+            1,
+            (140, 70, 0),
+            {"Label1": " Parts:   27      ", "Label2": " Parts:   27      ", "Label3": "Parts:   15.0  "},
+        ),
+        (GREY_POINT, 3, (140, 140, 140), {"Label3": "Parts:   15.0  ", "Label4": " Parts:   55      "}),
+        (BLACK_POINT, 2, (0, 0, 0), {"Label3": "Parts:   100    "}),
     ],
 }
 LABEL_PAINTS = {
@@ -89,7 +87,6 @@ HOVERS = [
     ((100, 250), BLACK),  # the notch between the triangles
     (BLACK_POINT, BLACK),  # beside the figure
 ]
-
 
 
 def colour_description(rgb):
@@ -203,8 +200,10 @@ class MixTest(unittest.TestCase):
     def set_quality(self, key):
         s = self.session
         client = s.client_rect(self.panel_id)
-        s.click(client.x + PANEL_QUALITY_SLIDER.x + PANEL_QUALITY_SLIDER.width // 2,
-                client.y + PANEL_QUALITY_SLIDER.y + PANEL_QUALITY_SLIDER.height // 2)
+        s.click(
+            client.x + PANEL_QUALITY_SLIDER.x + PANEL_QUALITY_SLIDER.width // 2,
+            client.y + PANEL_QUALITY_SLIDER.y + PANEL_QUALITY_SLIDER.height // 2,
+        )
         # The key goes to the window that has the input focus: wait until the
         # window manager has given it to the panel and the slider has taken it.
         wait_until(lambda: s.active_window() == self.panel_id, UI_TIMEOUT, "the control panel to be active")
@@ -220,12 +219,24 @@ class MixTest(unittest.TestCase):
     def test_hover_paints_the_current_color_box_and_its_caption_in_the_complement(self):
         s = self.session
         panel = s.client_rect(self.panel_id)
-        box = Rect(panel.x + PANEL_CURRENT_COLOR_BOX.x, panel.y + PANEL_CURRENT_COLOR_BOX.y,
-                   PANEL_CURRENT_COLOR_BOX.width, PANEL_CURRENT_COLOR_BOX.height)
-        plain = Rect(box.x + BOX_PLAIN_AREA.x, box.y + BOX_PLAIN_AREA.y,
-                     BOX_PLAIN_AREA.width, BOX_PLAIN_AREA.height)
-        strip = Rect(box.x + BOX_CAPTION_STRIP.x, box.y + BOX_CAPTION_STRIP.y,
-                     BOX_CAPTION_STRIP.width, BOX_CAPTION_STRIP.height)
+        box = Rect(
+            panel.x + PANEL_CURRENT_COLOR_BOX.x,
+            panel.y + PANEL_CURRENT_COLOR_BOX.y,
+            PANEL_CURRENT_COLOR_BOX.width,
+            PANEL_CURRENT_COLOR_BOX.height,
+        )
+        plain = Rect(
+            box.x + CURRENT_COLOR_PLAIN_AREA.x,
+            box.y + CURRENT_COLOR_PLAIN_AREA.y,
+            CURRENT_COLOR_PLAIN_AREA.width,
+            CURRENT_COLOR_PLAIN_AREA.height,
+        )
+        strip = Rect(
+            box.x + BOX_CAPTION_STRIP.x,
+            box.y + BOX_CAPTION_STRIP.y,
+            BOX_CAPTION_STRIP.width,
+            BOX_CAPTION_STRIP.height,
+        )
         labels_before = self.mix_labels()
         for point, colour in HOVERS:
             with self.subTest(point=point, colour=colour):
@@ -233,7 +244,9 @@ class MixTest(unittest.TestCase):
 
                 def painted():
                     shot = s.screenshot(box)
-                    return shot if colour_counts(shot, plain) == {colour: plain.width * plain.height} else None
+                    return (
+                        shot if colour_counts(shot, plain) == {colour: plain.width * plain.height} else None
+                    )
 
                 try:
                     shot = wait_until(painted, UI_TIMEOUT, f"the box painted {colour}")
@@ -242,7 +255,8 @@ class MixTest(unittest.TestCase):
                     self.fail(f"the box's plain area shows {colour_counts(shot, plain).most_common(3)}")
                 caption = colour_counts(shot, strip)
                 self.assertGreaterEqual(
-                    caption[complement(colour)], MIN_CAPTION_PIXELS,
+                    caption[complement(colour)],
+                    MIN_CAPTION_PIXELS,
                     f"caption strip colours: {caption.most_common(4)}",
                 )
                 self.assertEqual(self.current_box.description, colour_description(colour))
@@ -255,8 +269,11 @@ class MixTest(unittest.TestCase):
             if key is not None:
                 self.set_quality(key)
                 try:
-                    wait_until(lambda: slider_value(self.quality_slider) == quality,
-                               UI_TIMEOUT, f"the quality slider at {quality}")
+                    wait_until(
+                        lambda: slider_value(self.quality_slider) == quality,
+                        UI_TIMEOUT,
+                        f"the quality slider at {quality}",
+                    )
                 except TimeoutError:
                     pass
                 self.assertEqual(slider_value(self.quality_slider), quality)

@@ -124,7 +124,9 @@ class StartStopSoakTest(unittest.TestCase):
             with self.subTest(run=number, ending=ending, opened=opened, after_splash=after_splash):
                 status = self.run_once(ending, opened, after_splash)
                 log = self.session.log_text("program")
-                self.assertIsNotNone(status, f"run {number} was still running {EXIT_TIMEOUT} s after {ending}")
+                self.assertIsNotNone(
+                    status, f"run {number} was still running {EXIT_TIMEOUT} s after {ending}"
+                )
                 self.assertEqual(status, 0, log)
                 self.assertEqual(self.session.program_faults(), [], log)
                 self.assertEqual(os.listdir(self.work_dir), [], "files (a core dump?) left by the program")

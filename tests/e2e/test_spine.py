@@ -47,8 +47,8 @@ def by_title(windows, title):
 
 def start_up_settled(windows):
     titles = [info.title for info in windows]
-    return MAIN_TITLE in titles and PANEL_TITLE in titles and any(
-        info.client == SPLASH_RECT for info in windows
+    return (
+        MAIN_TITLE in titles and PANEL_TITLE in titles and any(info.client == SPLASH_RECT for info in windows)
     )
 
 
@@ -156,7 +156,9 @@ class StartUpTest(unittest.TestCase):
         panel_before = by_title(self.at_start, PANEL_TITLE)
         self.assertGreater(len(self.after_splash), 10)
         for windows in self.after_splash:
-            self.assertEqual(sorted(info.title for info in windows), sorted([MAIN_TITLE, PANEL_TITLE]), windows)
+            self.assertEqual(
+                sorted(info.title for info in windows), sorted([MAIN_TITLE, PANEL_TITLE]), windows
+            )
             self.assertNotIn(self.splash_id, [info.window_id for info in windows])
             self.assertEqual(by_title(windows, MAIN_TITLE), main_before)
             self.assertEqual(by_title(windows, PANEL_TITLE), panel_before)

@@ -18,13 +18,13 @@ from Xlib import X, Xatom, Xutil
 from Xlib.ext import shape
 
 from harness import Rect, Session, wait_until
-from program import PANEL_TITLE, SPLASH_RECT
+from program import PANEL_FRAME_TOP_LEFT, PANEL_TITLE, SPLASH_RECT
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MASK_RESOURCE = os.path.join(HERE, "..", "..", "resources", "splash", "ShapedForm1.Mask2")
 
 # Points are picked left of the control panel, which also covers part of the probe.
-PANEL_FRAME_LEFT = 503
+PANEL_FRAME_LEFT = PANEL_FRAME_TOP_LEFT[0]
 RED = (255, 0, 0)
 PROBE_COLOUR = (0, 0, 255)
 # The probe's frame position; its client area then covers the splash rectangle.
@@ -54,9 +54,7 @@ def shape_pixels(display, window_id):
     pixels = set()
     for rect in reply.rectangles:
         pixels.update(
-            (x, y)
-            for x in range(rect.x, rect.x + rect.width)
-            for y in range(rect.y, rect.y + rect.height)
+            (x, y) for x in range(rect.x, rect.x + rect.width) for y in range(rect.y, rect.y + rect.height)
         )
     return pixels
 
@@ -97,9 +95,7 @@ class SplashWindowTest(unittest.TestCase):
         cls.probe = cls._map_probe(s)
         s.start_program()
 
-        splash = wait_until(
-            lambda: s.window_with_client_rect(SPLASH_RECT), 3.5, "the splash window"
-        )
+        splash = wait_until(lambda: s.window_with_client_rect(SPLASH_RECT), 3.5, "the splash window")
         cls.splash_id = splash.window_id
         # Openbox maps the splash before Qt has painted it: wait for the red.
         right = PANEL_FRAME_LEFT - SPLASH_RECT.x - 10

@@ -13,13 +13,16 @@ import unittest
 
 from harness import QUIET_SECONDS, Session, UI_TIMEOUT, wait_until
 from program import (
+    CHART,
     CHART_CLOSE_BUTTON,
     CHART_TITLE,
+    HELP,
     HELP_CLOSE_BUTTON,
     HELP_TERMS_BUTTON,
     HELP_TITLE,
     INFORMATION_TITLES,
     MAIN_TITLE,
+    NOTICE,
     NOTICE_TITLE,
     PANEL_CHART_BUTTON,
     PANEL_HELP_BUTTON,
@@ -27,17 +30,18 @@ from program import (
     PANEL_OPEN_PICTURE_BUTTON,
     PANEL_TITLE,
     SPLASH_RECT,
+    TERMS,
     TERMS_TITLE,
     WEBSITE,
 )
 
 FRAME_TOP_LEFT = {
-    CHART_TITLE: (153, 2),
-    HELP_TITLE: (1, 3),
-    TERMS_TITLE: (3, 1),
-    NOTICE_TITLE: (0, 113),
+    CHART_TITLE: CHART.frame_top_left,
+    HELP_TITLE: HELP.frame_top_left,
+    TERMS_TITLE: TERMS.frame_top_left,
+    NOTICE_TITLE: NOTICE.frame_top_left,
 }
-CLIENT_SIZE = {CHART_TITLE: (346, 484), NOTICE_TITLE: (536, 117)}
+CLIENT_SIZE = {CHART_TITLE: CHART.client_size, NOTICE_TITLE: NOTICE.client_size}
 
 NOTICE_PERIOD = 5.0  # seconds of the control panel's notice timer
 
@@ -54,9 +58,7 @@ def wait_for_session_ready(session):
         UI_TIMEOUT,
         "the main window and the control panel",
     )
-    wait_until(
-        lambda: session.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go"
-    )
+    wait_until(lambda: session.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
     return session.wait_for_stable_windows(lambda windows: titles(windows) == [PANEL_TITLE, MAIN_TITLE])
 
 
@@ -176,7 +178,9 @@ class InformationWindowsTest(unittest.TestCase):
 
         # The terms window covers the help window's buttons: bring help to the front first.
         s.request_activate(help_window.window_id)
-        wait_until(lambda: s.active_window() == help_window.window_id, UI_TIMEOUT, "the help window to be active")
+        wait_until(
+            lambda: s.active_window() == help_window.window_id, UI_TIMEOUT, "the help window to be active"
+        )
         s.click_control(help_window.window_id, HELP_CLOSE_BUTTON)
         self.wait_hidden(HELP_TITLE)
         self.assert_shown_exactly(TERMS_TITLE)
@@ -201,7 +205,11 @@ class InformationWindowsTest(unittest.TestCase):
         self.press_on_panel(PANEL_OPEN_PICTURE_BUTTON)
         self.wait_shown(NOTICE_TITLE)
         self.assert_shown_exactly(NOTICE_TITLE)
-        wait_until(lambda: s.window_titled(NOTICE_TITLE) is None, 2 * NOTICE_PERIOD + UI_TIMEOUT, "the notice to hide")
+        wait_until(
+            lambda: s.window_titled(NOTICE_TITLE) is None,
+            2 * NOTICE_PERIOD + UI_TIMEOUT,
+            "the notice to hide",
+        )
         shown_for = time.monotonic() - clicked_at
         # Qt's coarse timers may fire up to 5 % early; a busy machine makes it late.
         self.assertGreaterEqual(shown_for, 0.95 * NOTICE_PERIOD - 0.1)
@@ -217,7 +225,9 @@ class InformationWindowsTest(unittest.TestCase):
         clicked_at = time.monotonic()
         self.press_on_panel(PANEL_OPEN_PICTURE_BUTTON)
         self.wait_shown(NOTICE_TITLE)
-        wait_until(lambda: s.window_titled(NOTICE_TITLE) is None, NOTICE_PERIOD + UI_TIMEOUT, "the notice to hide")
+        wait_until(
+            lambda: s.window_titled(NOTICE_TITLE) is None, NOTICE_PERIOD + UI_TIMEOUT, "the notice to hide"
+        )
         self.assertLessEqual(time.monotonic() - clicked_at, NOTICE_PERIOD + 3.0)
         self.assert_program_running()
 
@@ -243,8 +253,10 @@ class WebsiteLinkTest(unittest.TestCase):
         """Watches the windows until they have been still for a while: the same
         windows, in the same places, and the program still running."""
         windows_after = session.wait_for_stable_windows(lambda w: True, quiet=QUIET_SECONDS)
-        self.assertEqual(sorted(windows_after, key=lambda i: i.window_id),
-                         sorted(windows_before, key=lambda i: i.window_id))
+        self.assertEqual(
+            sorted(windows_after, key=lambda i: i.window_id),
+            sorted(windows_before, key=lambda i: i.window_id),
+        )
         self.assertIsNone(session.program.poll(), session.log_text("program"))
 
     def test_link_hands_the_address_to_xdg_open(self):
@@ -259,7 +271,9 @@ class WebsiteLinkTest(unittest.TestCase):
             )
         os.chmod(opener, os.stat(opener).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
-        session, panel_id, windows_before = self.start_session(bin_dir + os.pathsep + os.environ.get("PATH", ""))
+        session, panel_id, windows_before = self.start_session(
+            bin_dir + os.pathsep + os.environ.get("PATH", "")
+        )
         session.click_control(panel_id, PANEL_LINK)
 
         def calls():

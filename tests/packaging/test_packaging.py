@@ -1,12 +1,14 @@
 """The installed tree and the Debian package, checked as a desktop and a fresh system see
 them: the validators of the menu entry and the AppStream metadata, the icon sizes, the
-package's files and dependencies, and the program started by the menu entry's command.
+copyright file, the package's files and dependencies, Debian's package checker (lintian),
+and the program started by the menu entry's command.
 
 Environment: TINTAVO_BUILD_DIR (a built tree), TINTAVO_CMAKE, TINTAVO_CPACK,
 TINTAVO_APP_ID, TINTAVO_VERSION.
 """
 
 import configparser
+import gzip
 import os
 import shlex
 import shutil
@@ -23,6 +25,9 @@ CPACK = os.environ["TINTAVO_CPACK"]
 APP_ID = os.environ["TINTAVO_APP_ID"]
 VERSION = os.environ["TINTAVO_VERSION"]
 WEBSITE = "https://www.tintavo.com"
+TERMS = os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "texts", "terms.txt"
+)
 
 DESKTOP_ENTRY = f"usr/share/applications/{APP_ID}.desktop"
 METAINFO = f"usr/share/metainfo/{APP_ID}.metainfo.xml"
@@ -30,13 +35,25 @@ ICON_48 = "usr/share/icons/hicolor/48x48/apps/tintavo.png"
 ICON_SCALABLE = "usr/share/icons/hicolor/scalable/apps/tintavo.svg"
 PROGRAM = "usr/bin/tintavo"
 MIX_TOOL = "usr/bin/tintavo-mix"
-MAN_PAGE = "usr/share/man/man1/tintavo-mix.1"
-EXPECTED_FILES = (PROGRAM, MIX_TOOL, DESKTOP_ENTRY, METAINFO, ICON_48, ICON_SCALABLE, MAN_PAGE)
+MAN_PAGES = ("usr/share/man/man1/tintavo.1.gz", "usr/share/man/man1/tintavo-mix.1.gz")
+COPYRIGHT = "usr/share/doc/tintavo/copyright"
+CHANGELOG = "usr/share/doc/tintavo/changelog.gz"
+EXPECTED_FILES = (
+    PROGRAM,
+    MIX_TOOL,
+    DESKTOP_ENTRY,
+    METAINFO,
+    ICON_48,
+    ICON_SCALABLE,
+    *MAN_PAGES,
+    COPYRIGHT,
+    CHANGELOG,
+)
 EXECUTABLES = (PROGRAM, MIX_TOOL)
 
 
-def run(command, **options):
-    return subprocess.run(command, capture_output=True, text=True, timeout=120, **options)
+def run(command, timeout=120, **options):
+    return subprocess.run(command, capture_output=True, text=True, timeout=timeout, **options)
 
 
 def png_size(path):
@@ -68,6 +85,13 @@ class TreeChecks:
             self.assertTrue(os.path.isfile(self.path(relative)), relative)
         for relative in EXECUTABLES:
             self.assertTrue(os.access(self.path(relative), os.X_OK), relative)
+
+    def test_executables_carry_no_library_search_path(self):
+        # The project installs no library, so there is nothing for one to find.
+        for relative in EXECUTABLES:
+            dynamic = run(["readelf", "--dynamic", self.path(relative)])
+            self.assertEqual(dynamic.returncode, 0, dynamic.stderr)
+            self.assertNotRegex(dynamic.stdout, r"\((RPATH|RUNPATH)\)", relative)
 
     def test_desktop_entry_is_valid_and_names_what_is_installed(self):
         result = run(["desktop-file-validate", self.path(DESKTOP_ENTRY)])
@@ -103,15 +127,39 @@ class TreeChecks:
         self.assertTrue(images)
         for image in images:
             self.assertTrue(image.startswith(WEBSITE + "/"), image)
-        self.assertEqual([release.get("version") for release in component.iter("release")],
-                         [VERSION])
+        self.assertEqual([release.get("version") for release in component.iter("release")], [VERSION])
 
-    def test_command_line_tool_and_man_page(self):
+    def test_command_line_tool_and_man_pages(self):
         result = run([self.path(MIX_TOOL), "255", "128", "0"], env={"LC_ALL": "C.UTF-8"})
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("primary red: 5 parts", result.stdout)
-        formatted = run(["groff", "-man", "-ww", "-z", self.path(MAN_PAGE)])
-        self.assertEqual((formatted.returncode, formatted.stderr), (0, ""))
+        for man_page in MAN_PAGES:
+            with gzip.open(self.path(man_page), "rt", encoding="utf-8") as page:
+                formatted = run(["groff", "-man", "-ww", "-z"], input=page.read())
+            self.assertEqual((formatted.returncode, formatted.stderr), (0, ""), man_page)
+
+    def test_changelog_names_this_version(self):
+        with gzip.open(self.path(CHANGELOG), "rt", encoding="utf-8") as changelog:
+            self.assertTrue(changelog.readline().startswith(f"tintavo ({VERSION}) "))
+
+    def test_copyright_file_holds_the_terms(self):
+        with open(self.path(COPYRIGHT), encoding="utf-8") as f:
+            paragraphs = f.read().split("\n\n")
+        self.assertTrue(
+            paragraphs[0].startswith(
+                "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+            )
+        )
+        files = dict(line.split(": ", 1) for line in paragraphs[1].splitlines())
+        self.assertEqual((files["Files"], files["License"]), ("*", "LicenseRef-proprietary"))
+        # The stand-alone licence paragraph: an introduction, then the terms the program
+        # shows, each line indented by one space and an empty line written " .".
+        licence = paragraphs[2].rstrip("\n").splitlines()
+        self.assertEqual(licence[0], "License: LicenseRef-proprietary")
+        text = "\n".join("" if line == " ." else line.removeprefix(" ") for line in licence[1:])
+        with open(TERMS, encoding="utf-8") as f:
+            terms = f.read().strip()
+        self.assertTrue(text.endswith("\n\n" + terms), text)
 
 
 class InstalledTree(TreeChecks, unittest.TestCase):
@@ -121,8 +169,9 @@ class InstalledTree(TreeChecks, unittest.TestCase):
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="tintavo-install-")
         cls.root = os.path.join(cls.work, "root")
-        result = run([CMAKE, "--install", BUILD_DIR, "--prefix", "/usr"],
-                     env=dict(os.environ, DESTDIR=cls.root))
+        result = run(
+            [CMAKE, "--install", BUILD_DIR, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=cls.root)
+        )
         if result.returncode != 0:
             shutil.rmtree(cls.work, ignore_errors=True)
             raise AssertionError("cmake --install failed:\n" + result.stdout + result.stderr)
@@ -138,8 +187,9 @@ class DebianPackage(TreeChecks, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.work = tempfile.mkdtemp(prefix="tintavo-deb-")
-        result = run([CPACK, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"),
-                      "-G", "DEB", "-B", cls.work])
+        result = run(
+            [CPACK, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"), "-G", "DEB", "-B", cls.work]
+        )
         packages = [name for name in os.listdir(cls.work) if name.endswith(".deb")]
         if result.returncode != 0 or len(packages) != 1:
             shutil.rmtree(cls.work, ignore_errors=True)
@@ -190,16 +240,22 @@ class DebianPackage(TreeChecks, unittest.TestCase):
         # apt resolves the package against the archive as if nothing were installed yet: a
         # simulation, so it needs no root and changes nothing.
         with tempfile.NamedTemporaryFile(prefix="tintavo-dpkg-status-") as empty_status:
-            result = run(["apt-get", "-s", "-o", f"Dir::State::status={empty_status.name}",
-                          "install", self.package])
+            result = run(
+                ["apt-get", "-s", "-o", f"Dir::State::status={empty_status.name}", "install", self.package]
+            )
         if "Unable to locate package" in result.stdout + result.stderr or (
-                result.returncode != 0 and not os.listdir("/var/lib/apt/lists")):
+            result.returncode != 0 and not os.listdir("/var/lib/apt/lists")
+        ):
             self.skipTest("no package lists: run apt-get update")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        installed = {line.split()[1] for line in result.stdout.splitlines()
-                     if line.startswith("Inst ")}
+        installed = {line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")}
         for package in ("tintavo", "libqt6widgets6", "libqt6gui6", "fonts-liberation2"):
             self.assertIn(package, installed)
+
+    def test_lintian_finds_no_error_or_warning(self):
+        # Informational and pedantic tags are not failures; errors and warnings are.
+        result = run(["lintian", "--fail-on", "error,warning", self.package], timeout=300)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_menu_command_starts_the_program(self):
         entry = desktop_entry(self.path(DESKTOP_ENTRY))
@@ -210,8 +266,12 @@ class DebianPackage(TreeChecks, unittest.TestCase):
 
         # Offscreen: no display needed. The program runs until it is told to end, so it is
         # alive after a few seconds unless it failed to start.
-        process = subprocess.Popen([program], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                   env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+        process = subprocess.Popen(
+            [program],
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+        )
         try:
             deadline = time.monotonic() + 3
             while time.monotonic() < deadline and process.poll() is None:
