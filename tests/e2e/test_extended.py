@@ -298,6 +298,11 @@ class ExtendedTest(unittest.TestCase):
             UI_TIMEOUT,
             "the message to close",
         )
+        # The main window repaints where the box stood once the box has gone.
+        try:
+            wait_until(lambda: self.picture_shot().data == before.data, UI_TIMEOUT, "the picture as it was")
+        except TimeoutError:
+            pass
         self.assertEqual(self.picture_shot().data, before.data)
 
     def test_6_pick_color_goes_back_to_the_palette(self):
