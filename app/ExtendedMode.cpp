@@ -6,7 +6,7 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -33,10 +33,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
-        case QEvent::DragEnter: {
-            auto* enter = static_cast<QDragEnterEvent*>(event);
-            if (enter->mimeData()->hasUrls() || enter->mimeData()->hasImage()) {
-                enter->acceptProposedAction();
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            // Accepted on entering and on every move over the window, so that the drop
+            // stays offered wherever the pointer is.
+            auto* move = static_cast<QDragMoveEvent*>(event);
+            if (move->mimeData()->hasUrls() || move->mimeData()->hasImage()) {
+                move->acceptProposedAction();
             }
             return true;
         }

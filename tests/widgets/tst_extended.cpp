@@ -321,6 +321,11 @@ void TestExtended::dropAndPaste() {
     QDragEnterEvent enter(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Form1, &enter);
     QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(at + QPoint(10, 10), Qt::CopyAction, &files, Qt::LeftButton,
+                        Qt::NoModifier);
+    move.ignore();
+    QApplication::sendEvent(Form1, &move);
+    QVERIFY(move.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(Form1, &drop);
     QTRY_COMPARE(Form1->Image1->Bitmap().pixelColor(0, 0), QColor(200, 120, 40));
