@@ -1,15 +1,18 @@
 #include "pictures/Picture.h"
 
 #include "pictures/EncodedChecks.h"
+#include "pictures/JpegEighth.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,6 +93,42 @@ OpenedPicture ToBitmap(QImage image) {
     return {std::move(canvas).convertToFormat(QImage::Format_RGB888), QString()};
 }
 
+// The picture turned upright as its EXIF orientation says (as QImageReader's automatic
+// transformation does): mirrored and flipped first, then turned a quarter clockwise.
+QImage Upright(QImage image, QImageIOHandler::Transformations transformation) {
+    const bool mirror = transformation.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = transformation.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip) {
+        image = std::move(image).mirrored(mirror, flip);
+    }
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90)) {
+        image = image.transformed(QTransform().rotate(90));
+    }
+    return image;
+}
+
+// A large JPEG decoded at one eighth of its size from its DC coefficients, upright and in
+// its colour space; null when it is of a kind that decoder does not take.
+QImage DecodeEighth(Bytes data, QImageIOHandler::Transformations transformation) {
+    const std::optional<EighthImage> eighth = DecodeJpegEighth(data);
+    if (!eighth) {
+        return QImage();
+    }
+    QImage image(eighth->width, eighth->height, QImage::Format_RGB32);
+    for (int y = 0; y < eighth->height; ++y) {
+        std::memcpy(image.scanLine(y),
+                    eighth->pixels.data() +
+                        static_cast<std::size_t>(y) * static_cast<std::size_t>(eighth->width),
+                    static_cast<std::size_t>(eighth->width) * sizeof(std::uint32_t));
+    }
+    if (!eighth->iccProfile.empty()) {
+        image.setColorSpace(QColorSpace::fromIccProfile(
+            QByteArray(reinterpret_cast<const char*>(eighth->iccProfile.data()),
+                       static_cast<qsizetype>(eighth->iccProfile.size()))));
+    }
+    return Upright(std::move(image), transformation);
+}
+
 OpenedPicture Decode(const QByteArray& bytes) {
     if (bytes.isEmpty()) {
         return Failure(kEmpty);
@@ -113,6 +152,8 @@ OpenedPicture Decode(const QByteArray& bytes) {
     // are held by the allocation limit alone.
     const QSize stored = reader.size();
     QSize upright = stored;
+    // Whether one eighth of the picture still covers its fitted size.
+    bool eighthCovers = false;
     if (stored.isValid()) {
         if (stored.isEmpty()) {
             return Failure(kNoPixels);
@@ -130,7 +171,10 @@ OpenedPicture Decode(const QByteArray& bytes) {
             // libjpeg decodes at 1/8 to 8/8 of the size, just above the fitted size, and Qt
             // scales the rest of the way smoothly: the full size is never in memory.
             if (fitted != upright) {
-                reader.setScaledSize(transposed ? fitted.transposed() : fitted);
+                const QSize scaled = transposed ? fitted.transposed() : fitted;
+                reader.setScaledSize(scaled);
+                eighthCovers = (stored.width() + 7) / 8 >= scaled.width() &&
+                               (stored.height() + 7) / 8 >= scaled.height();
             }
         } else if (!WithinAllocationLimit(stored, reader.imageFormat())) {
             return Failure(TooLarge(upright));
@@ -152,6 +196,15 @@ OpenedPicture Decode(const QByteArray& bytes) {
         return Failure(kDamaged);
     }
 
+    // At one eighth, libjpeg still decodes every coefficient; a decoder that only skips the
+    // ones an eighth does not need takes about half as long. It takes the common kinds of
+    // JPEG; the others, and any it cannot decode cleanly, go to libjpeg as before.
+    if (eighthCovers) {
+        QImage eighth = DecodeEighth(data, reader.transformation());
+        if (!eighth.isNull()) {
+            return ToBitmap(std::move(eighth));
+        }
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         if (reader.error() == QImageReader::UnsupportedFormatError) {
