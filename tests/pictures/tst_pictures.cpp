@@ -184,6 +184,9 @@ private slots:
         QTest::newRow("larger JPEG: reduced decode, scaled smoothly")
             << samples::Encoded(Stripes({3000, 2000}), "jpeg", 95) << QSize(515, 343) << QImage()
             << true;
+        QTest::newRow("JPEG over eight times larger: decoded at one eighth, scaled smoothly")
+            << samples::Encoded(Stripes({4400, 2400}), "jpeg", 95) << QSize(515, 281) << QImage()
+            << true;
         QTest::newRow("proportions rounded") << samples::Encoded(Pattern({1030, 515}), "png")
                                              << QSize(515, 258) << QImage() << false;
         QTest::newRow("very wide")
@@ -228,16 +231,30 @@ private slots:
         QTest::addColumn<QSize>("stored");
         QTest::addColumn<QSize>("fitted");
         QTest::addColumn<QPoint>("redCorner"); // 0 or 1 for left/right, top/bottom
-        const QSize landscape(64, 32);
-        const QSize portrait(32, 64);
-        QTest::newRow("1 upright") << 1 << landscape << landscape << QPoint(0, 0);
-        QTest::newRow("2 mirrored") << 2 << landscape << landscape << QPoint(1, 0);
-        QTest::newRow("3 upside down") << 3 << landscape << landscape << QPoint(1, 1);
-        QTest::newRow("4 mirrored upside down") << 4 << landscape << landscape << QPoint(0, 1);
-        QTest::newRow("5 transposed") << 5 << landscape << portrait << QPoint(0, 0);
-        QTest::newRow("6 turned right") << 6 << landscape << portrait << QPoint(1, 0);
-        QTest::newRow("7 transversed") << 7 << landscape << portrait << QPoint(1, 1);
-        QTest::newRow("8 turned left") << 8 << landscape << portrait << QPoint(0, 1);
+        const struct {
+            const char* name;
+            QPoint redCorner;
+        } orientations[] = {{"upright", {0, 0}},     {"mirrored", {1, 0}},
+                            {"upside down", {1, 1}}, {"mirrored upside down", {0, 1}},
+                            {"transposed", {0, 0}},  {"turned right", {1, 0}},
+                            {"transversed", {1, 1}}, {"turned left", {0, 1}}};
+        // Pixel for pixel, and large enough to be decoded at one eighth.
+        const struct {
+            const char* name;
+            QSize landscape;
+            QSize fittedLandscape;
+        } sizes[] = {{"", {64, 32}, {64, 32}},
+                     {", decoded at one eighth", {4400, 2200}, {515, 258}}};
+        for (const auto& size : sizes) {
+            for (int orientation = 1; orientation <= 8; ++orientation) {
+                const auto& o = orientations[orientation - 1];
+                const bool turned = orientation >= 5;
+                QTest::addRow("%d %s%s", orientation, o.name, size.name)
+                    << orientation << size.landscape
+                    << (turned ? size.fittedLandscape.transposed() : size.fittedLandscape)
+                    << o.redCorner;
+            }
+        }
         // Reduced decode of a turned photo: the decoder's scaled size is the stored one.
         QTest::newRow("6, larger than the bitmap")
             << 6 << QSize(2000, 1000) << QSize(258, 515) << QPoint(1, 0);
@@ -318,28 +335,42 @@ private slots:
     }
 
     void colourProfileConverted_data() {
-        QTest::addColumn<bool>("encoded");
-        QTest::newRow("PNG with a Display P3 profile") << true;
-        QTest::newRow("pasted Display P3 image") << false;
+        QTest::addColumn<QString>("kind"); // "png", "jpeg" or "pasted"
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("PNG with a Display P3 profile") << "png" << QSize(4, 4) << 1;
+        QTest::newRow("pasted Display P3 image") << "pasted" << QSize(4, 4) << 1;
+        // Compression may move a flat colour by a level or two.
+        QTest::newRow("large JPEG with a Display P3 profile, decoded at one eighth")
+            << "jpeg" << QSize(4400, 4400) << 3;
     }
 
     void colourProfileConverted() {
-        QFETCH(bool, encoded);
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        QFETCH(int, tolerance);
         const QRgb raw = qRgb(200, 100, 50);
-        QImage picture(4, 4, QImage::Format_RGB32);
+        QImage picture(size, QImage::Format_RGB32);
         picture.fill(raw);
         picture.setColorSpace(QColorSpace::DisplayP3);
-        QImage inSrgb = picture;
+        QImage inSrgb = picture.copy(0, 0, 1, 1);
         inSrgb.convertToColorSpace(QColorSpace::SRgb);
         const QRgb expected = inSrgb.pixel(0, 0);
-        QVERIFY2(!Near(expected, raw, 4), "the test colour must change between the spaces");
-        const QByteArray png = samples::Encoded(picture, "png");
-        QCOMPARE(QImage::fromData(png).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY2(!Near(expected, raw, 4 + tolerance),
+                 "the test colour must change between the spaces");
+        const QByteArray encoded = kind == QLatin1String("pasted")
+                                       ? QByteArray()
+                                       : samples::Encoded(picture, qPrintable(kind),
+                                                          kind == QLatin1String("jpeg") ? 95 : -1);
+        if (!encoded.isEmpty()) {
+            QCOMPARE(QImage::fromData(encoded).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        }
 
-        const OpenedPicture opened = encoded ? OpenPictureBytes(png) : OpenPictureImage(picture);
+        const OpenedPicture opened =
+            encoded.isEmpty() ? OpenPictureImage(picture) : OpenPictureBytes(encoded);
         QVERIFY2(opened.reason.isEmpty(), qPrintable(opened.reason));
         const QRgb seen = opened.bitmap.pixel(2, 2);
-        QVERIFY2(Near(seen, expected, 1),
+        QVERIFY2(Near(seen, expected, tolerance),
                  qPrintable(QStringLiteral("%1, expected %2").arg(Text(seen), Text(expected))));
     }
 
