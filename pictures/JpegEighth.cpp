@@ -77,7 +77,8 @@ bool HuffmanTable::Define(Bytes counts, Bytes symbols) {
         const int count = counts[static_cast<std::size_t>(length - 1)];
         offset_[length] = static_cast<std::int32_t>(index) - code;
         for (int i = 0; i < count; ++i, ++index, ++code) {
-            if (index >= symbols.size() || index >= symbols_.size()) {
+            // A prefix code has at most 2^length codes of a length.
+            if (index >= symbols.size() || index >= symbols_.size() || code >= 1 << length) {
                 return false;
             }
             symbols_[index] = symbols[index];
@@ -90,10 +91,6 @@ bool HuffmanTable::Define(Bytes counts, Bytes symbols) {
             }
         }
         maxCode_[length] = count > 0 ? code - 1 : -1;
-        // A complete prefix code never runs out of codes of a length.
-        if (code > 1 << length) {
-            return false;
-        }
         code <<= 1;
     }
     defined_ = true;

@@ -156,6 +156,21 @@ private slots:
         }
         noCode.append("\xFF\xD9");
         QTest::newRow("data no table decodes") << noCode;
+        // Three codes of one bit: more than a prefix code can have (the fuzz target's find;
+        // the sanitizers see the table written out of bounds).
+        QByteArray tooManyCodes = good;
+        const qsizetype table = good.indexOf("\xFF\xC4");
+        QVERIFY(table > 0);
+        char* counts = tooManyCodes.data() + table + 5;
+        for (int length = 16; length >= 2; --length) {
+            if (counts[length - 1] >= 3) {
+                counts[length - 1] = char(counts[length - 1] - 3);
+                counts[0] = char(counts[0] + 3);
+                break;
+            }
+        }
+        QVERIFY(counts[0] >= 3);
+        QTest::newRow("a Huffman table with too many short codes") << tooManyCodes;
         QTest::newRow("a PNG") << samples::Encoded(photo, "png");
         QTest::newRow("empty") << QByteArray();
     }
