@@ -1,8 +1,9 @@
 // Opening a 6000 × 4000 photo (24 megapixels) to the fitted bitmap, against the floor of a
 // plain full decode followed by a smooth scale to the same size, in the same run: the median
 // time of each, their ratio, and the peak memory each adds, measured in a fresh child
-// process as the growth of its peak resident set (VmHWM). Qt's reduced decode alone is timed
-// beside them, to show which part of the opener's time is libjpeg's.
+// process as the growth of its peak resident set (VmHWM). Qt's reduced decode (libjpeg's DCT
+// scaling to one eighth) is timed beside them, for what the opener's own decoder at one eighth
+// saves.
 //   bench_picture [--runs N]   (default 7)
 #include "pictures/Picture.h"
 
@@ -62,8 +63,8 @@ QImage FullDecodeAndScale(const QString& path) {
                        Qt::SmoothTransformation);
 }
 
-// Qt's reduced decode alone, to the same size: what libjpeg itself takes, every coefficient
-// still read, of which the opener's own work is the rest.
+// Qt's reduced decode to the same size: libjpeg at one eighth, every coefficient still
+// decoded to its value, then scaled the rest of the way.
 QImage ReducedDecode(const QString& path) {
     QImageReader reader(path);
     reader.setScaledSize(pictures::FittedSize(reader.size()));
@@ -160,7 +161,7 @@ bool Compare(const QString& path, int runs) {
     std::printf("full decode and smooth scale (floor): %.1f ms\n", floorMs);
     std::printf("OpenPictureFile to the fitted bitmap: %.1f ms = %.2f x the floor\n", openMs,
                 openMs / floorMs);
-    std::printf("of which Qt's reduced decode alone: %.1f ms = %.2f x the floor\n", reducedMs,
+    std::printf("Qt's reduced decode, for comparison: %.1f ms = %.2f x the floor\n", reducedMs,
                 reducedMs / floorMs);
     std::printf("peak memory added: OpenPictureFile %.1f MiB, floor %.1f MiB\n", openPeak,
                 floorPeak);
@@ -180,12 +181,12 @@ int main(int argc, char** argv) {
     }
     const int runs = args.size() == 3 && args[1] == QLatin1String("--runs") ? args[2].toInt() : 7;
 
-    // A camera's 24-megapixel photo typically takes 0.25 to 0.5 bytes a pixel; the
-    // smooth one is what a reduced decode gains most on.
+    // A camera's 24-megapixel photo typically takes 0.25 to 0.5 bytes a pixel: the detailed
+    // and the grainy photos span that; the smooth one has the least for a decoder to skip.
     const struct {
         const char* name;
         int amplitude;
-    } photos[] = {{"detailed", 12}, {"smooth", 3}};
+    } photos[] = {{"detailed", 12}, {"grainy", 30}, {"smooth", 3}};
     QTemporaryDir dir;
     for (const auto& photo : photos) {
         const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(photo.name));

@@ -318,6 +318,8 @@ public:
         count_ |= 56;
         return bits_;
     }
+    // The bits at the top without a refill: as many as were left after the last Peek.
+    std::uint64_t Bits() const { return bits_; }
     void Consume(unsigned count) {
         bits_ <<= count;
         count_ -= count;
@@ -348,28 +350,42 @@ bool DecodeBlock(BitReader& reader, const HuffmanTable& dcTable, const HuffmanTa
         size == 0 ? 0 : Extend(static_cast<std::uint32_t>((bits << length) >> (64 - size)), size);
     reader.Consume(static_cast<unsigned>(length + size));
 
+    // One refill gives at least 56 bits: enough for kFastSteps look-ups of at most
+    // kLookupBits each, which keeps the refill off most steps' critical path.
+    constexpr int kFastSteps = 56 / kLookupBits;
     int k = 1;
     while (true) {
-        bits = reader.Peek();
-        const std::uint32_t skip = acTable.SkipAt(bits);
-        if (k <= HuffmanTable::SkipRoom(skip)) {
+        reader.Peek();
+        int step = 0;
+        for (; step < kFastSteps; ++step) {
+            const std::uint32_t skip = acTable.SkipAt(reader.Bits());
+            if (k > HuffmanTable::SkipRoom(skip)) {
+                break;
+            }
             reader.Consume(HuffmanTable::SkipBits(skip));
             if (HuffmanTable::SkipEndsBlock(skip)) {
                 return true;
             }
             k += HuffmanTable::SkipCoefficients(skip);
-        } else {
-            int symbol = 0;
-            acTable.Decode(bits, length, symbol);
-            if (length == 0) {
-                return false;
+            if (k >= 64) {
+                return k == 64;
             }
-            reader.Consume(static_cast<unsigned>(length + (symbol & 0x0F)));
-            if (symbol == 0x00) {
-                return true;
-            }
-            k += (symbol >> 4) + 1;
         }
+        if (step == kFastSteps) {
+            continue;
+        }
+        // A code longer than the look-up, or near the block's end: one code at a time.
+        bits = reader.Peek();
+        int symbol = 0;
+        acTable.Decode(bits, length, symbol);
+        if (length == 0) {
+            return false;
+        }
+        reader.Consume(static_cast<unsigned>(length + (symbol & 0x0F)));
+        if (symbol == 0x00) {
+            return true;
+        }
+        k += (symbol >> 4) + 1;
         if (k >= 64) {
             return k == 64;
         }
