@@ -14,9 +14,13 @@ using Bytes = std::span<const std::uint8_t>;
 // practice) bit by bit.
 constexpr int kLookupBits = 12;
 constexpr int kLookupSize = 1 << kLookupBits;
-// After the data of a scan, zero bytes that the bit reader may read past a block without
-// leaving its buffer: one block takes at most 27 bits for its DC and 63 × 26 for its ACs.
-constexpr std::size_t kPadding = 512;
+// The scan's data is decoded from a window that holds this much of it at a time, its stuffed
+// zero bytes taken out, so the data is never copied whole.
+constexpr std::size_t kWindow = 16 * 1024;
+// One block takes at most 27 bits for its DC and 63 × 31 for its ACs (250 bytes), one MCU at
+// most six blocks: the window is topped up before an MCU when less than this is left, and
+// zero bytes this long follow its data, which the bit reader may read past a block's end.
+constexpr std::size_t kAhead = 2048;
 // Blocks a component may have: 2^22, a 128-megapixel picture's luma.
 constexpr std::int64_t kMaxBlocks = std::int64_t{1} << 22;
 // The bound kept on a DC value while it is summed from differences.
@@ -257,46 +261,75 @@ bool ReadFrame(Bytes segment, Frame& frame) {
              frame.components[2].id == 'B');
 }
 
-// The entropy-coded data of the scan that starts at `pos`, with the stuffed zero bytes taken
-// out, split at its restart markers: `starts` holds where each interval begins and `end`
-// where the data ends. Returns the position of the marker that ends the scan, or 0 when the
-// data ends first.
-std::size_t ReadScanData(Bytes data, std::size_t pos, std::vector<std::uint8_t>& clean,
-                         std::vector<std::size_t>& starts) {
-    clean.clear();
-    clean.reserve(data.size() - pos + kPadding);
-    starts.assign(1, 0);
-    while (pos < data.size()) {
-        const auto* from = data.data() + pos;
-        const auto* marker =
-            static_cast<const std::uint8_t*>(std::memchr(from, 0xFF, data.size() - pos));
-        const std::size_t run =
-            marker == nullptr ? data.size() - pos : static_cast<std::size_t>(marker - from);
-        clean.insert(clean.end(), from, from + run);
-        pos += run;
-        if (marker == nullptr) {
-            return 0;
+// The entropy-coded data of a scan, read from its start with the stuffed zero bytes taken out,
+// up to the next marker.
+class ScanSource {
+public:
+    enum class Stop { None, Restart, End, Truncated };
+
+    ScanSource(Bytes data, std::size_t start) : data_(data), pos_(start) {}
+
+    // Writes up to `capacity` bytes of data to `out` and returns how many; stops early at a
+    // marker or at the end of the bytes, and says which in stop().
+    std::size_t Read(std::uint8_t* out, std::size_t capacity) {
+        std::size_t written = 0;
+        while (stop_ == Stop::None && written < capacity) {
+            const std::uint8_t* from = data_.data() + pos_;
+            const std::size_t available = std::min(capacity - written, data_.size() - pos_);
+            const auto* marker =
+                static_cast<const std::uint8_t*>(std::memchr(from, 0xFF, available));
+            const std::size_t run =
+                marker == nullptr ? available : static_cast<std::size_t>(marker - from);
+            std::memcpy(out + written, from, run);
+            written += run;
+            pos_ += run;
+            if (marker == nullptr) {
+                if (pos_ == data_.size()) {
+                    stop_ = Stop::Truncated;
+                }
+                continue;
+            }
+            std::size_t next = pos_ + 1;
+            while (next < data_.size() && data_[next] == 0xFF) {
+                ++next; // fill bytes
+            }
+            if (next >= data_.size()) {
+                stop_ = Stop::Truncated;
+            } else if (data_[next] == 0x00) {
+                out[written++] = 0xFF;
+                pos_ = next + 1;
+            } else if (data_[next] >= 0xD0 && data_[next] <= 0xD7) {
+                stop_ = Stop::Restart;
+                pos_ = next + 1;
+            } else {
+                stop_ = Stop::End;
+                marker_ = data_[next];
+            }
         }
-        std::size_t next = pos + 1;
-        while (next < data.size() && data[next] == 0xFF) {
-            ++next; // fill bytes
-        }
-        if (next >= data.size()) {
-            return 0;
-        }
-        const std::uint8_t code = data[next];
-        if (code == 0x00) {
-            clean.push_back(0xFF);
-            pos = next + 1;
-        } else if (code >= 0xD0 && code <= 0xD7) {
-            starts.push_back(clean.size());
-            pos = next + 1;
-        } else {
-            return pos;
+        return written;
+    }
+
+    // Passes over the rest of the data up to the next marker.
+    void Skip() {
+        std::array<std::uint8_t, 4096> scratch;
+        while (stop_ == Stop::None) {
+            Read(scratch.data(), scratch.size());
         }
     }
-    return 0;
-}
+
+    // Goes on after a restart marker.
+    void Resume() { stop_ = Stop::None; }
+
+    Stop stop() const { return stop_; }
+    // The code of the marker that ended the scan.
+    std::uint8_t marker() const { return marker_; }
+
+private:
+    Bytes data_;
+    std::size_t pos_;
+    Stop stop_ = Stop::None;
+    std::uint8_t marker_ = 0;
+};
 
 std::int32_t Extend(std::uint32_t bits, int size) {
     return bits < (1u << (size - 1)) ? static_cast<std::int32_t>(bits) - (1 << size) + 1
@@ -324,9 +357,13 @@ public:
         bits_ <<= count;
         count_ -= count;
     }
-    // How many bits have been consumed since `data`.
-    std::size_t Position(const std::uint8_t* data) const {
-        return static_cast<std::size_t>(next_ - data) * 8 - count_;
+    // The first byte not yet in the buffer.
+    const std::uint8_t* next() const { return next_; }
+    // The bytes from next() on have moved to `to`.
+    void Moved(const std::uint8_t* to) { next_ = to; }
+    // Whether the bits consumed reach beyond `end`.
+    bool Beyond(const std::uint8_t* end) const {
+        return next_ > end && static_cast<std::size_t>(next_ - end) * 8 > count_;
     }
 
 private:
@@ -392,8 +429,7 @@ bool DecodeBlock(BitReader& reader, const HuffmanTable& dcTable, const HuffmanTa
     }
 }
 
-bool DecodeScan(Frame& frame, const std::vector<std::uint8_t>& clean,
-                const std::vector<std::size_t>& starts, std::size_t end) {
+bool DecodeScan(Frame& frame, ScanSource& source) {
     const bool interleaved = frame.components.size() > 1;
     const int maxH = frame.components[0].h;
     const int maxV = frame.components[0].v;
@@ -413,19 +449,33 @@ bool DecodeScan(Frame& frame, const std::vector<std::uint8_t>& clean,
     }
     const std::int64_t mcus = std::int64_t{mcusWide} * mcusHigh;
     const std::int64_t perInterval = frame.restartInterval > 0 ? frame.restartInterval : mcus;
-    const std::int64_t intervals = (mcus + perInterval - 1) / perInterval;
-    if (static_cast<std::int64_t>(starts.size()) < intervals) {
-        return false;
-    }
-    const std::uint8_t* data = clean.data();
+    std::vector<std::uint8_t> window(kWindow + kAhead);
+    std::uint8_t* const begin = window.data();
     std::int64_t mcu = 0;
-    for (std::int64_t interval = 0; interval < intervals; ++interval) {
-        const auto index = static_cast<std::size_t>(interval);
-        BitReader reader(data + starts[index]);
-        const std::size_t limit = (index + 1 < starts.size() ? starts[index + 1] : end) * 8;
+    while (mcu < mcus) {
+        if (mcu > 0) {
+            // The next interval starts after a restart marker; libjpeg too passes over
+            // anything before it.
+            source.Skip();
+            if (source.stop() != ScanSource::Stop::Restart) {
+                return false;
+            }
+            source.Resume();
+        }
+        std::size_t filled = source.Read(begin, kWindow);
+        std::fill(begin + filled, begin + filled + kAhead, std::uint8_t{0});
+        BitReader reader(begin);
         std::array<std::int32_t, 3> predictions{};
         const std::int64_t last = std::min(mcus, mcu + perInterval);
         for (; mcu < last; ++mcu) {
+            const std::size_t left =
+                filled - std::min(filled, static_cast<std::size_t>(reader.next() - begin));
+            if (left < kAhead && source.stop() == ScanSource::Stop::None) {
+                std::memmove(begin, reader.next(), left);
+                reader.Moved(begin);
+                filled = left + source.Read(begin + left, kWindow - left);
+                std::fill(begin + filled, begin + filled + kAhead, std::uint8_t{0});
+            }
             const int mcuX = static_cast<int>(mcu % mcusWide);
             const int mcuY = static_cast<int>(mcu / mcusWide);
             for (std::size_t c = 0; c < frame.components.size(); ++c) {
@@ -438,7 +488,7 @@ bool DecodeScan(Frame& frame, const std::vector<std::uint8_t>& clean,
                     for (int bx = 0; bx < component.h; ++bx) {
                         std::int32_t difference = 0;
                         if (!DecodeBlock(reader, dcTable, acTable, difference) ||
-                            reader.Position(data) > limit) {
+                            reader.Beyond(begin + filled)) {
                             return false;
                         }
                         // Valid data stays far within these bounds; bounding it keeps a
@@ -455,7 +505,9 @@ bool DecodeScan(Frame& frame, const std::vector<std::uint8_t>& clean,
             }
         }
     }
-    return true;
+    // One scan holds the whole picture: the marker after it must end the image.
+    source.Skip();
+    return source.stop() == ScanSource::Stop::End && source.marker() == 0xD9;
 }
 
 std::uint8_t Clamp(std::int32_t value) {
@@ -522,9 +574,6 @@ std::optional<EighthImage> DecodeJpegEighth(std::span<const std::uint8_t> data) 
     Frame frame;
     bool frameSeen = false;
     std::size_t pos = 2;
-    std::vector<std::uint8_t> clean;
-    std::vector<std::size_t> starts;
-    std::size_t end = 0;
     std::vector<Bytes> iccChunks;
     while (true) {
         while (pos < data.size() && data[pos] != 0xFF) {
@@ -597,25 +646,12 @@ std::optional<EighthImage> DecodeJpegEighth(std::span<const std::uint8_t> data) 
                 segment[spectral + 2] != 0) {
                 return std::nullopt;
             }
-            const std::size_t after = ReadScanData(data, pos, clean, starts);
-            // One scan holds the whole picture: the next marker must end the image.
-            if (after == 0 || after + 1 >= data.size()) {
+            ScanSource source(data, pos);
+            if (!DecodeScan(frame, source)) {
                 return std::nullopt;
             }
-            std::size_t next = after + 1;
-            while (next < data.size() && data[next] == 0xFF) {
-                ++next;
-            }
-            if (next >= data.size() || data[next] != 0xD9) {
-                return std::nullopt;
-            }
-            end = clean.size();
             break;
         }
-    }
-    clean.resize(clean.size() + kPadding, 0);
-    if (!DecodeScan(frame, clean, starts, end)) {
-        return std::nullopt;
     }
 
     EighthImage image;
