@@ -198,7 +198,7 @@ OpenedPicture Decode(const QByteArray& bytes) {
 
     // At one eighth, libjpeg still decodes every coefficient; a decoder that only skips the
     // ones an eighth does not need takes about half as long. It takes the common kinds of
-    // JPEG; the others, and any it cannot decode cleanly, go to libjpeg as before.
+    // JPEG; the others, and any it cannot decode cleanly, go to libjpeg.
     if (eighthCovers) {
         QImage eighth = DecodeEighth(data, reader.transformation());
         if (!eighth.isNull()) {
