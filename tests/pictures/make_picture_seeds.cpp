@@ -1,7 +1,10 @@
-// Writes the fuzz target's seeds: a tiny picture in each format the opener reads, and the
-// variants that take other paths through it (transparency, a colour profile, an EXIF
-// orientation, progressive JPEG).
-//   make_picture_seeds tests/fuzz/seeds/picture
+// Writes the seeds of the two picture fuzz targets into SEEDS/picture and SEEDS/jpegeighth:
+// for the opener, a tiny picture in each format it reads and the variants that take other
+// paths through it (transparency, a colour profile, an EXIF orientation, progressive JPEG);
+// for the decoder of JPEGs at one eighth, a small JPEG of each kind it takes (chroma
+// sampling, greyscale, restart markers, a colour profile) and one it declines.
+//   make_picture_seeds tests/fuzz/seeds
+#include "JpegSamples.h"
 #include "SamplePictures.h"
 
 #include <QColorSpace>
@@ -10,6 +13,28 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <initializer_list>
+
+namespace {
+
+struct Seed {
+    const char* name;
+    QByteArray bytes;
+};
+
+bool Write(const QDir& dir, std::initializer_list<Seed> seeds) {
+    for (const Seed& seed : seeds) {
+        QFile file(dir.filePath(QString::fromLatin1(seed.name)));
+        if (seed.bytes.isEmpty() || !file.open(QIODevice::WriteOnly) ||
+            file.write(seed.bytes) != seed.bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
@@ -17,7 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_picture_seeds DIRECTORY\n");
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const QDir seeds(QString::fromLocal8Bit(argv[1]));
     QImage picture(8, 6, QImage::Format_RGB32);
     QImage transparent(8, 6, QImage::Format_ARGB32);
     for (int y = 0; y < 6; ++y) {
@@ -29,33 +54,44 @@ int main(int argc, char** argv) {
     QImage p3 = picture;
     p3.setColorSpace(QColorSpace::DisplayP3);
     const QByteArray jpeg = samples::Encoded(picture, "jpeg", 50);
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } seeds[] = {
-        {"picture.png", samples::Encoded(picture, "png")},
-        {"transparent.png", samples::Encoded(transparent, "png")},
-        {"display-p3.png", samples::Encoded(p3, "png")},
-        {"picture.jpg", jpeg},
-        {"progressive.jpg", samples::Encoded(picture, "jpeg", 50, true)},
-        {"turned.jpg", samples::WithExifOrientation(jpeg, 6)},
-        {"picture.gif", samples::Gif(picture)},
-        {"picture.bmp", samples::Encoded(picture, "bmp")},
-        {"picture.webp", samples::Encoded(picture, "webp", 50)},
-        {"transparent.webp", samples::Encoded(transparent, "webp", 100)},
-        {"picture.tif", samples::Encoded(picture, "tiff")},
-        {"picture.tga", samples::Tga(picture)},
-        {"picture.ico", samples::Encoded(transparent, "ico")},
-        {"picture.ppm", samples::Encoded(picture, "ppm")},
-        {"picture.xpm", samples::Encoded(picture, "xpm")},
-    };
-    for (const auto& seed : seeds) {
-        QFile file(dir.filePath(QString::fromLatin1(seed.name)));
-        if (seed.bytes.isEmpty() || !file.open(QIODevice::WriteOnly) ||
-            file.write(seed.bytes) != seed.bytes.size()) {
-            std::fprintf(stderr, "cannot write %s\n", seed.name);
-            return 1;
+    const bool opener = Write(QDir(seeds.filePath(QStringLiteral("picture"))),
+                              {
+                                  {"picture.png", samples::Encoded(picture, "png")},
+                                  {"transparent.png", samples::Encoded(transparent, "png")},
+                                  {"display-p3.png", samples::Encoded(p3, "png")},
+                                  {"picture.jpg", jpeg},
+                                  {"progressive.jpg", samples::Encoded(picture, "jpeg", 50, true)},
+                                  {"turned.jpg", samples::WithExifOrientation(jpeg, 6)},
+                                  {"picture.gif", samples::Gif(picture)},
+                                  {"picture.bmp", samples::Encoded(picture, "bmp")},
+                                  {"picture.webp", samples::Encoded(picture, "webp", 50)},
+                                  {"transparent.webp", samples::Encoded(transparent, "webp", 100)},
+                                  {"picture.tif", samples::Encoded(picture, "tiff")},
+                                  {"picture.tga", samples::Tga(picture)},
+                                  {"picture.ico", samples::Encoded(transparent, "ico")},
+                                  {"picture.ppm", samples::Encoded(picture, "ppm")},
+                                  {"picture.xpm", samples::Encoded(picture, "xpm")},
+                              });
+
+    // Large enough for a few MCUs in each direction.
+    QImage larger(40, 24, QImage::Format_RGB32);
+    for (int y = 0; y < larger.height(); ++y) {
+        for (int x = 0; x < larger.width(); ++x) {
+            larger.setPixel(x, y, qRgb(x * 6, y * 10, 200 - x * 4));
         }
     }
-    return 0;
+    QImage largerP3 = larger;
+    largerP3.setColorSpace(QColorSpace::DisplayP3);
+    const bool eighth = Write(
+        QDir(seeds.filePath(QStringLiteral("jpegeighth"))),
+        {
+            {"qt-420.jpg", samples::Encoded(larger, "jpeg", 50)},
+            {"444.jpg", samples::LibjpegEncoded(larger, {.lumaH = 1, .lumaV = 1, .quality = 50})},
+            {"422.jpg", samples::LibjpegEncoded(larger, {.lumaH = 2, .lumaV = 1, .quality = 50})},
+            {"grey.jpg", samples::LibjpegEncoded(larger, {.space = JCS_GRAYSCALE, .quality = 50})},
+            {"restart.jpg", samples::LibjpegEncoded(larger, {.restartInterval = 2, .quality = 50})},
+            {"display-p3.jpg", samples::Encoded(largerP3, "jpeg", 50)},
+            {"progressive.jpg", samples::Encoded(larger, "jpeg", 50, true)},
+        });
+    return opener && eighth ? 0 : 1;
 }
