@@ -193,8 +193,18 @@ class ShutdownTest(unittest.TestCase):
     """Each way of ending the program, each in a fresh run."""
 
     @staticmethod
-    def settled_windows(session):
-        windows = session.wait_for_stable_windows(start_up_settled, quiet=0.2, timeout=10)
+    def settled_windows(session, with_splash=True):
+        """The main window and the control panel once the start-up windows stand still; with
+        the splash still up, or, for a case that waits for it to go anyway, with or without it
+        (on a busy machine the windows may settle only after it has gone)."""
+
+        def settled(windows):
+            titles = [info.title for info in windows]
+            return start_up_settled(windows) or (
+                not with_splash and MAIN_TITLE in titles and PANEL_TITLE in titles
+            )
+
+        windows = session.wait_for_stable_windows(settled, quiet=0.2, timeout=10)
         return by_title(windows, MAIN_TITLE), by_title(windows, PANEL_TITLE)
 
     EXIT_TIMEOUT = 5.0  # seconds; the program ends at once, without a prompt
@@ -224,7 +234,7 @@ class ShutdownTest(unittest.TestCase):
     def test_closing_main_window_ends_program(self):
         for case in ("close request while the splash shows", "close key after the splash has gone"):
             with self.subTest(case), Session() as session:
-                main, _ = self.settled_windows(session)
+                main, _ = self.settled_windows(session, with_splash=case.startswith("close request"))
                 if case.startswith("close request"):
                     session.request_close(main.window_id)
                 else:
