@@ -7,9 +7,12 @@ mapped, and how it is stacked.
 
 import os
 import stat
+import subprocess
 import tempfile
 import time
 import unittest
+
+import pyatspi
 
 from harness import QUIET_SECONDS, Session, UI_TIMEOUT, wait_until
 from program import (
@@ -230,6 +233,72 @@ class InformationWindowsTest(unittest.TestCase):
         )
         self.assertLessEqual(time.monotonic() - clicked_at, NOTICE_PERIOD + 3.0)
         self.assert_program_running()
+
+
+class PasteIntoTheTextsTest(unittest.TestCase):
+    """The help and terms texts take what is pasted, and nothing when the clipboard or the
+    selection is empty: no program has copied anything, as after a start of the desktop or
+    once the program that copied has ended. Qt's own text box crashed on such a paste."""
+
+    PASTED = "words from another program"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = s = Session(accessibility=True)
+        cls.addClassCleanup(s.close)
+        s.start()
+        windows = wait_for_session_ready(s)
+        cls.panel_id = [info for info in windows if info.title == PANEL_TITLE][0].window_id
+        cls.application = s.accessible_application()
+
+    def text_of(self, title):
+        windows = [child for child in self.application if child is not None and child.name == title]
+        self.assertEqual(len(windows), 1, f"windows named {title!r}")
+        texts = pyatspi.findAllDescendants(windows[0], lambda node: node.getRole() == pyatspi.ROLE_TEXT)
+        self.assertEqual(len(texts), 1, f"text boxes of {title!r}")
+        text = texts[0].queryText()
+        return text.getText(0, text.characterCount)
+
+    def test_empty_clipboard_and_selection_paste_nothing_and_text_pastes(self):
+        s = self.session
+        windows = {}
+        for title, opener_title, button in (
+            (HELP_TITLE, PANEL_TITLE, PANEL_HELP_BUTTON),
+            (TERMS_TITLE, HELP_TITLE, HELP_TERMS_BUTTON),
+        ):
+            with self.subTest(title, clipboard="empty"):
+                opener = windows.get(opener_title, self.panel_id)
+                s.click_control(opener, button)
+                window_id = windows[title] = s.wait_for_window(title, UI_TIMEOUT).window_id
+                wait_until(lambda: s.active_window() == window_id, UI_TIMEOUT, f"{title!r} to take the focus")
+                before = self.text_of(title)
+                s.click_client(window_id, 60, 60)
+                s.press_keys("Control_L", "v")
+                s.click_client(window_id, 60, 80, button=2)
+                time.sleep(QUIET_SECONDS)
+                self.assertIsNone(s.program.poll(), s.log_text("program"))
+                self.assertEqual(s.program_faults(), [])
+                self.assertEqual(self.text_of(title), before)
+
+        xclip = subprocess.Popen(
+            ["xclip", "-selection", "clipboard", "-t", "UTF8_STRING"],
+            env=s.env,
+            stdin=subprocess.PIPE,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        self.addCleanup(xclip.wait, 10)
+        self.addCleanup(xclip.terminate)
+        xclip.stdin.write(self.PASTED.encode())
+        xclip.stdin.close()
+        wait_until(lambda: "UTF8_STRING" in s.clipboard_targets(), UI_TIMEOUT, "xclip's clipboard")
+        for title, window_id in windows.items():
+            with self.subTest(title, clipboard="text"):
+                s.request_activate(window_id)
+                wait_until(lambda: s.active_window() == window_id, UI_TIMEOUT, f"{title!r} to take the focus")
+                s.click_client(window_id, 60, 60)
+                s.press_keys("Control_L", "v")
+                wait_until(lambda: self.PASTED in self.text_of(title), UI_TIMEOUT, "the pasted words")
 
 
 class WebsiteLinkTest(unittest.TestCase):
