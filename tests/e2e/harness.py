@@ -673,7 +673,8 @@ class Session:
         message = event.ClientMessage(
             window=self._window(window_id),
             client_type=self._atom(type_name),
-            data=(32, (list(data) + [0] * 5)[:5]),
+            # The values are signed on the wire (a window may be moved partly off the screen).
+            data=(32, [value & 0xFFFFFFFF for value in (list(data) + [0] * 5)[:5]]),
         )
         self.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.display.flush()
@@ -772,6 +773,20 @@ class Session:
         for keycode in reversed(keycodes):
             xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
+
+    def type_text(self, text):
+        """Types the text into the window that has the focus, key by key (xdotool)."""
+        subprocess.run(["xdotool", "type", "--delay", "20", text], env=self.env, check=True, timeout=60)
+
+    def clipboard_targets(self):
+        """The formats the clipboard's owner offers, one a line (xclip)."""
+        return subprocess.run(
+            ["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"],
+            env=self.env,
+            capture_output=True,
+            text=True,
+            timeout=10,
+        ).stdout
 
     def click_client(self, window_id, x, y, button=1):
         """Clicks at (x, y) of the window's client area."""

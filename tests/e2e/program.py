@@ -2,7 +2,9 @@
 sizes, where its controls sit in their windows, and the palette figure. Places and sizes are
 read from the window definitions (the `.ui` files the program is built with)."""
 
+import json
 import os
+import subprocess
 import xml.etree.ElementTree as ElementTree
 
 from harness import Rect
@@ -112,8 +114,12 @@ PANEL_CURRENT_COLOR_BOX = PANEL.control("GroupBox2")
 CURRENT_COLOR_PLAIN_AREA = Rect(3, 18, PANEL_CURRENT_COLOR_BOX.width - 6, PANEL_CURRENT_COLOR_BOX.height - 23)
 PANEL_QUALITY_SLIDER = PANEL.control("TrackBar2")
 CHART_CLOSE_BUTTON = CHART.control("Button1")
+CHART_LINK = CHART.control("Label13")
 HELP_TERMS_BUTTON = HELP.control("Button1")
 HELP_CLOSE_BUTTON = HELP.control("Button2")
+HELP_LINK = HELP.control("Label13")
+# The part of the main window's picture that its scroll area shows beside its scroll bars.
+PICTURE_VIEW = Rect(0, 0, 485, 505)
 
 # The labels of the "MIX" box, by their top-left corner within it: labels that
 # are hidden report no place, so a showing label is told by where it stands.
@@ -142,3 +148,23 @@ def expected_palette_pixel(p, x, y):
     if x <= 2 * p - y and x <= y - 2:
         return (2 * p - y, x, p)  # blue face, left triangle
     return BLACK  # the notch between the two triangles
+
+
+def expected_mix_labels(rgb, quality):
+    """The captions of the "MIX" box's labels after a click on `rgb`, from the mix rules
+    as tintavo-mix (named by TINTAVO_MIX) gives them: the same rules the control panel uses."""
+    output = subprocess.run(
+        [os.environ["TINTAVO_MIX"], *map(str, rgb), "--quality", str(quality), "--json"],
+        capture_output=True,
+        text=True,
+        check=True,
+    ).stdout
+    mix = json.loads(output)
+    labels = {"Label7": " MIX  : ", "Label5": "COLOR", "Label8": "="}
+    for name, part in (("Label1", "primary"), ("Label2", "secondary"), ("Label4", "white")):
+        if mix[part]["shown"]:
+            labels[name] = " Parts:   %d      " % mix[part]["parts"]
+    black = mix["black"]
+    if black["shown"]:
+        labels["Label3"] = ("Parts:   %s    " if black["only_black"] else "Parts:   %s  ") % black["text"]
+    return labels

@@ -9,7 +9,6 @@ message; the way back to the palette. Then `tintavo PICTURE` and the command
 line's mistakes.
 """
 
-import json
 import os
 import subprocess
 import tempfile
@@ -31,12 +30,12 @@ from program import (
     PANEL_PICK_COLOR_BUTTON,
     PANEL_QUALITY_SLIDER,
     PANEL_TITLE,
+    PICTURE_VIEW,
     SPLASH_RECT,
+    expected_mix_labels,
     expected_palette_pixel,
 )
 
-# The part of the picture that the main window's scroll area shows beside its scroll bars.
-PICTURE_VIEW = Rect(0, 0, 485, 505)
 WHITE = (255, 255, 255)
 # The level slider's groove and thumb lie left of its tick marks, at this x within it.
 SLIDER_GROOVE_X = 16
@@ -47,30 +46,6 @@ BLOCK_WIDTH = 60
 PICTURE_HEIGHT = 100
 # The pasted picture: two other blocks.
 PASTED_COLOURS = [(250, 230, 20), (120, 0, 60)]
-
-
-def expected_labels(rgb, quality):
-    """The captions of the "MIX" box's labels after a click on `rgb`, from the mix rules
-    as tintavo-mix gives them (the same rules the control panel uses)."""
-    output = subprocess.run(
-        [os.environ["TINTAVO_MIX"], *map(str, rgb), "--quality", str(quality), "--json"],
-        capture_output=True,
-        text=True,
-        check=True,
-    ).stdout
-    mix = json.loads(output)
-    labels = {"Label7": " MIX  : ", "Label5": "COLOR", "Label8": "="}
-    for name, part in (("Label1", "primary"), ("Label2", "secondary"), ("Label4", "white")):
-        if mix[part]["shown"]:
-            labels[name] = " Parts:   %d      " % mix[part]["parts"]
-    black = mix["black"]
-    if black["shown"]:
-        labels["Label3"] = ("Parts:   %s    " if black["only_black"] else "Parts:   %s  ") % black["text"]
-    return labels
-
-
-def type_text(session, text):
-    subprocess.run(["xdotool", "type", "--delay", "20", text], env=session.env, check=True, timeout=60)
 
 
 class ExtendedTest(unittest.TestCase):
@@ -172,7 +147,7 @@ class ExtendedTest(unittest.TestCase):
         s.click_control(self.panel_id, PANEL_OPEN_PICTURE_BUTTON)
         dialog = s.wait_for_window(OPEN_PICTURE_TITLE).window_id
         wait_until(lambda: s.active_window() == dialog, UI_TIMEOUT, "the dialog to take the focus")
-        type_text(s, path)
+        s.type_text(path)
         s.press_keys("Return")
         wait_until(
             lambda: dialog not in [info.window_id for info in s.windows()], UI_TIMEOUT, "the dialog to close"
@@ -233,7 +208,7 @@ class ExtendedTest(unittest.TestCase):
             )
             s.press(1)
             s.release(1)
-            expected = expected_labels(colour, quality)
+            expected = expected_mix_labels(colour, quality)
             try:
                 wait_until(lambda: mix_labels(self.mix_box) == expected, UI_TIMEOUT, f"the mix of {colour}")
             except TimeoutError:
@@ -253,16 +228,7 @@ class ExtendedTest(unittest.TestCase):
         )
         try:
             wait_until(
-                lambda: "image/png"
-                in subprocess.run(
-                    ["xclip", "-selection", "clipboard", "-t", "TARGETS", "-o"],
-                    env=s.env,
-                    capture_output=True,
-                    text=True,
-                    timeout=10,
-                ).stdout,
-                UI_TIMEOUT,
-                "xclip to hold the clipboard",
+                lambda: "image/png" in s.clipboard_targets(), UI_TIMEOUT, "xclip to hold the clipboard"
             )
             s.request_activate(self.main_id)
             wait_until(
