@@ -43,6 +43,8 @@ import traceback
 from dataclasses import dataclass
 
 import pyatspi
+from Xlib import X
+from Xlib.protocol import event as xevent
 
 from accessible import control_at, find_accessible, is_showing, mix_labels, slider_value
 from harness import (
@@ -57,6 +59,9 @@ from harness import (
 )
 from picture_files import blocks, png_bytes, write_png
 from program import (
+    CHART,
+    HELP,
+    PANEL,
     CHART_CLOSE_BUTTON,
     CHART_LINK,
     CHART_TITLE,
@@ -72,7 +77,6 @@ from program import (
     OPEN_PICTURE_TITLE,
     PANEL_CHART_BUTTON,
     PANEL_EXIT_BUTTON,
-    PANEL_FRAME_TOP_LEFT,
     PANEL_HELP_BUTTON,
     PANEL_LEVEL_SLIDER,
     PANEL_LINK,
@@ -81,6 +85,7 @@ from program import (
     PANEL_QUALITY_SLIDER,
     PANEL_TITLE,
     PICTURE_VIEW,
+    SPLASH_RECT,
     SPLASH_TITLE,
     TERMS_TITLE,
     expected_mix_labels,
@@ -123,6 +128,12 @@ PRESSING_KEYS = {("Return",), ("space",)}
 # The level slider's groove and thumb: a strip of it left of its tick marks (a click on the tick
 # marks moves nothing).
 LEVEL_SLIDER_GROOVE = Rect(PANEL_LEVEL_SLIDER.x + 12, PANEL_LEVEL_SLIDER.y, 8, PANEL_LEVEL_SLIDER.height)
+# Where the windows with buttons start, by title.
+HOMES = {
+    PANEL_TITLE: PANEL.frame_top_left,
+    HELP_TITLE: HELP.frame_top_left,
+    CHART_TITLE: CHART.frame_top_left,
+}
 # The buttons and links of each window, by the window's title.
 BUTTONS = {
     PANEL_TITLE: {
@@ -156,6 +167,7 @@ EXTENDED_BUTTON_EFFECTS = {(PANEL_TITLE, "Open Picture"): (OPEN_PICTURE_TITLE, T
 
 # The file dialog's tool bar (back, up, new folder, views) lies in this top strip of it.
 FILE_DIALOG_TOOL_BAR_HEIGHT = 45
+MENU = "menu"
 # The windows that events are aimed at, in a fixed order so that a fraction picks the same one
 # whenever the same windows show; windows without a known title come last, by place.
 WINDOW_ORDER = [
@@ -167,6 +179,7 @@ WINDOW_ORDER = [
     NOTICE_TITLE,
     OPEN_PICTURE_TITLE,
     SPLASH_TITLE,
+    MENU,
 ]
 
 # Kinds of event and how often each comes, per mode.
@@ -186,7 +199,7 @@ WEIGHTS = {
 EXTENDED_WEIGHTS = {"open picture": 3, "paste": 3}
 # A life of the program lasts this many events (one of them, from the seed), then it ends with
 # the Exit button and starts again: every life begins with the splash window showing.
-LIFE_EVENTS = (150, 400)
+LIFE_EVENTS = (300, 1500)
 
 
 @dataclass(frozen=True)
@@ -294,11 +307,12 @@ class StormFailure(AssertionError):
 class Storm:
     """Runs a mode's stream on its own X session and checks the program after each event."""
 
-    def __init__(self, mode, seed, binary=None, log=None):
+    def __init__(self, mode, seed, binary=None, trace=None):
+        """`trace`, a text file, gets every event with what it did, one a line."""
         self.mode = mode
         self.seed = seed
         self.binary = binary
-        self.log = log or (lambda text: print(text, flush=True))
+        self.trace = trace
         self.kinds = collections.Counter()
         self.windows_touched = collections.Counter()
         self.checks = collections.Counter()
@@ -309,6 +323,9 @@ class Storm:
         self.held = set()
         self.xclip = None
         self.session = None
+        self.website_opened = 0
+        self.ping_serial = 0
+        self.pongs = set()
 
     # ---- running --------------------------------------------------------------------
 
@@ -332,6 +349,10 @@ class Storm:
             )
             try:
                 self.session.start()
+                # Answers to pings come to the root window (see _sync_with_program).
+                self.session.root.change_attributes(event_mask=X.StructureNotifyMask)
+                self.wm_protocols = self.session._atom("WM_PROTOCOLS")
+                self.net_wm_ping = self.session._atom("_NET_WM_PING")
                 for event in events(self.seed, self.mode):
                     done = (max_events is not None and self.number >= max_events) or (
                         seconds is not None and time.monotonic() - self.started >= seconds
@@ -346,6 +367,9 @@ class Storm:
             finally:
                 self._stop_xclip()
                 self.session.close()
+                if os.path.exists(self.link_calls):
+                    with open(self.link_calls) as calls:
+                        self.website_opened = len(calls.readlines())
         return self.summary()
 
     def _prepare_home(self, home):
@@ -368,6 +392,8 @@ class Storm:
             outcome = getattr(self, "_do_" + event.kind.replace(" ", "_").replace("-", "_"))(event)
             if outcome:
                 self.recent[-1] += f"  [{outcome}]"
+            if self.trace is not None:
+                self.trace.write(self.recent[-1] + "\n")
             if event.kind not in ("start", "end"):
                 self._check_always()
         except StormFailure as failure:
@@ -396,18 +422,23 @@ class Storm:
     # ---- the program's state ------------------------------------------------------------
 
     def _windows(self):
-        """The program's showing windows in WINDOW_ORDER, each as (title, WindowInfo)."""
-        infos = self.session.windows()
-
-        def order(info):
-            title = MAIN_TITLE if info.title == INVITATION_TITLE else info.title
-            rank = WINDOW_ORDER.index(title) if title in WINDOW_ORDER else len(WINDOW_ORDER)
-            return (rank, info.frame.x, info.frame.y, info.frame.width, info.frame.height, info.title or "")
-
-        infos.sort(key=order)
-        return [
-            (MAIN_TITLE if info.title == INVITATION_TITLE else (info.title or "?"), info) for info in infos
-        ]
+        """The program's showing windows in WINDOW_ORDER, each as (name, WindowInfo): the
+        title, MAIN_TITLE for the main window whatever its title, MENU for a menu (which
+        takes the application's name as its title, as the splash window does)."""
+        named = []
+        for info in self.session.windows():
+            if info.title == INVITATION_TITLE:
+                name = MAIN_TITLE
+            elif not info.managed and info.client != SPLASH_RECT:
+                name = MENU
+            else:
+                name = info.title or "?"
+            rank = WINDOW_ORDER.index(name) if name in WINDOW_ORDER else len(WINDOW_ORDER)
+            named.append(
+                ((rank, info.frame.x, info.frame.y, info.frame.width, info.frame.height), name, info)
+            )
+        named.sort(key=lambda entry: entry[0])
+        return [(name, info) for _, name, info in named]
 
     def _pick(self, fraction, windows):
         if not windows:
@@ -426,7 +457,7 @@ class Storm:
         return any(title == OPEN_PICTURE_TITLE for title, _ in windows or self._windows())
 
     def _popup_showing(self, windows):
-        return any(not info.managed and title != SPLASH_TITLE for title, info in windows)
+        return any(title == MENU for title, _ in windows)
 
     def _topmost_at(self, x, y):
         """The title and window of the program's window that shows at screen point (x, y)."""
@@ -483,6 +514,15 @@ class Storm:
         except TimeoutError:
             raise StormFailure(f"the main window or the control panel is gone: {self._windows()}") from None
         self.checks["main window and control panel"] += 1
+        # A question through the accessibility bus is answered by the program's event loop:
+        # once it is, the program has come round to the input sent before it. The next event
+        # waits for that, and a program that hangs fails here.
+        try:
+            slider_value(self._accessible()["quality"])
+        except Exception as error:
+            raise StormFailure(f"the program does not answer through accessibility: {error}") from None
+        self._sync_with_program()
+        self.checks["answers"] += 1
 
         life = self.lives[-1]
         life["events"] += 1
@@ -524,9 +564,18 @@ class Storm:
         self.checks["mix after a click"] += 1
 
     def _check_window(self, title, shows, why):
-        """The window shows (or not) within the time-out."""
+        """The window shows (or not) within the time-out. The notice's timer runs on from its
+        first showing and hides it at its next tick, which may come a moment after it shows:
+        once the notice's window is known, its showing is told by the X server's MapNotify
+        (see `_watch_notice`), which a moment's showing sends too."""
+        if title == NOTICE_TITLE and shows and self.notice_id is not None:
+            condition = self._notice_mapped
+        else:
+            condition = lambda: (self._window(title) is not None) == shows  # noqa: E731
         try:
-            wait_until(lambda: (self._window(title) is not None) == shows, UI_TIMEOUT, title)
+            wait_until(condition, UI_TIMEOUT, title)
+            if title == NOTICE_TITLE and shows and self.notice_id is None:
+                self._watch_notice(self._window(NOTICE_TITLE).window_id)
         except TimeoutError:
             raise StormFailure(
                 f"{title!r} {'does not show' if shows else 'still shows'} after {why}"
@@ -577,6 +626,8 @@ class Storm:
         s.program_args = arguments
         s.start_program()
         self.nodes = None
+        self.notice_id = None
+        self.notice_mapped = False
         self.held = set()
         self.lives.append({"events": 0, "warm": None, "end": None, "max growth": 0})
         wait_until(
@@ -591,7 +642,7 @@ class Storm:
         s = self.session
         self._release_held()
         self._clear_modals()
-        s.click_control_in(self._panel_at_home().client, PANEL_EXIT_BUTTON)
+        s.click_control_in(self._at_home(PANEL_TITLE).client, PANEL_EXIT_BUTTON)
         try:
             status = s.wait_for_exit(EXIT_TIMEOUT)
         except TimeoutError:
@@ -720,7 +771,10 @@ class Storm:
         x, y = s.visible_centre(info.window_id, control)
         point = (info.client.x + x, info.client.y + y)
         if not Rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT).contains(*point):
-            return self._leave_out("a button off the screen")
+            # As a user would, the window is first moved back to where it starts.
+            info = self._at_home(title)
+            x, y = s.visible_centre(info.window_id, control)
+            point = (info.client.x + x, info.client.y + y)
         windows = self._windows()
         shows, _ = self._topmost_at(*point)
         effects = {
@@ -733,6 +787,8 @@ class Storm:
             and not self._modal_showing(windows)
             and not self._popup_showing(windows)
         )
+        if checked:
+            self._drain_x_events()
         s.click(*point)
         if checked:
             effect_title, effect_shows = effects[(title, name)]
@@ -789,7 +845,7 @@ class Storm:
         s = self.session
         quality, name = event.detail
         self._prepare_picture()
-        s.click_control_in(self._panel_at_home().client, PANEL_OPEN_PICTURE_BUTTON)
+        s.click_control_in(self._at_home(PANEL_TITLE).client, PANEL_OPEN_PICTURE_BUTTON)
         try:
             dialog = wait_until(lambda: self._window(OPEN_PICTURE_TITLE), UI_TIMEOUT, "the file dialog")
             wait_until(lambda: s.active_window() == dialog.window_id, UI_TIMEOUT, "the dialog's focus")
@@ -810,7 +866,7 @@ class Storm:
         self._clear_modals()
         pick_color = self._accessible()["pick color"]
         if is_showing(pick_color):
-            s.click_control_in(self._panel_at_home().client, PANEL_PICK_COLOR_BUTTON)
+            s.click_control_in(self._at_home(PANEL_TITLE).client, PANEL_PICK_COLOR_BUTTON)
             try:
                 wait_until(lambda: not is_showing(pick_color), UI_TIMEOUT, '"Pick color" to go')
             except TimeoutError:
@@ -832,7 +888,11 @@ class Storm:
         try:
             message = wait_until(lambda: self._window(OPEN_PICTURE_TITLE), UI_TIMEOUT, "the message box")
         except TimeoutError:
-            raise StormFailure(f"no message box for the bad picture {name}") from None
+            s = self.session
+            raise StormFailure(
+                f"no message box for the bad picture {name}; the active window is "
+                f"{s.title(s.active_window() or 0)!r}, the clipboard offers {s.clipboard_targets().split()}"
+            ) from None
         self.checks["bad picture refused"] += 1
         self.session.request_close(message.window_id)
         wait_until(lambda: message.window_id not in self._window_ids(), UI_TIMEOUT, "the message to close")
@@ -845,19 +905,14 @@ class Storm:
         quality, name = event.detail
         self._prepare_picture()
         self._stop_xclip()
+        # In the foreground (-quiet), so that it ends when told to and the clipboard is empty
+        # again until the next paste.
+        command = ["xclip", "-quiet", "-selection", "clipboard"]
         if name == "text":
-            command = ["xclip", "-selection", "clipboard", "-t", "UTF8_STRING"]
+            command += ["-t", "UTF8_STRING"]
             source, target = subprocess.PIPE, "UTF8_STRING"
         else:
-            command = [
-                "xclip",
-                "-selection",
-                "clipboard",
-                "-t",
-                "image/png",
-                "-i",
-                os.path.join(self.pictures, name),
-            ]
+            command += ["-t", "image/png", "-i", os.path.join(self.pictures, name)]
             source, target = subprocess.DEVNULL, "image/png"
         self.xclip = subprocess.Popen(
             command, env=s.env, stdin=source, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
@@ -875,13 +930,69 @@ class Storm:
 
     # ---- helpers --------------------------------------------------------------------
 
-    def _panel_at_home(self):
-        """The control panel, moved back to where it starts so that its buttons show."""
-        panel = self._window(PANEL_TITLE)
-        if (panel.frame.x, panel.frame.y) != PANEL_FRAME_TOP_LEFT:
-            self.session.move_frame(panel.window_id, PANEL_FRAME_TOP_LEFT)
-            panel = self._window(PANEL_TITLE)
-        return panel
+    def _at_home(self, title):
+        """The window, moved back to where it starts (if it was moved) so that its buttons
+        show on the screen."""
+        info = self._window(title)
+        home = HOMES[title]
+        if (info.frame.x, info.frame.y) != home:
+            self.session.move_frame(info.window_id, home)
+            self.checks["moved back to show a button"] += 1
+            info = self._window(title)
+        return info
+
+    def _watch_notice(self, window_id):
+        """Asks the X server for the notice window's map events (see `_check_window`)."""
+        self.session._window(window_id).change_attributes(event_mask=X.StructureNotifyMask)
+        self.notice_id = window_id
+
+    def _read_x_events(self):
+        """Keeps the notice's map events that have arrived, and answers to pings."""
+        display = self.session.display
+        while display.pending_events():
+            event = display.next_event()
+            if event.type == X.MapNotify and event.window.id == self.notice_id:
+                self.notice_mapped = True
+            elif event.type == X.ClientMessage and event.client_type == self.wm_protocols:
+                self.pongs.add(tuple(event.data[1][:2]))
+
+    def _drain_x_events(self):
+        self._read_x_events()
+        self.notice_mapped = False
+
+    def _notice_mapped(self):
+        """Whether the notice was mapped since the events were last drained, or shows."""
+        self._read_x_events()
+        return self.notice_mapped or self._window(NOTICE_TITLE) is not None
+
+    def _sync_with_program(self):
+        """Waits until the program has handled the input sent so far: it answers a ping
+        (_NET_WM_PING) to its main window once its event loop has come to the ping, which
+        the X server queues behind that input. A menu that a click opens has been mapped by
+        then, and the drawing the input caused has been asked for."""
+        s = self.session
+        main = self._window(MAIN_TITLE)
+        if main is None:
+            return
+        self.ping_serial += 1
+        ping = (self.net_wm_ping, self.ping_serial)
+        message = xevent.ClientMessage(
+            window=s._window(main.window_id),
+            client_type=self.wm_protocols,
+            data=(32, [*ping, main.window_id, 0, 0]),
+        )
+        s._window(main.window_id).send_event(message, event_mask=X.NoEventMask)
+        s.display.flush()
+
+        def answered():
+            self._read_x_events()
+            return ping in self.pongs
+
+        try:
+            wait_until(answered, UI_TIMEOUT, "the program to answer a ping", interval=0.002)
+        except TimeoutError:
+            raise StormFailure(f"the program did not answer a ping in {UI_TIMEOUT} s") from None
+        self.pongs.discard(ping)
 
     def _release_held(self):
         for button in sorted(self.held):
@@ -894,7 +1005,7 @@ class Storm:
         s = self.session
         for _ in range(5):
             windows = self._windows()
-            popups = [info for title, info in windows if not info.managed and title != SPLASH_TITLE]
+            popups = [info for title, info in windows if title == MENU]
             modals = [info for title, info in windows if title == OPEN_PICTURE_TITLE]
             if not popups and not modals:
                 return
@@ -914,10 +1025,6 @@ class Storm:
     # ---- the summary ----------------------------------------------------------------
 
     def summary(self):
-        calls = 0
-        if os.path.exists(self.link_calls):
-            with open(self.link_calls) as f:
-                calls = len(f.readlines())
         warm = [life["warm"] for life in self.lives if life["warm"] is not None]
         growth = [life["max growth"] for life in self.lives if life["warm"] is not None]
         ends = [life["end"] for life in self.lives if life["end"] is not None]
@@ -928,7 +1035,7 @@ class Storm:
             "windows touched: " + _counts(self.windows_touched),
             "checks: " + _counts(self.checks),
             "left out: " + (_counts(self.skipped) or "none"),
-            f"website opened through the stand-in xdg-open: {calls} times",
+            f"website opened through the stand-in xdg-open: {self.website_opened} times",
         ]
         if warm:
             lines.append(
@@ -943,7 +1050,9 @@ class Storm:
 def _with_quarantine(options):
     """AddressSanitizer's options with its quarantine of freed memory at
     ASAN_QUARANTINE_MIB (see RSS_GROWTH_BOUND_KIB)."""
-    kept = [option for option in options.split(":") if option and not option.startswith("quarantine_size_mb=")]
+    kept = [
+        option for option in options.split(":") if option and not option.startswith("quarantine_size_mb=")
+    ]
     return ":".join(kept + [f"quarantine_size_mb={ASAN_QUARANTINE_MIB}"])
 
 
@@ -968,12 +1077,13 @@ def main(argv=None):
     parser.add_argument("--seed", type=int, default=None, help="a random one when not given")
     parser.add_argument("--events", type=int, default=None, help="stop after this many events")
     parser.add_argument("--minutes", type=float, default=None, help="stop after this many minutes")
+    parser.add_argument("--trace", type=argparse.FileType("w"), help="write every event to this file")
     args = parser.parse_args(argv)
     if args.events is None and args.minutes is None:
         parser.error("give --events or --minutes")
     seed = args.seed if args.seed is not None else random.SystemRandom().randrange(1 << 31)
     print(f"storm: {args.mode} mode, seed {seed}", flush=True)
-    storm = Storm(args.mode, seed)
+    storm = Storm(args.mode, seed, trace=args.trace)
     try:
         summary = storm.run(
             max_events=args.events, seconds=None if args.minutes is None else args.minutes * 60

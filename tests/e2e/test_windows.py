@@ -281,7 +281,7 @@ class PasteIntoTheTextsTest(unittest.TestCase):
                 self.assertEqual(self.text_of(title), before)
 
         xclip = subprocess.Popen(
-            ["xclip", "-selection", "clipboard", "-t", "UTF8_STRING"],
+            ["xclip", "-quiet", "-selection", "clipboard", "-t", "UTF8_STRING"],
             env=s.env,
             stdin=subprocess.PIPE,
             stdout=subprocess.DEVNULL,
