@@ -651,7 +651,13 @@ class Storm:
             raise StormFailure(f"the program ended with status {status}: {s.program_faults()}")
         self.checks["clean exit"] += 1
         life = self.lives[-1]
-        return f"life of {life['events']} events ended"
+        memory = ""
+        if life["warm"] is not None:
+            memory = (
+                f"; resident memory {life['warm'] // 1024} MiB after warm-up, {life['end'] // 1024} MiB "
+                f"at the end, at most {life['max growth'] // 1024} MiB more"
+            )
+        return f"life of {life['events']} events ended{memory}"
 
     def _do_move(self, event):
         point, title, _ = self._target(event)
@@ -817,6 +823,11 @@ class Storm:
             return "no title bar"
         # The middle of the title, away from the icon and the buttons at the ends.
         start = (info.frame.x + info.frame.width // 2, info.frame.y + top // 2)
+        if not Rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT).contains(*start):
+            return self._leave_out("a title bar off the screen")
+        why = self._left_out(start, 1, drag=True)  # another window may stand over the title
+        if why:
+            return self._leave_out(why)
         end = (int(event.x * 1200) + 20, int(event.y * 950) + 5)
         s.move_pointer(*start)
         s.press(1)

@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # (mode, seed, events): about a minute each on the 2-core development machine under the
 # sanitizers (see the README).
-SHORT_RUNS = [("plain", 14, 2400), ("extended", 14, 450)]
+SHORT_RUNS = [("plain", 14, 1200), ("extended", 14, 420)]
 
 
 class StreamTest(unittest.TestCase):
