@@ -774,6 +774,18 @@ class Session:
             xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
 
+    def pointer_grabbed(self):
+        """Whether a client holds the pointer grabbed (as a menu or a drag does): found by
+        trying to grab it, and letting go at once."""
+        status = self.root.grab_pointer(
+            False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE, X.CurrentTime
+        )
+        if status == X.GrabSuccess:
+            self.display.ungrab_pointer(X.CurrentTime)
+            self.display.sync()
+            return False
+        return True
+
     def type_text(self, text):
         """Types the text into the window that has the focus, key by key (xdotool)."""
         subprocess.run(["xdotool", "type", "--delay", "20", text], env=self.env, check=True, timeout=60)

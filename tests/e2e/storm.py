@@ -43,7 +43,7 @@ import traceback
 from dataclasses import dataclass
 
 import pyatspi
-from Xlib import X
+from Xlib import X, Xatom
 from Xlib.protocol import event as xevent
 
 from accessible import control_at, find_accessible, is_showing, mix_labels, slider_value
@@ -514,6 +514,15 @@ class Storm:
         except TimeoutError:
             raise StormFailure(f"the main window or the control panel is gone: {self._windows()}") from None
         self.checks["main window and control panel"] += 1
+        if not self.held:
+            try:
+                wait_until(lambda: not self._drag_goes_on(), 3, "the drag to end")
+            except TimeoutError:
+                raise StormFailure(
+                    "a drag goes on after its button was released: the program keeps the pointer "
+                    "grabbed, its drag icon under the pointer"
+                ) from None
+            self.checks["no drag left going on"] += 1
         # A question through the accessibility bus is answered by the program's event loop:
         # once it is, the program has come round to the input sent before it. The next event
         # waits for that, and a program that hangs fails here.
@@ -792,6 +801,8 @@ class Storm:
             and shows == title
             and not self._modal_showing(windows)
             and not self._popup_showing(windows)
+            # A notice that shows already may be hidden by its timer at any moment.
+            and not (effects[(title, name)][0] == NOTICE_TITLE and self._window(NOTICE_TITLE) is not None)
         )
         if checked:
             self._drain_x_events()
@@ -1004,6 +1015,22 @@ class Storm:
         except TimeoutError:
             raise StormFailure(f"the program did not answer a ping in {UI_TIMEOUT} s") from None
         self.pongs.discard(ping)
+
+    def _drag_goes_on(self):
+        """Whether a drag of the program goes on: its drag icon (a window of the tool-tip
+        type) shows and it holds the pointer grabbed."""
+        s = self.session
+        icons = [
+            info
+            for name, info in self._windows()
+            if name == MENU
+            and "_NET_WM_WINDOW_TYPE_TOOLTIP"
+            in {
+                s.display.get_atom_name(atom)
+                for atom in s._property(s._window(info.window_id), "_NET_WM_WINDOW_TYPE", Xatom.ATOM) or []
+            }
+        ]
+        return bool(icons) and s.pointer_grabbed()
 
     def _release_held(self):
         for button in sorted(self.held):

@@ -235,10 +235,13 @@ class InformationWindowsTest(unittest.TestCase):
         self.assert_program_running()
 
 
-class PasteIntoTheTextsTest(unittest.TestCase):
-    """The help and terms texts take what is pasted, and nothing when the clipboard or the
-    selection is empty: no program has copied anything, as after a start of the desktop or
-    once the program that copied has ended. Qt's own text box crashed on such a paste."""
+class TextBoxesTest(unittest.TestCase):
+    """The help and terms texts, where Qt's own text box failed on X11. They take what is
+    pasted, and nothing when the clipboard or the selection is empty: no program has copied
+    anything, as after a start of the desktop or once the program that copied has ended (Qt's
+    box crashed). Selected text dragged out with the pointer's first move already outside the
+    box (it jumped there, as a tablet's or a remote desktop's pointer does) leaves no drag going
+    on (Qt's box kept the pointer grabbed for good)."""
 
     PASTED = "words from another program"
 
@@ -299,6 +302,35 @@ class PasteIntoTheTextsTest(unittest.TestCase):
                 s.click_client(window_id, 60, 60)
                 s.press_keys("Control_L", "v")
                 wait_until(lambda: self.PASTED in self.text_of(title), UI_TIMEOUT, "the pasted words")
+
+    def test_selected_text_dragged_out_in_one_jump_leaves_no_drag(self):
+        s = self.session
+        if s.window_titled(HELP_TITLE) is None:
+            s.click_control(self.panel_id, PANEL_HELP_BUTTON)
+        help_id = s.wait_for_window(HELP_TITLE, UI_TIMEOUT).window_id
+        s.click_control(help_id, HELP_TERMS_BUTTON)
+        terms_id = s.wait_for_window(TERMS_TITLE, UI_TIMEOUT).window_id
+        s.move_frame(help_id, (700, 450))
+        terms, help_ = s.client_rect(terms_id), s.client_rect(help_id)
+        for jump_to in ((help_.x + 100, help_.y + 100), (1250, 1000)):  # the help text, the desktop
+            with self.subTest(jump_to=jump_to):
+                s.click(terms.x + 100, terms.y + 100)
+                s.press_keys("Control_L", "a")
+                time.sleep(QUIET_SECONDS)
+                s.move_pointer(terms.x + 40, terms.y + 200)
+                s.press(1)
+                s.move_pointer(*jump_to)
+                s.release(1)
+                time.sleep(QUIET_SECONDS)
+                self.assertFalse(s.pointer_grabbed(), "the pointer is still grabbed")
+                self.assertEqual([info for info in s.windows() if not info.managed], [], "a drag icon shows")
+                # The program still takes clicks.
+                chart = s.window_titled(CHART_TITLE)
+                if chart is not None:
+                    s.request_close(chart.window_id)
+                    wait_until(lambda: s.window_titled(CHART_TITLE) is None, UI_TIMEOUT, "the chart to hide")
+                s.click_control(self.panel_id, PANEL_CHART_BUTTON)
+                s.wait_for_window(CHART_TITLE, UI_TIMEOUT)
 
 
 class WebsiteLinkTest(unittest.TestCase):
