@@ -587,9 +587,26 @@ class Storm:
                 self._watch_notice(self._window(NOTICE_TITLE).window_id)
         except TimeoutError:
             raise StormFailure(
-                f"{title!r} {'does not show' if shows else 'still shows'} after {why}"
+                f"{title!r} {'does not show' if shows else 'still shows'} after {why}; "
+                f"the program's windows: {self._window_states()}"
             ) from None
         self.checks["window shows or hides"] += 1
+
+    def _minimised(self, title):
+        s = self.session
+        return any(
+            s.title(w) == title and s.wm_state_hidden(w) for w in s.client_list() if s.window_pid(w) == s.pid
+        )
+
+    def _window_states(self):
+        """Every window of the program that the window manager manages, with its state,
+        mapped or not: for a failure's message."""
+        s = self.session
+        return [
+            (s.title(w), s.is_viewable(w), sorted(s.net_wm_states(w)), s.frame_rect(w))
+            for w in s.client_list()
+            if s.window_pid(w) == s.pid
+        ]
 
     # ---- the events -----------------------------------------------------------------
 
@@ -610,10 +627,13 @@ class Storm:
         title, info = self._pick(pick * 8 / 7, windows)
         return self._point_in(info, fx, fy), title, info
 
-    def _left_out(self, point, button, drag=False):
+    def _left_out(self, point, button, drag=False, on_title=False):
         """Why a press of `button` at the screen point is left out of the run, or None: it is
-        judged by the window that shows there, whichever window the event aimed at."""
+        judged by the window that shows there, whichever window the event aimed at.
+        `on_title`: the press is on the middle of a title, away from the title bar's buttons."""
         title, info = self._topmost_at(*point)
+        if title in (MAIN_TITLE, PANEL_TITLE) and not info.client.contains(*point) and not on_title:
+            return "the title bar of the main window or the control panel (its buttons end or hide it)"
         if title == PANEL_TITLE and _inside(info.client, PANEL_EXIT_BUTTON, point):
             return "on the Exit button"
         if title == OPEN_PICTURE_TITLE and (button != 1 or drag):
@@ -803,6 +823,8 @@ class Storm:
             and not self._popup_showing(windows)
             # A notice that shows already may be hidden by its timer at any moment.
             and not (effects[(title, name)][0] == NOTICE_TITLE and self._window(NOTICE_TITLE) is not None)
+            # A minimised window stays minimised: the buttons show a window without raising it.
+            and not self._minimised(effects[(title, name)][0])
         )
         if checked:
             self._drain_x_events()
@@ -836,7 +858,7 @@ class Storm:
         start = (info.frame.x + info.frame.width // 2, info.frame.y + top // 2)
         if not Rect(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT).contains(*start):
             return self._leave_out("a title bar off the screen")
-        why = self._left_out(start, 1, drag=True)  # another window may stand over the title
+        why = self._left_out(start, 1, drag=True, on_title=True)  # another window may stand over it
         if why:
             return self._leave_out(why)
         end = (int(event.x * 1200) + 20, int(event.y * 950) + 5)
