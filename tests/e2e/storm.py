@@ -810,6 +810,10 @@ class Storm:
             info = self._at_home(title)
             x, y = s.visible_centre(info.window_id, control)
             point = (info.client.x + x, info.client.y + y)
+        # Another window may stand over the button: the control panel stays on top of all.
+        why = self._left_out(point, 1)
+        if why:
+            return self._leave_out(why)
         windows = self._windows()
         shows, _ = self._topmost_at(*point)
         effects = {
