@@ -43,7 +43,7 @@ import traceback
 from dataclasses import dataclass
 
 import pyatspi
-from Xlib import X, Xatom
+from Xlib import X, Xatom, error as xerror
 from Xlib.protocol import event as xevent
 
 from accessible import control_at, find_accessible, is_showing, mix_labels, slider_value
@@ -349,8 +349,11 @@ class Storm:
             )
             try:
                 self.session.start()
-                # Answers to pings come to the root window (see _sync_with_program).
-                self.session.root.change_attributes(event_mask=X.StructureNotifyMask)
+                # Answers to pings come to the root window (see _sync_with_program), and new windows are
+                # told of (see _read_x_events).
+                self.session.root.change_attributes(
+                    event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask
+                )
                 self.wm_protocols = self.session._atom("WM_PROTOCOLS")
                 self.net_wm_ping = self.session._atom("_NET_WM_PING")
                 for event in events(self.seed, self.mode):
@@ -575,16 +578,14 @@ class Storm:
     def _check_window(self, title, shows, why):
         """The window shows (or not) within the time-out. The notice's timer runs on from its
         first showing and hides it at its next tick, which may come a moment after it shows:
-        once the notice's window is known, its showing is told by the X server's MapNotify
-        (see `_watch_notice`), which a moment's showing sends too."""
-        if title == NOTICE_TITLE and shows and self.notice_id is not None:
+        its showing is told by the X server's MapNotify (see `_read_x_events`), which a
+        moment's showing sends too."""
+        if title == NOTICE_TITLE and shows:
             condition = self._notice_mapped
         else:
             condition = lambda: (self._window(title) is not None) == shows  # noqa: E731
         try:
             wait_until(condition, UI_TIMEOUT, title)
-            if title == NOTICE_TITLE and shows and self.notice_id is None:
-                self._watch_notice(self._window(NOTICE_TITLE).window_id)
         except TimeoutError:
             raise StormFailure(
                 f"{title!r} {'does not show' if shows else 'still shows'} after {why}; "
@@ -655,8 +656,7 @@ class Storm:
         s.program_args = arguments
         s.start_program()
         self.nodes = None
-        self.notice_id = None
-        self.notice_mapped = False
+        self.mapped = set()
         self.held = set()
         self.lives.append({"events": 0, "warm": None, "end": None, "max growth": 0})
         wait_until(
@@ -989,29 +989,33 @@ class Storm:
             info = self._window(title)
         return info
 
-    def _watch_notice(self, window_id):
-        """Asks the X server for the notice window's map events (see `_check_window`)."""
-        self.session._window(window_id).change_attributes(event_mask=X.StructureNotifyMask)
-        self.notice_id = window_id
-
     def _read_x_events(self):
-        """Keeps the notice's map events that have arrived, and answers to pings."""
+        """Keeps the windows mapped since the last drain, and answers to pings. Every window
+        made on the screen is asked for its own map events as it is made (CreateNotify)."""
         display = self.session.display
         while display.pending_events():
             event = display.next_event()
-            if event.type == X.MapNotify and event.window.id == self.notice_id:
-                self.notice_mapped = True
+            if event.type == X.CreateNotify:
+                # A window gone already is no error.
+                event.window.change_attributes(
+                    event_mask=X.StructureNotifyMask, onerror=xerror.CatchError(xerror.BadWindow)
+                )
+            elif event.type == X.MapNotify:
+                self.mapped.add(event.window.id)
             elif event.type == X.ClientMessage and event.client_type == self.wm_protocols:
                 self.pongs.add(tuple(event.data[1][:2]))
 
     def _drain_x_events(self):
         self._read_x_events()
-        self.notice_mapped = False
+        self.mapped = set()
 
     def _notice_mapped(self):
         """Whether the notice was mapped since the events were last drained, or shows."""
         self._read_x_events()
-        return self.notice_mapped or self._window(NOTICE_TITLE) is not None
+        s = self.session
+        return any(s.title(window) == NOTICE_TITLE for window in self.mapped) or (
+            self._window(NOTICE_TITLE) is not None
+        )
 
     def _sync_with_program(self):
         """Waits until the program has handled the input sent so far: it answers a ping
