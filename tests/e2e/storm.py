@@ -1063,9 +1063,13 @@ class Storm:
         return bool(icons) and s.pointer_grabbed()
 
     def _release_held(self):
+        """Releases the buttons held since a lone press, and waits until the program has
+        handled the release (it may show the notice, which a check that follows must see)."""
         for button in sorted(self.held):
             self.session.release(button)
-        self.held = set()
+        if self.held:
+            self.held = set()
+            self._sync_with_program()
 
     def _clear_modals(self):
         """Closes the file dialog, message boxes and menus, so that a macro starts from the
