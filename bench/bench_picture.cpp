@@ -132,7 +132,7 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Times the opener, the floor and the reduced decode alone on one file, in turn, and prints the
+// Times the opener, the floor and Qt's reduced decode on one file, in turn, and prints the
 // figures and targets.
 bool Compare(const QString& path, int runs) {
     // One uncounted run of each, then the three in turn, rotating which goes first.
