@@ -274,6 +274,11 @@ class TextBoxesTest(unittest.TestCase):
                 s.click_control(opener, button)
                 window_id = windows[title] = s.wait_for_window(title, UI_TIMEOUT).window_id
                 wait_until(lambda: s.active_window() == window_id, UI_TIMEOUT, f"{title!r} to take the focus")
+                # A window still being placed moves under a held button, and that selects text
+                # which the middle click would then rightly paste.
+                s.wait_for_stable_windows(
+                    lambda infos: any(i.window_id == window_id for i in infos), timeout=UI_TIMEOUT
+                )
                 before = self.text_of(title)
                 s.click_client(window_id, 60, 60)
                 s.press_keys("Control_L", "v")
