@@ -220,7 +220,7 @@ class ExtendedTest(unittest.TestCase):
         width, height, pixel = blocks(PASTED_COLOURS, BLOCK_WIDTH, 50)
         pasted = write_png(os.path.join(self.folder.name, "pasted.png"), width, height, pixel)
         xclip = subprocess.Popen(
-            ["xclip", "-selection", "clipboard", "-t", "image/png", "-i", pasted],
+            ["xclip", "-quiet", "-selection", "clipboard", "-t", "image/png", "-i", pasted],
             env=s.env,
             stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL,
