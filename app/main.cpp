@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "common/DisplayServer.h"
 #include "platform/DisplayRequired.h"
+#include "platform/FontConfigWarmUp.h"
 #include "platform/TApplication.h"
 
 #include <QApplication>
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
         return std::fflush(stream) == 0 ? request.exitStatus : 1;
     }
 
+    // The font configuration loads on another core while the toolkit connects to the display.
+    platform::FontConfigWarmUp fonts;
     display::PreferX11OverWayland();
     // The toolkit sees only the program's name: every argument has been read above, and a
     // picture's name must never be taken for one of the toolkit's own options.
@@ -32,6 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication toolkit(toolkitArgc, argv);
     display.reset();
     TApplication application;
+    fonts.Wait();
     StartProgram(application);
     if (request.extended) {
         extended::Start(request.picture);

@@ -4,6 +4,7 @@
 #include "WidgetTestHelpers.h"
 
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -141,6 +142,10 @@ void TestSpine::controlPanelAtStart() {
     QCOMPARE(Form2->Label1->font().pixelSize(), 21);
     QCOMPARE(Form2->Label6->font().pixelSize(), 16);
     QVERIFY(Form2->GroupBox2->font().bold());
+    // The stored family is not installed here: the text shows in the family of the same
+    // narrow metrics that the layouts were made for.
+    QCOMPARE(QFontInfo(Form2->Label5->font()).family(), QStringLiteral("Liberation Sans"));
+    QCOMPARE(QFontInfo(Form2->GroupBox2->font()).family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(Form2->GroupBox2->FontColor(), clRed);
     QCOMPARE(Form2->Label9->palette().color(QPalette::Window), QColor(Qt::black));
     QCOMPARE(Form2->Label9->palette().color(QPalette::WindowText), QColor(Qt::white));
