@@ -254,12 +254,15 @@ class TextBoxesTest(unittest.TestCase):
         cls.panel_id = [info for info in windows if info.title == PANEL_TITLE][0].window_id
         cls.application = s.accessible_application()
 
-    def text_of(self, title):
+    def text_box(self, title):
         windows = [child for child in self.application if child is not None and child.name == title]
         self.assertEqual(len(windows), 1, f"windows named {title!r}")
         texts = pyatspi.findAllDescendants(windows[0], lambda node: node.getRole() == pyatspi.ROLE_TEXT)
         self.assertEqual(len(texts), 1, f"text boxes of {title!r}")
-        text = texts[0].queryText()
+        return texts[0]
+
+    def text_of(self, title):
+        text = self.text_box(title).queryText()
         return text.getText(0, text.characterCount)
 
     def test_empty_clipboard_and_selection_paste_nothing_and_text_pastes(self):
@@ -274,13 +277,20 @@ class TextBoxesTest(unittest.TestCase):
                 s.click_control(opener, button)
                 window_id = windows[title] = s.wait_for_window(title, UI_TIMEOUT).window_id
                 wait_until(lambda: s.active_window() == window_id, UI_TIMEOUT, f"{title!r} to take the focus")
-                # A window still being placed moves under a held button, and that selects text
-                # which the middle click would then rightly paste.
                 s.wait_for_stable_windows(
                     lambda infos: any(i.window_id == window_id for i in infos), timeout=UI_TIMEOUT
                 )
+                # The text is the window's first control and takes the keys without a click. A
+                # left press there would leave an anchor that any later move with the button
+                # seen as held extends into a selection, which the middle click then rightly
+                # pastes: it happened in two of four full test runs.
+                text = self.text_box(title)
+                wait_until(
+                    lambda: text.getState().contains(pyatspi.STATE_FOCUSED),
+                    UI_TIMEOUT,
+                    f"the text of {title!r} to take the keys",
+                )
                 before = self.text_of(title)
-                s.click_client(window_id, 60, 60)
                 s.press_keys("Control_L", "v")
                 s.click_client(window_id, 60, 80, button=2)
                 time.sleep(QUIET_SECONDS)
