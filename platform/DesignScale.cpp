@@ -39,6 +39,7 @@ QStringList FamiliesToAsk(const QStringList& requested) {
     if (!families.contains(narrow)) {
         families.append(narrow);
     }
+    // The narrow family is a real family's name, with no alias to resolve.
     static const bool narrowInstalled =
         QFontDatabase::families().contains(narrow, Qt::CaseInsensitive);
     if (!narrowInstalled) {

@@ -443,6 +443,11 @@ class Storm:
         named.sort(key=lambda entry: entry[0])
         return [(name, info) for _, name, info in named]
 
+    def _managed_windows(self):
+        """The showing windows that the window manager frames: those a user can move, close
+        and give keys to."""
+        return [(name, info) for name, info in self._windows() if info.managed]
+
     def _pick(self, fraction, windows):
         if not windows:
             return None, None
@@ -768,7 +773,7 @@ class Storm:
     def _do_key(self, event):
         s = self.session
         keys = event.detail
-        windows = [(t, i) for t, i in self._windows() if i.managed]
+        windows = self._managed_windows()
         if keys == ALT_F4:
             # Closing the main window ends the program: Alt+F4 goes to another window only.
             windows = [(t, i) for t, i in windows if t != MAIN_TITLE]
@@ -840,8 +845,7 @@ class Storm:
 
     def _do_window_move(self, event):
         s = self.session
-        windows = [(t, i) for t, i in self._windows() if i.managed]
-        title, info = self._pick(event.pick, windows)
+        title, info = self._pick(event.pick, self._managed_windows())
         if info is None:
             return "no window"
         place = (int(event.x * 1000) - 100, int(event.y * 900))
@@ -850,8 +854,7 @@ class Storm:
 
     def _do_title_bar_drag(self, event):
         s = self.session
-        windows = [(t, i) for t, i in self._windows() if i.managed]
-        title, info = self._pick(event.pick, windows)
+        title, info = self._pick(event.pick, self._managed_windows())
         if info is None:
             return "no window"
         self._release_held()
