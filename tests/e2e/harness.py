@@ -42,6 +42,8 @@ START_TIMEOUT = 15
 UI_TIMEOUT = 10
 EXIT_TIMEOUT = 10
 QUIET_SECONDS = 1.0
+# How long a click holds its button down: a hand's click takes tens of milliseconds.
+CLICK_HOLD_SECONDS = 0.05
 
 
 # What a sanitizer, the C++ run time or Qt write when something has gone badly wrong.
@@ -754,7 +756,15 @@ class Session:
 
     def click(self, x, y, button=1):
         self.move_pointer(x, y)
+        self.click_here(button)
+
+    def click_here(self, button=1):
+        """Presses and releases the button where the pointer is, holding it down a moment as
+        a hand does. A press and a release sent in the same instant sometimes reach the program
+        as a press alone when the window manager takes the press first (its click to focus):
+        the program then sees the button held, and a move selects or a button never clicks."""
         self.press(button)
+        time.sleep(CLICK_HOLD_SECONDS)
         self.release(button)
 
     def press_keys(self, *keysym_names):

@@ -716,8 +716,7 @@ class Storm:
             and not self._modal_showing(windows_before)
             and not self._popup_showing(windows_before)
         )
-        s.press(event.button)
-        s.release(event.button)
+        s.click_here(event.button)
         if reaches_picture:
             self._check_mix_after_click(point)
         return title

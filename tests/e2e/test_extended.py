@@ -206,8 +206,7 @@ class ExtendedTest(unittest.TestCase):
             wait_until(
                 lambda: self.current_box.description == description, UI_TIMEOUT, f"hover over {colour}"
             )
-            s.press(1)
-            s.release(1)
+            s.click_here()
             expected = expected_mix_labels(colour, quality)
             try:
                 wait_until(lambda: mix_labels(self.mix_box) == expected, UI_TIMEOUT, f"the mix of {colour}")

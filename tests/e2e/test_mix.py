@@ -189,8 +189,7 @@ class MixTest(unittest.TestCase):
         once they are the expected ones, or after the time-out."""
         s = self.session
         s.move_pointer(*self.screen_point(picture_point))
-        s.press(button)
-        s.release(button)
+        s.click_here(button)
         try:
             wait_until(lambda: self.mix_labels() == expected_labels, UI_TIMEOUT, "the mix labels")
         except TimeoutError:
