@@ -18,6 +18,8 @@ import tempfile
 import threading
 import unittest
 
+from skips import skip
+
 MIX = os.environ["TINTAVO_MIX"]
 EXAMPLES = os.environ["TINTAVO_MIX_EXAMPLES"]
 VERSION = os.environ["TINTAVO_VERSION"]
@@ -476,7 +478,7 @@ class DecimalSeparator(unittest.TestCase):
 
     def test_comma_locale(self):
         if self.comma is None:
-            self.skipTest("localedef could not make de_DE.UTF-8")
+            skip("localedef could not make de_DE.UTF-8 (the locales package)")
         grey = run("128", "128", "128", env=self.comma)
         self.assertEqual(grey.returncode, 0, grey.stderr)
         self.assertIn("  black: 1,66 parts\n", grey.stdout)

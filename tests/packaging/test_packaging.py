@@ -19,6 +19,8 @@ import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
+from skips import require_tools, skip
+
 BUILD_DIR = os.environ["TINTAVO_BUILD_DIR"]
 CMAKE = os.environ["TINTAVO_CMAKE"]
 CPACK = os.environ["TINTAVO_CPACK"]
@@ -50,6 +52,20 @@ EXPECTED_FILES = (
     CHANGELOG,
 )
 EXECUTABLES = (PROGRAM, MIX_TOOL)
+# The package tools these checks run: CI's own group of packages, not the tests'.
+PACKAGE_TOOLS = (
+    "desktop-file-validate",
+    "appstreamcli",
+    "dpkg-deb",
+    "dpkg-shlibdeps",
+    "file",
+    "lintian",
+    "groff",
+)
+
+
+def setUpModule():
+    require_tools(*PACKAGE_TOOLS)
 
 
 def run(command, timeout=120, **options):
@@ -246,7 +262,7 @@ class DebianPackage(TreeChecks, unittest.TestCase):
         if "Unable to locate package" in result.stdout + result.stderr or (
             result.returncode != 0 and not os.listdir("/var/lib/apt/lists")
         ):
-            self.skipTest("no package lists: run apt-get update")
+            skip("no package lists: run apt-get update")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         installed = {line.split()[1] for line in result.stdout.splitlines() if line.startswith("Inst ")}
         for package in ("tintavo", "libqt6widgets6", "libqt6gui6", "fonts-liberation2"):

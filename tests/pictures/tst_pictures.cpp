@@ -12,7 +12,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using pictures::OpenedPicture;
@@ -146,6 +148,42 @@ QByteArray WithThumbnail(const QByteArray& jpeg, const QByteArray& thumbnail) {
 
 QByteArray FirstHalf(const QByteArray& bytes) {
     return bytes.left(bytes.size() / 2);
+}
+
+// The reason OpenPictureFile gives for `path` in a child process that runs as the unprivileged
+// user nobody (uid and gid 65534), or a description of what went wrong instead.
+QString ReasonOpenedAsNobody(const QString& path) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        return QStringLiteral("pipe failed");
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+            ::geteuid() == 0) {
+            ::_exit(3);
+        }
+        const OpenedPicture opened = OpenPictureFile(path);
+        const QByteArray reason =
+            opened.bitmap.isNull() ? opened.reason.toUtf8() : QByteArray("(opened)");
+        const bool written =
+            ::write(pipe_ends[1], reason.constData(), size_t(reason.size())) == reason.size();
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(pipe_ends[1]);
+    QByteArray reason;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+        reason.append(buffer, got);
+    }
+    ::close(pipe_ends[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return QStringLiteral("the unprivileged child failed (status %1)").arg(status);
+    }
+    return QString::fromUtf8(reason);
 }
 
 } // namespace
@@ -514,7 +552,12 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, reason);
         if (QByteArray(QTest::currentDataTag()) == "no permission to read" && ::geteuid() == 0) {
-            QSKIP("root reads every file");
+            // Root reads every file, so the file is opened by a child that has given root up.
+            QVERIFY(QFile::setPermissions(
+                dir_.path(), QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther |
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(ReasonOpenedAsNobody(path), reason);
+            return;
         }
         const OpenedPicture opened = OpenPictureFile(path);
         QCOMPARE(opened.reason, reason);
