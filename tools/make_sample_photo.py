@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Paints a small landscape, sky, sun, hills and a lake, as a stand-in for a reference photo
-in the README's tour. Usage: tools/make_sample_photo.py OUTPUT.png"""
+in the tour (docs/tour.md). Usage: tools/make_sample_photo.py OUTPUT.png"""
 
 import math
 import os

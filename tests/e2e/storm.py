@@ -97,7 +97,7 @@ MODES = {"plain": [], "extended": ["--extended"]}
 # WARM_UP_EVENTS events of the life). Under AddressSanitizer freed memory waits in a
 # quarantine before it is reused (256 MiB by default), which would hide any growth below
 # that; the storm gives the program a smaller one, still far more than one event frees. The
-# bound is chosen from measured runs (see the README).
+# bound is chosen from measured runs (see docs/reliability.md).
 ASAN_QUARANTINE_MIB = 64
 RSS_GROWTH_BOUND_KIB = 200 * 1024
 WARM_UP_EVENTS = 60

@@ -14,7 +14,7 @@ from storm import ALT_F4, MODES, PRESSING_KEYS, events
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 # (mode, seed, events): about a minute each on the 2-core development machine under the
-# sanitizers (see the README).
+# sanitizers (see docs/reliability.md).
 SHORT_RUNS = [("plain", 14, 1200), ("extended", 14, 420)]
 
 
