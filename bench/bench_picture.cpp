@@ -2,9 +2,9 @@
 // libjpeg-turbo's own reduced decode (its DCT scaling, called directly, straight into the
 // pixels of an image) followed by a smooth scale to the same size: what any JPEG shown at this
 // size costs, so the ratio is the opener's overhead. A full decode followed by the same smooth
-// scale is timed beside them. All three in the same run: the median time of each, the ratios,
-// and the peak memory each adds, measured in a fresh child process as the growth of its peak
-// resident set (VmHWM).
+// scale is timed beside them. All three in the same run: the median CPU time of each (wall
+// clock beside it), the ratios, and the peak memory each adds, measured in a fresh child process as
+// the growth of its peak resident set (VmHWM).
 //   bench_picture [--runs N]   (default 7)
 #include "pictures/Picture.h"
 
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <jpeglib.h>
@@ -163,6 +164,14 @@ double PeakMiB(const QString& name, const QString& path) {
     return child.readAllStandardOutput().trimmed().toLongLong() / 1024.0;
 }
 
+// CPU time of every thread of the process (Qt's smooth scaling may use several), which time
+// spent waiting for a core on a shared machine does not inflate.
+double ProcessCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -175,27 +184,35 @@ bool Compare(const QString& path, int runs) {
     const QString cases[] = {QStringLiteral("open"), QStringLiteral("floor"),
                              QStringLiteral("full")};
     std::vector<double> times[3];
+    std::vector<double> wallTimes[3];
     for (int run = -1; run < runs; ++run) {
         for (int turn = 0; turn < 3; ++turn) {
             const int which = (turn + std::max(run, 0)) % 3;
             QElapsedTimer timer;
             timer.start();
+            const double cpuBefore = ProcessCpuMs();
             if (!RunCase(cases[which], path)) {
                 std::fprintf(stderr, "the photo did not open\n");
                 return false;
             }
             if (run >= 0) {
-                times[which].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+                times[which].push_back(ProcessCpuMs() - cpuBefore);
+                wallTimes[which].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             }
         }
     }
     const double openMs = Median(times[0]);
     const double floorMs = Median(times[1]);
     const double fullMs = Median(times[2]);
+    std::printf("wall clock: OpenPictureFile %.1f ms = %.2f x the floor (%.1f ms), full decode "
+                "%.1f ms\n",
+                Median(wallTimes[0]), Median(wallTimes[0]) / Median(wallTimes[1]),
+                Median(wallTimes[1]), Median(wallTimes[2]));
     const double openPeak = PeakMiB(QStringLiteral("open"), path);
     const double floorPeak = PeakMiB(QStringLiteral("floor"), path);
     const double fullPeak = PeakMiB(QStringLiteral("full"), path);
-    std::printf("libjpeg-turbo's reduced decode and smooth scale (floor): %.1f ms\n", floorMs);
+    std::printf("CPU time: libjpeg-turbo's reduced decode and smooth scale (floor): %.1f ms\n",
+                floorMs);
     std::printf("OpenPictureFile to the fitted bitmap: %.1f ms = %.2f x the floor, "
                 "%.2f x a full decode and smooth scale (%.1f ms)\n",
                 openMs, openMs / floorMs, openMs / fullMs, fullMs);
