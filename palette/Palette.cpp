@@ -43,11 +43,12 @@ void WriteRun(Byte* row, const Row& templateRow, int first, int last, int channe
     }
     const Byte* from = templateRow.data();
     const Byte* mask = kChannelMasks[static_cast<std::size_t>(channel)].data();
+    // The value in every byte, as one vector operation (a broadcast). Filling the sixteen
+    // lanes one by one in a loop is what GCC at -O3 unrolls into sixteen separate lane
+    // inserts, each through a store and reload of the whole vector on the stack, which
+    // made the draw three to four times slower than at -O2.
     const Byte byte = static_cast<Byte>(value);
-    Chunk spread;
-    for (std::size_t k = 0; k < kChunk; ++k) {
-        spread[k] = byte;
-    }
+    const Chunk spread = Chunk{} + byte;
     std::size_t i = std::size_t{3} * static_cast<std::size_t>(first);
     const std::size_t end = std::size_t{3} * (static_cast<std::size_t>(last) + 1);
     for (; i + kChunk <= end; i += kChunk) {

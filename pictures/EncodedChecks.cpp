@@ -159,7 +159,11 @@ JpegLayout ReadJpegLayout(Bytes data) {
                 const std::uint8_t sampling = segment[6 + 3 * static_cast<std::size_t>(i) + 1];
                 components[static_cast<std::size_t>(i)] = {std::max(1, sampling >> 4),
                                                            std::max(1, sampling & 0x0F)};
+                layout.sampling[static_cast<std::size_t>(i)] = {
+                    components[static_cast<std::size_t>(i)].horizontalSampling,
+                    components[static_cast<std::size_t>(i)].verticalSampling};
             }
+            layout.componentCount = componentCount;
         } else if (code == 0xDA) {
             if (!firstScanSeen && !segment.empty()) {
                 separateScans = segment[0] < componentCount;
@@ -173,6 +177,59 @@ JpegLayout ReadJpegLayout(Bytes data) {
             CoefficientBufferBytes(layout.width, layout.height, components.data(), componentCount);
     }
     return layout;
+}
+
+JpegScale JpegDecodeScale(const JpegLayout& layout, int shownWidth, int shownHeight,
+                          std::int64_t maxDecodedPixels) {
+    const std::int64_t width = std::max(1, layout.width);
+    const std::int64_t height = std::max(1, layout.height);
+    const std::int64_t shownW = std::clamp<std::int64_t>(shownWidth, 1, width);
+    const std::int64_t shownH = std::clamp<std::int64_t>(shownHeight, 1, height);
+    int maxH = 1;
+    int maxV = 1;
+    for (int i = 0; i < layout.componentCount; ++i) {
+        maxH = std::max(maxH, layout.sampling[static_cast<std::size_t>(i)].horizontal);
+        maxV = std::max(maxV, layout.sampling[static_cast<std::size_t>(i)].vertical);
+    }
+    // At m eighths the luma has a sample every 8 / m pixels of the JPEG; a shown pixel
+    // covers width / shownW of them.
+    const auto lumaCovers = [&](std::int64_t m) {
+        return 8 * shownW <= width * m && 8 * shownH <= height * m;
+    };
+    const auto everyComponentCovers = [&](std::int64_t m) {
+        for (int i = 0; i < layout.componentCount; ++i) {
+            const JpegLayout::Sampling c = layout.sampling[static_cast<std::size_t>(i)];
+            // libjpeg's choice of a component's scaled DCT size: doubled from the luma's while
+            // the sampling ratios in both directions allow it, up to 8.
+            std::int64_t size = m;
+            while (size < 8 && (maxH * m) % (c.horizontal * size * 2) == 0 &&
+                   (maxV * m) % (c.vertical * size * 2) == 0) {
+                size *= 2;
+            }
+            // Its samples are 8 · max / (sampling · size) pixels of the JPEG apart.
+            if (8 * maxH * shownW > width * c.horizontal * size ||
+                8 * maxV * shownH > height * c.vertical * size) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto decodedPixels = [&](std::int64_t m) {
+        return ((width * m + 7) / 8) * ((height * m + 7) / 8);
+    };
+    JpegScale scale;
+    scale.lumaEighths = 1;
+    while (scale.lumaEighths < 8 && !lumaCovers(scale.lumaEighths)) {
+        ++scale.lumaEighths;
+    }
+    scale.eighths = scale.lumaEighths;
+    while (scale.eighths < 8 && !everyComponentCovers(scale.eighths)) {
+        ++scale.eighths;
+    }
+    while (scale.eighths > scale.lumaEighths && decodedPixels(scale.eighths) > maxDecodedPixels) {
+        --scale.eighths;
+    }
+    return scale;
 }
 
 bool BmpPixelsPresent(Bytes data) {

@@ -6,6 +6,7 @@
 // would spend unbounded memory on, and the names of formats that this program cannot read.
 // Standard library only.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -23,10 +24,33 @@ struct JpegLayout {
     // Bytes that libjpeg keeps for the whole picture's coefficients when it cannot decode
     // in one pass (progressive, or components in separate scans); 0 when it decodes in one.
     std::int64_t coefficientBufferBytes = 0;
+    // The frame's components (at most libjpeg's 10) and their sampling factors.
+    struct Sampling {
+        int horizontal = 1;
+        int vertical = 1;
+    };
+    int componentCount = 0;
+    std::array<Sampling, 10> sampling{};
 };
 
 bool LooksLikeJpeg(Bytes data);
 JpegLayout ReadJpegLayout(Bytes data);
+
+// The sizes, in eighths (1 to 8), at which libjpeg can decode a JPEG that will be shown at
+// shownWidth × shownHeight (in its stored orientation, no larger than the JPEG).
+struct JpegScale {
+    // The smallest at which the luma has a sample for each shown pixel in each direction.
+    int lumaEighths = 8;
+    // The smallest at which every component also has: libjpeg scales a subsampled
+    // component's DCT less than the luma's where its sampling allows it (4:2:0 keeps full
+    // chroma at one eighth); where it does not (4:2:2, 4:4:0, 4:1:1), the chroma of a decode
+    // at the luma's size would be coarser than the shown pixels, upsampled into colour
+    // fringes, so such a JPEG is decoded larger. Capped so that the decoded size stays within
+    // maxDecodedPixels, but never below lumaEighths.
+    int eighths = 8;
+};
+JpegScale JpegDecodeScale(const JpegLayout& layout, int shownWidth, int shownHeight,
+                          std::int64_t maxDecodedPixels);
 
 // False for an uncompressed BMP whose rows end beyond the data. True for any other BMP
 // (including compressed ones, whose decoder reports a short read itself) and for non-BMPs.

@@ -1,18 +1,15 @@
 #include "pictures/Picture.h"
 
 #include "pictures/EncodedChecks.h"
-#include "pictures/JpegEighth.h"
 
 #include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,42 +90,6 @@ OpenedPicture ToBitmap(QImage image) {
     return {std::move(canvas).convertToFormat(QImage::Format_RGB888), QString()};
 }
 
-// The picture turned upright as its EXIF orientation says (as QImageReader's automatic
-// transformation does): mirrored and flipped first, then turned a quarter clockwise.
-QImage Upright(QImage image, QImageIOHandler::Transformations transformation) {
-    const bool mirror = transformation.testFlag(QImageIOHandler::TransformationMirror);
-    const bool flip = transformation.testFlag(QImageIOHandler::TransformationFlip);
-    if (mirror || flip) {
-        image = std::move(image).mirrored(mirror, flip);
-    }
-    if (transformation.testFlag(QImageIOHandler::TransformationRotate90)) {
-        image = image.transformed(QTransform().rotate(90));
-    }
-    return image;
-}
-
-// A large JPEG decoded at one eighth of its size from its DC coefficients, upright and in
-// its colour space; null when it is of a kind that decoder does not take.
-QImage DecodeEighth(Bytes data, QImageIOHandler::Transformations transformation) {
-    const std::optional<EighthImage> eighth = DecodeJpegEighth(data);
-    if (!eighth) {
-        return QImage();
-    }
-    QImage image(eighth->width, eighth->height, QImage::Format_RGB32);
-    for (int y = 0; y < eighth->height; ++y) {
-        std::memcpy(image.scanLine(y),
-                    eighth->pixels.data() +
-                        static_cast<std::size_t>(y) * static_cast<std::size_t>(eighth->width),
-                    static_cast<std::size_t>(eighth->width) * sizeof(std::uint32_t));
-    }
-    if (!eighth->iccProfile.empty()) {
-        image.setColorSpace(QColorSpace::fromIccProfile(
-            QByteArray(reinterpret_cast<const char*>(eighth->iccProfile.data()),
-                       static_cast<qsizetype>(eighth->iccProfile.size()))));
-    }
-    return Upright(std::move(image), transformation);
-}
-
 OpenedPicture Decode(const QByteArray& bytes) {
     if (bytes.isEmpty()) {
         return Failure(kEmpty);
@@ -139,6 +100,7 @@ OpenedPicture Decode(const QByteArray& bytes) {
     const Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                      static_cast<std::size_t>(bytes.size()));
     const bool jpeg = LooksLikeJpeg(data);
+    const JpegLayout layout = jpeg ? ReadJpegLayout(data) : JpegLayout();
 
     // Process-wide in Qt; set before every decode so that nothing else lifts it.
     QImageReader::setAllocationLimit(kAllocationLimitMiB);
@@ -152,8 +114,6 @@ OpenedPicture Decode(const QByteArray& bytes) {
     // are held by the allocation limit alone.
     const QSize stored = reader.size();
     QSize upright = stored;
-    // Whether one eighth of the picture still covers its fitted size.
-    bool eighthCovers = false;
     if (stored.isValid()) {
         if (stored.isEmpty()) {
             return Failure(kNoPixels);
@@ -169,12 +129,21 @@ OpenedPicture Decode(const QByteArray& bytes) {
                 return Failure(TooLarge(upright));
             }
             // libjpeg decodes at 1/8 to 8/8 of the size, just above the fitted size, and Qt
-            // scales the rest of the way smoothly: the full size is never in memory.
+            // scales the rest of the way smoothly: the full size is never in memory. Every
+            // JPEG goes this way, so its colours are libjpeg's own at that size.
             if (fitted != upright) {
-                const QSize scaled = transposed ? fitted.transposed() : fitted;
-                reader.setScaledSize(scaled);
-                eighthCovers = (stored.width() + 7) / 8 >= scaled.width() &&
-                               (stored.height() + 7) / 8 >= scaled.height();
+                const QSize shown = transposed ? fitted.transposed() : fitted;
+                const JpegScale scale = JpegDecodeScale(layout, shown.width(), shown.height(),
+                                                        kAllocationLimitMiB * kMiB / 4);
+                if (scale.eighths == scale.lumaEighths) {
+                    reader.setScaledSize(shown);
+                } else if (scale.eighths < 8) {
+                    // Where the chroma needs a larger decode, that size is asked for, rounded
+                    // down so that Qt (which decodes at the eighths just above the size it is
+                    // asked for) takes no more; the bitmap's smooth scaling does the rest.
+                    reader.setScaledSize({std::max(1, stored.width() * scale.eighths / 8),
+                                          std::max(1, stored.height() * scale.eighths / 8)});
+                }
             }
         } else if (!WithinAllocationLimit(stored, reader.imageFormat())) {
             return Failure(TooLarge(upright));
@@ -183,7 +152,6 @@ OpenedPicture Decode(const QByteArray& bytes) {
     // A JPEG, an uncompressed BMP, a GIF or an XBM cut short decodes without an error, its
     // missing part grey or black: refuse it rather than show it as the picture.
     if (jpeg) {
-        const JpegLayout layout = ReadJpegLayout(data);
         if (!layout.complete) {
             return Failure(kDamaged);
         }
@@ -196,15 +164,6 @@ OpenedPicture Decode(const QByteArray& bytes) {
         return Failure(kDamaged);
     }
 
-    // At one eighth, libjpeg still decodes every coefficient; a decoder that only skips the
-    // ones an eighth does not need takes about half as long. It takes the common kinds of
-    // JPEG; the others, and any it cannot decode cleanly, go to libjpeg.
-    if (eighthCovers) {
-        QImage eighth = DecodeEighth(data, reader.transformation());
-        if (!eighth.isNull()) {
-            return ToBitmap(std::move(eighth));
-        }
-    }
     QImage image = reader.read();
     if (image.isNull()) {
         if (reader.error() == QImageReader::UnsupportedFormatError) {

@@ -1,10 +1,7 @@
-// Writes the seeds of the two picture fuzz targets into SEEDS/picture and SEEDS/jpegeighth:
-// for the opener, a tiny picture in each format it reads and the variants that take other
-// paths through it (transparency, a colour profile, an EXIF orientation, progressive JPEG);
-// for the decoder of JPEGs at one eighth, a small JPEG of each kind it takes (chroma
-// sampling, greyscale, restart markers, a colour profile) and one it declines.
+// Writes the seeds of the picture fuzz target into SEEDS/picture: a tiny picture in each
+// format the opener reads and the variants that take other paths through it (transparency, a
+// colour profile, an EXIF orientation, progressive JPEG).
 //   make_picture_seeds tests/fuzz/seeds
-#include "JpegSamples.h"
 #include "SamplePictures.h"
 
 #include <QColorSpace>
@@ -73,25 +70,5 @@ int main(int argc, char** argv) {
                                   {"picture.xpm", samples::Encoded(picture, "xpm")},
                               });
 
-    // Large enough for a few MCUs in each direction.
-    QImage larger(40, 24, QImage::Format_RGB32);
-    for (int y = 0; y < larger.height(); ++y) {
-        for (int x = 0; x < larger.width(); ++x) {
-            larger.setPixel(x, y, qRgb(x * 6, y * 10, 200 - x * 4));
-        }
-    }
-    QImage largerP3 = larger;
-    largerP3.setColorSpace(QColorSpace::DisplayP3);
-    const bool eighth = Write(
-        QDir(seeds.filePath(QStringLiteral("jpegeighth"))),
-        {
-            {"qt-420.jpg", samples::Encoded(larger, "jpeg", 50)},
-            {"444.jpg", samples::LibjpegEncoded(larger, {.lumaH = 1, .lumaV = 1, .quality = 50})},
-            {"422.jpg", samples::LibjpegEncoded(larger, {.lumaH = 2, .lumaV = 1, .quality = 50})},
-            {"grey.jpg", samples::LibjpegEncoded(larger, {.space = JCS_GRAYSCALE, .quality = 50})},
-            {"restart.jpg", samples::LibjpegEncoded(larger, {.restartInterval = 2, .quality = 50})},
-            {"display-p3.jpg", samples::Encoded(largerP3, "jpeg", 50)},
-            {"progressive.jpg", samples::Encoded(larger, "jpeg", 50, true)},
-        });
-    return opener && eighth ? 0 : 1;
+    return opener ? 0 : 1;
 }
