@@ -14,23 +14,6 @@ namespace cli {
 
 namespace {
 
-// "#RRGGBB".
-std::array<char, 7> HexDigits(TColor color) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto digit = [&](int shift) { return kDigits[color.value >> shift & 0xF]; };
-    // $00BBGGRR: red is the lowest byte.
-    return {'#', digit(4), digit(0), digit(12), digit(8), digit(20), digit(16)};
-}
-
-std::string HexText(TColor color) {
-    const std::array<char, 7> digits = HexDigits(color);
-    return {digits.data(), digits.size()};
-}
-
-std::string Parts(std::string_view count) {
-    return std::string(count) + (count == "1" ? " part" : " parts");
-}
-
 // A whole-number label: shown or not, and its n.
 nlohmann::ordered_json JsonWholeLabel(std::string_view paint, bool shown, float part) {
     nlohmann::ordered_json label;
@@ -58,78 +41,8 @@ void AppendCsvText(std::string& out, std::string_view text) {
 
 } // namespace
 
-Recipe WorkOut(TColor color, int quality, std::string_view decimalSeparator) {
-    const mixing::ChannelOrder order = mixing::OrderChannels(color);
-    Recipe recipe{color,
-                  quality,
-                  order,
-                  mixing::Describe(order.MaxChannel, order.MidChannel, order.MinChannel, quality,
-                                   decimalSeparator),
-                  false,
-                  {}};
-    recipe.onlyBlack = recipe.mix.black && mixing::IsOnlyBlack(recipe.mix.parts);
-    if (recipe.onlyBlack) {
-        recipe.blackText = std::to_string(quality);
-    } else if (recipe.mix.black) {
-        // The digits of the label itself, which are worked out only once that way.
-        static const std::string kMarked = mixing::BlackCaption("|");
-        static const std::size_t kHead = kMarked.find('|');
-        static const std::size_t kAround = kMarked.size() - 1;
-        const std::string& caption = *recipe.mix.black;
-        recipe.blackText.assign(caption, kHead, caption.size() - kAround);
-    }
-    return recipe;
-}
-
-std::string_view PaintName(TColor paint) {
-    using namespace mixing;
-    if (paint == kPaintRed) {
-        return "red";
-    }
-    if (paint == kPaintGreen) {
-        return "green";
-    }
-    if (paint == kPaintBlue) {
-        return "blue";
-    }
-    if (paint == kPaintYellow) {
-        return "yellow";
-    }
-    if (paint == kPaintMagenta) {
-        return "magenta";
-    }
-    if (paint == kPaintCyan) {
-        return "cyan";
-    }
-    return {};
-}
-
 std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
-    const TColor color = recipe.color;
-    std::string text = name.empty() ? "" : TerminalSafe(name) + "\n";
-    text += "R " + std::to_string(color.Red()) + ", G " + std::to_string(color.Green()) + ", B " +
-            std::to_string(color.Blue()) + " (" + HexText(color) + ") at quality " +
-            std::to_string(recipe.quality) + ":\n";
-    const auto wholeLine = [&](std::string_view label, float part) {
-        text += "  " + std::string(label) + ": " + Parts(std::to_string(mixing::RoundPart(part))) +
-                "\n";
-    };
-    if (recipe.mix.primary) {
-        wholeLine("primary " + std::string(PaintName(recipe.order.PrimaryColor)),
-                  recipe.mix.parts.primary);
-    }
-    if (recipe.mix.secondary) {
-        wholeLine("secondary " + std::string(PaintName(recipe.order.SecondaryColor)),
-                  recipe.mix.parts.secondary);
-    }
-    if (recipe.mix.black) {
-        text += "  black: " + Parts(recipe.blackText) + (recipe.onlyBlack ? " (only black)" : "") +
-                "\n";
-    }
-    if (recipe.mix.white) {
-        wholeLine("white", recipe.mix.parts.white);
-    }
-    return text;
+    return (name.empty() ? "" : TerminalSafe(name) + "\n") + mixing::RecipeLines(recipe);
 }
 
 std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty) {
@@ -143,7 +56,7 @@ std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty)
     json["color"] = {{"red", color.Red()},
                      {"green", color.Green()},
                      {"blue", color.Blue()},
-                     {"hex", HexText(color)}};
+                     {"hex", mixing::HexText(color)}};
     json["quality"] = recipe.quality;
     json["shares"] = {{"primary", share(shares.primary)},
                       {"secondary", share(shares.secondary)},
@@ -190,7 +103,7 @@ void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view na
     };
     const TColor color = recipe.color;
     put(",");
-    const std::array<char, 7> hex = HexDigits(color);
+    const std::array<char, 7> hex = mixing::HexDigits(color);
     put({hex.data(), hex.size()});
     for (const int value : {color.Red(), color.Green(), color.Blue(), recipe.quality}) {
         put(",");

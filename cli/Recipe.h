@@ -2,6 +2,7 @@
 
 #include "common/TColor.h"
 #include "mixing/Mixing.h"
+#include "mixing/Recipe.h"
 
 #include <string>
 #include <string_view>
@@ -10,29 +11,16 @@
 // program's control panel, and its three printed forms. Names are written safely in each.
 namespace cli {
 
-inline constexpr int kMinQuality = 10;
-inline constexpr int kMaxQuality = 100;
+inline constexpr int kMinQuality = mixing::kMinQuality;
+inline constexpr int kMaxQuality = mixing::kMaxQuality;
 inline constexpr int kDefaultQuality = 10;
 
-// What the control panel's four part labels would show for a colour at a quality.
-struct Recipe {
-    TColor color;
-    int quality = kDefaultQuality;
-    mixing::ChannelOrder order;
-    mixing::MixCaptions mix;
-    bool onlyBlack = false;
-    std::string blackText; // d, or the whole quality when only black shows; empty if hidden
-};
-
-// The black text uses `decimalSeparator`, as the control panel uses the user's.
-Recipe WorkOut(TColor color, int quality, std::string_view decimalSeparator);
-
-// The paint's name ("red" ... "cyan"); empty for a colour that is not one of the six paints.
-std::string_view PaintName(TColor paint);
+using mixing::PaintName;
+using mixing::Recipe;
+using mixing::WorkOut;
 
 // The recipe as text: the name on a line of its own (when there is one, made safe for a
-// terminal), a heading line, then one line for each part label the control panel would show,
-// in its order (primary, secondary, black, white).
+// terminal), then the recipe's lines (mixing::RecipeLines).
 std::string PlainRecipe(const Recipe& recipe, std::string_view name);
 
 // The recipe as a JSON object, independent of the locale (the recipe's black text must be

@@ -249,7 +249,9 @@ std::optional<TColor> ReadHexDigits(std::string_view text) {
 }
 
 PaletteReader::PaletteReader(ByteSource source)
-    : source_(std::move(source)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+    // `new char[n]` leaves the bytes unset, as make_unique_for_overwrite does, which the
+    // WebAssembly build's C++ library (libc++ 14) does not have yet.
+    : source_(std::move(source)), buffer_(new char[kBufferSize]) {}
 
 bool PaletteReader::Refill() {
     if (sourceEnded_) {

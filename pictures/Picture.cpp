@@ -1,5 +1,6 @@
 #include "pictures/Picture.h"
 
+#include "palette/Fit.h"
 #include "pictures/EncodedChecks.h"
 
 #include <QBuffer>
@@ -207,19 +208,8 @@ private:
 } // namespace
 
 QSize FittedSize(QSize size) {
-    const int side = palette::kBitmapSize;
-    if (size.width() <= side && size.height() <= side) {
-        return size;
-    }
-    // Scale by the longer side; the shorter one is rounded, and kept at 1 pixel at least.
-    if (size.width() >= size.height()) {
-        const qint64 height =
-            (qint64{size.height()} * side * 2 + size.width()) / (2 * qint64{size.width()});
-        return {side, static_cast<int>(std::max<qint64>(1, height))};
-    }
-    const qint64 width =
-        (qint64{size.width()} * side * 2 + size.height()) / (2 * qint64{size.height()});
-    return {static_cast<int>(std::max<qint64>(1, width)), side};
+    const palette::Size fitted = palette::FittedSize({size.width(), size.height()});
+    return {fitted.width, fitted.height};
 }
 
 OpenedPicture OpenPictureFile(const QString& path) {

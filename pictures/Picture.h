@@ -42,8 +42,7 @@ OpenedPicture OpenPictureBytes(const QByteArray& bytes);
 // A picture pasted from the clipboard, already decoded.
 OpenedPicture OpenPictureImage(const QImage& image);
 
-// The size a picture of `size` is shown at: scaled down keeping its proportions to fit the
-// bitmap when larger (each side at least 1 pixel), unchanged when it fits.
+// palette::FittedSize in Qt's size type.
 QSize FittedSize(QSize size);
 
 // The file dialog's filters: "Pictures (*.bmp *.BMP *.gif ...)" over the formats this build

@@ -1,0 +1,96 @@
+// Loads the web edition's core (web/src/core.ts, bundled in memory by the page's own
+// esbuild) over the built WebAssembly module, and the native helper's answers to compare it
+// with. Paths come from the environment: TINTAVO_WASM (the module), TINTAVO_NATIVE_CORE (the
+// native helper, tests/web/native_core.cpp).
+import { spawn } from "node:child_process";
+import { createRequire } from "node:module";
+import { readFileSync } from "node:fs";
+import path from "node:path";
+import readline from "node:readline";
+import { fileURLToPath } from "node:url";
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) {
+    throw new Error(`${name} is not set`);
+  }
+  return value;
+}
+
+export async function loadCore() {
+  const esbuild = createRequire(path.join(root, "web/package.json"))("esbuild");
+  const bundle = await esbuild.build({
+    entryPoints: [path.join(root, "web/src/core.ts")],
+    bundle: true,
+    format: "esm",
+    platform: "neutral",
+    write: false,
+  });
+  const source = Buffer.from(bundle.outputFiles[0].contents).toString("base64");
+  const { Core } = await import(`data:text/javascript;base64,${source}`);
+  return Core.load(readFileSync(required("TINTAVO_WASM")));
+}
+
+export function nativeOutput(args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(required("TINTAVO_NATIVE_CORE"), args, { stdio: ["ignore", "pipe", "inherit"] });
+    const chunks = [];
+    child.stdout.on("data", (chunk) => chunks.push(chunk));
+    child.on("error", reject);
+    child.on("close", (code) => (code === 0 ? resolve(Buffer.concat(chunks)) : reject(new Error(`native_core ${args.join(" ")}: exit ${code}`))));
+  });
+}
+
+const hex6 = (rgb) => rgb.toString(16).padStart(6, "0");
+const hexBytes = (bytes) => Buffer.from(bytes).toString("hex");
+
+// The record native_core prints for a colour at a quality, made from the wasm core's answers.
+export function wasmRecord(core, red, green, blue, quality) {
+  const recipe = core.recipe(red, green, blue, quality);
+  let record = `${red},${green},${blue},${quality}\t${core.rgbText(red, green, blue)}\t${hex6(core.complement(red, green, blue))}\t${recipe.lines.replaceAll("\n", "|")}`;
+  for (const label of recipe.labels) {
+    record += `\t${label.shown ? label.caption : "-"}\t${label.paint}\t${hex6(label.color)}`;
+  }
+  return record;
+}
+
+// Compares every record of `native_core recipes SEED COUNT` with the wasm core's. Returns the
+// number compared and the first differences (at most `keep`).
+export async function compareRecipes(core, seed, count, keep = 10) {
+  const child = spawn(required("TINTAVO_NATIVE_CORE"), ["recipes", String(seed), String(count)], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const exited = new Promise((resolve) => child.on("close", resolve));
+  let compared = 0;
+  let differing = 0;
+  const differences = [];
+  for await (const line of readline.createInterface({ input: child.stdout, crlfDelay: Infinity })) {
+    const [red, green, blue, quality] = line.slice(0, line.indexOf("\t")).split(",").map(Number);
+    const mine = wasmRecord(core, red, green, blue, quality);
+    ++compared;
+    if (mine !== line) {
+      ++differing;
+      if (differences.length < keep) {
+        differences.push({ native: line, wasm: mine });
+      }
+    }
+  }
+  const code = await exited;
+  if (code !== 0) {
+    throw new Error(`native_core recipes: exit ${code}`);
+  }
+  return { compared, differing, differences };
+}
+
+// The lines native_core palettefile prints, made from the wasm core's reading of the bytes.
+export function wasmPaletteLines(core, bytes) {
+  return core
+    .readPalette(bytes)
+    .map((entry) =>
+      entry.kind === "color"
+        ? `C ${entry.line} ${hex6(entry.color)} ${hexBytes(entry.nameBytes)}`
+        : `E ${entry.line} ${hexBytes(entry.messageBytes)}`,
+    );
+}

@@ -1,0 +1,52 @@
+// Builds the static site: node build.mjs --wasm PATH --out DIR
+// The page's script bundled and minified by esbuild (after TypeScript's check), the page,
+// its styles, manifest and icons, the core's WebAssembly module, and the service worker
+// with the list of files to keep offline and a version made from their contents.
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+
+import * as esbuild from "esbuild";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { values } = parseArgs({ options: { wasm: { type: "string" }, out: { type: "string" } } });
+if (!values.wasm || !values.out) {
+  console.error("usage: node build.mjs --wasm PATH --out DIR");
+  process.exit(2);
+}
+const out = path.resolve(values.out);
+
+execFileSync(process.execPath, [path.join(here, "node_modules/typescript/bin/tsc"), "-p", here], { stdio: "inherit" });
+
+rmSync(out, { recursive: true, force: true });
+mkdirSync(out, { recursive: true });
+await esbuild.build({
+  entryPoints: [path.join(here, "src/main.ts")],
+  bundle: true,
+  minify: true,
+  format: "esm",
+  target: ["es2022"],
+  outfile: path.join(out, "tintavo.js"),
+  logLevel: "warning",
+});
+copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
+for (const name of ["index.html", "tintavo.css", "manifest.webmanifest"]) {
+  copyFileSync(path.join(here, name), path.join(out, name));
+}
+for (const name of ["tintavo.svg", "tintavo-48.png"]) {
+  copyFileSync(path.join(here, "../resources/icons", name), path.join(out, name));
+}
+
+const files = readdirSync(out).sort();
+const hash = createHash("sha256");
+for (const name of files) {
+  hash.update(name).update(readFileSync(path.join(out, name)));
+}
+const worker = readFileSync(path.join(here, "sw.js"), "utf8")
+  .replace("__TINTAVO_VERSION__", `tintavo-${hash.digest("hex").slice(0, 16)}`)
+  .replace("__TINTAVO_FILES__", JSON.stringify(["./", ...files]));
+writeFileSync(path.join(out, "sw.js"), worker);
+console.log(`built ${out}`);

@@ -1,0 +1,176 @@
+// The core's rules in WebAssembly, compiled from the same C++ as the desktop program: the
+// palette, the recipe of a colour and its texts, palette files. Nothing here works anything
+// out; it moves bytes and text between the page and the module.
+
+interface Exports {
+  memory: WebAssembly.Memory;
+  _initialize(): void;
+  tv_alloc(size: number): number;
+  tv_free(pointer: number): void;
+  tv_palette_side(): number;
+  tv_draw_palette(level: number): number;
+  tv_fitted_size(width: number, height: number): number;
+  tv_complement(red: number, green: number, blue: number): number;
+  tv_rgb_text(red: number, green: number, blue: number): number;
+  tv_hex_text(red: number, green: number, blue: number): number;
+  tv_recipe(red: number, green: number, blue: number, quality: number): number;
+  tv_label_shown(label: number): number;
+  tv_label_caption(label: number): number;
+  tv_label_color(label: number): number;
+  tv_label_paint(label: number): number;
+  tv_palette_file_open(data: number, size: number): void;
+  tv_palette_file_next(): number;
+  tv_entry_line(): number;
+  tv_entry_color(): number;
+  tv_entry_text(): number;
+  tv_entry_text_length(): number;
+}
+
+// A colour as 0xRRGGBB.
+export type Rgb = number;
+
+// One of the control panel's four part labels: primary, secondary, black, white.
+export interface MixLabel {
+  shown: boolean;
+  paint: string; // "red" ... "cyan", "black", "white"
+  color: Rgb; // the paint's colour
+  caption: string; // as the control panel shows it; empty when hidden
+}
+
+export interface Recipe {
+  red: number;
+  green: number;
+  blue: number;
+  quality: number;
+  lines: string; // as tintavo-mix prints them: a heading, then a line for each shown label
+  labels: MixLabel[];
+}
+
+export type PaletteEntry =
+  | { kind: "color"; line: number; color: Rgb; name: string; nameBytes: Uint8Array }
+  | { kind: "error"; line: number; message: string; messageBytes: Uint8Array };
+
+export const paletteSide = 515;
+
+const utf8 = new TextDecoder("utf-8");
+
+export class Core {
+  private readonly wasm: Exports;
+  private memoryBytes = new Uint8Array(0);
+
+  private constructor(instance: WebAssembly.Instance) {
+    this.wasm = instance.exports as unknown as Exports;
+    this.wasm._initialize();
+  }
+
+  // The module from its bytes or from a fetch of it (streamed while it downloads).
+  static async load(source: BufferSource | Response | Promise<Response>): Promise<Core> {
+    const resolved = await source;
+    const { instance } =
+      resolved instanceof Response
+        ? await WebAssembly.instantiateStreaming(resolved, {})
+        : await WebAssembly.instantiate(resolved, {});
+    return new Core(instance);
+  }
+
+  // The palette for a level (0..255) as 515 × 515 RGBA pixels. The array is a view into the
+  // module's memory: the next draw overwrites it.
+  drawPalette(level: number): Uint8ClampedArray {
+    const pointer = this.wasm.tv_draw_palette(level);
+    return new Uint8ClampedArray(this.wasm.memory.buffer, pointer, paletteSide * paletteSide * 4);
+  }
+
+  // The size a picture is shown at in the 515 × 515 figure, as the desktop fits it.
+  fittedSize(width: number, height: number): { width: number; height: number } {
+    const packed = this.wasm.tv_fitted_size(width, height) >>> 0;
+    return { width: packed >>> 16, height: packed & 0xffff };
+  }
+
+  complement(red: number, green: number, blue: number): Rgb {
+    return this.wasm.tv_complement(red, green, blue) >>> 0;
+  }
+
+  // The control panel's RGB caption.
+  rgbText(red: number, green: number, blue: number): string {
+    return this.text(this.wasm.tv_rgb_text(red, green, blue));
+  }
+
+  // "#RRGGBB".
+  hexText(red: number, green: number, blue: number): string {
+    return this.text(this.wasm.tv_hex_text(red, green, blue));
+  }
+
+  recipe(red: number, green: number, blue: number, quality: number): Recipe {
+    const lines = this.text(this.wasm.tv_recipe(red, green, blue, quality));
+    const labels: MixLabel[] = [];
+    for (let label = 0; label < 4; ++label) {
+      labels.push({
+        shown: this.wasm.tv_label_shown(label) !== 0,
+        paint: this.text(this.wasm.tv_label_paint(label)),
+        color: this.wasm.tv_label_color(label) >>> 0,
+        caption: this.text(this.wasm.tv_label_caption(label)),
+      });
+    }
+    return { red, green, blue, quality, lines, labels };
+  }
+
+  // Every colour and every bad line of a palette file or colour list, in order.
+  readPalette(bytes: Uint8Array): PaletteEntry[] {
+    const pointer = this.wasm.tv_alloc(bytes.length);
+    new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
+    const entries: PaletteEntry[] = [];
+    try {
+      this.wasm.tv_palette_file_open(pointer, bytes.length);
+      for (;;) {
+        const kind = this.wasm.tv_palette_file_next();
+        if (kind === 0) {
+          break;
+        }
+        const line = this.wasm.tv_entry_line();
+        const textBytes = new Uint8Array(
+          this.wasm.memory.buffer,
+          this.wasm.tv_entry_text(),
+          this.wasm.tv_entry_text_length(),
+        ).slice();
+        if (kind === 1) {
+          const color = this.wasm.tv_entry_color() >>> 0;
+          entries.push({ kind: "color", line, color, name: utf8.decode(textBytes), nameBytes: textBytes });
+        } else {
+          entries.push({ kind: "error", line, message: utf8.decode(textBytes), messageBytes: textBytes });
+        }
+      }
+    } finally {
+      this.wasm.tv_palette_file_open(0, 0);
+      this.wasm.tv_free(pointer);
+    }
+    return entries;
+  }
+
+  // The NUL-terminated UTF-8 text at `pointer`.
+  private text(pointer: number): string {
+    const memory = this.bytes();
+    const end = memory.indexOf(0, pointer);
+    // Short ASCII texts (every caption) are put together directly: a decoder call costs more
+    // than the few characters.
+    if (end - pointer <= 64) {
+      let text = "";
+      for (let i = pointer; i < end; ++i) {
+        const byte = memory[i] as number;
+        if (byte >= 0x80) {
+          return utf8.decode(memory.subarray(pointer, end));
+        }
+        text += String.fromCharCode(byte);
+      }
+      return text;
+    }
+    return utf8.decode(memory.subarray(pointer, end));
+  }
+
+  // The module's memory as bytes; a new view only when the memory has grown.
+  private bytes(): Uint8Array {
+    if (this.memoryBytes.buffer !== this.wasm.memory.buffer) {
+      this.memoryBytes = new Uint8Array(this.wasm.memory.buffer);
+    }
+    return this.memoryBytes;
+  }
+}

@@ -1,0 +1,364 @@
+// The page: maps pointer, keys, files and sliders onto the core's calls and its answers onto
+// the page. Every colour rule comes from the core (core.ts); the browser decodes pictures.
+import { Core, type PaletteEntry, paletteSide } from "./core";
+
+const kMaxPictureBytes = 64 * 1024 * 1024;
+const kMaxPictureMegapixels = 100;
+const kMaxPaletteBytes = 4 * 1024 * 1024;
+const kMaxTableRows = 5000;
+
+function element<T extends HTMLElement>(id: string): T {
+  const found = document.getElementById(id);
+  if (!found) {
+    throw new Error(`the page has no #${id}`);
+  }
+  return found as T;
+}
+
+const canvas = element<HTMLCanvasElement>("figure");
+const context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
+const cursor = element<HTMLDivElement>("cursor");
+const levelInput = element<HTMLInputElement>("level");
+const levelValue = element<HTMLOutputElement>("level-value");
+const qualityInput = element<HTMLInputElement>("quality");
+const qualityValue = element<HTMLOutputElement>("quality-value");
+const pictureFile = element<HTMLInputElement>("picture-file");
+const paletteFile = element<HTMLInputElement>("palette-file");
+const backButton = element<HTMLButtonElement>("back");
+const message = element<HTMLParagraphElement>("message");
+const hover = element<HTMLDivElement>("hover");
+const hoverText = element<HTMLSpanElement>("hover-text");
+const mixEmpty = element<HTMLParagraphElement>("mix-empty");
+const mixBody = element<HTMLDivElement>("mix-body");
+const pickedSwatch = element<HTMLSpanElement>("picked-swatch");
+const pickedRgb = element<HTMLSpanElement>("picked-rgb");
+const mixLabels = element<HTMLUListElement>("mix-labels");
+const mixLines = element<HTMLPreElement>("mix-lines");
+const tableSection = element<HTMLElement>("table-section");
+const tableTitle = element<HTMLHeadingElement>("table-title");
+const tableErrors = element<HTMLUListElement>("table-errors");
+const tableBody = element<HTMLTableElement>("table").tBodies[0] as HTMLTableSectionElement;
+
+// What the figure shows: the palette's pixels or the fitted picture's, 515 × 515 RGBA.
+const shown = new ImageData(paletteSide, paletteSide);
+let showingPicture = false;
+let picked: [number, number, number] | null = null;
+let keyCursor: { x: number; y: number } | null = null;
+let paletteEntries: PaletteEntry[] = [];
+
+const css = (rgb: number) => `#${rgb.toString(16).padStart(6, "0")}`;
+
+function say(text: string): void {
+  message.textContent = text;
+}
+
+function pixelAt(x: number, y: number): [number, number, number] {
+  const i = (y * paletteSide + x) * 4;
+  return [shown.data[i] as number, shown.data[i + 1] as number, shown.data[i + 2] as number];
+}
+
+// The pixel of the figure under a pointer position, or null outside it.
+function pixelUnder(event: PointerEvent): { x: number; y: number } | null {
+  const box = canvas.getBoundingClientRect();
+  const x = Math.floor(((event.clientX - box.left) / box.width) * paletteSide);
+  const y = Math.floor(((event.clientY - box.top) / box.height) * paletteSide);
+  return x >= 0 && y >= 0 && x < paletteSide && y < paletteSide ? { x, y } : null;
+}
+
+function run(core: Core): void {
+  const quality = () => Number(qualityInput.value);
+
+  function showHover(x: number, y: number): void {
+    const [red, green, blue] = pixelAt(x, y);
+    hover.style.background = css((red << 16) | (green << 8) | blue);
+    hover.style.color = css(core.complement(red, green, blue));
+    hoverText.textContent = `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`;
+  }
+
+  function showMix(): void {
+    if (!picked) {
+      return;
+    }
+    const [red, green, blue] = picked;
+    const recipe = core.recipe(red, green, blue, quality());
+    pickedSwatch.style.background = css((red << 16) | (green << 8) | blue);
+    pickedRgb.textContent = core.rgbText(red, green, blue);
+    const names = ["primary", "secondary", "black", "white"];
+    mixLabels.replaceChildren(
+      ...recipe.labels.flatMap((label, i) => {
+        if (!label.shown) {
+          return [];
+        }
+        const item = document.createElement("li");
+        const swatch = document.createElement("span");
+        swatch.className = "swatch";
+        swatch.style.background = css(label.color);
+        const text = document.createElement("span");
+        text.textContent = `${i < 2 ? `${names[i]} ${label.paint}` : label.paint}: ${label.caption.trim()}`;
+        item.append(swatch, text);
+        return [item];
+      }),
+    );
+    mixLines.textContent = recipe.lines.split("\n").slice(1).map((line) => line.trim()).join("\n");
+    mixEmpty.hidden = true;
+    mixBody.hidden = false;
+  }
+
+  function pick(x: number, y: number): void {
+    picked = pixelAt(x, y);
+    showMix();
+  }
+
+  function paint(): void {
+    context.putImageData(shown, 0, 0);
+  }
+
+  function drawPalette(): void {
+    shown.data.set(core.drawPalette(Number(levelInput.value)));
+    paint();
+  }
+
+  function moveKeyCursor(x: number, y: number): void {
+    keyCursor = { x: Math.min(Math.max(x, 0), paletteSide - 1), y: Math.min(Math.max(y, 0), paletteSide - 1) };
+    cursor.style.left = `${((keyCursor.x + 0.5) / paletteSide) * 100}%`;
+    cursor.style.top = `${((keyCursor.y + 0.5) / paletteSide) * 100}%`;
+    cursor.hidden = false;
+    showHover(keyCursor.x, keyCursor.y);
+  }
+
+  function showPalette(): void {
+    showingPicture = false;
+    canvas.setAttribute("aria-label", "Palette");
+    backButton.hidden = true;
+    levelInput.disabled = false;
+    drawPalette();
+  }
+
+  async function openPicture(file: Blob, name: string): Promise<void> {
+    if (file.size > kMaxPictureBytes) {
+      say(`${name}: this picture is larger than ${kMaxPictureBytes / 1024 / 1024} MB, the most Tintavo opens.`);
+      return;
+    }
+    let bitmap: ImageBitmap;
+    try {
+      bitmap = await createImageBitmap(file, { imageOrientation: "from-image", colorSpaceConversion: "default" });
+    } catch {
+      say(`${name}: this file is not a picture this browser can read, or it is damaged or cut short.`);
+      return;
+    }
+    if (bitmap.width * bitmap.height > kMaxPictureMegapixels * 1e6) {
+      bitmap.close();
+      say(`${name}: this picture has more than ${kMaxPictureMegapixels} megapixels, the most Tintavo opens.`);
+      return;
+    }
+    const fitted = core.fittedSize(bitmap.width, bitmap.height);
+    let fittedBitmap = bitmap;
+    if (fitted.width !== bitmap.width || fitted.height !== bitmap.height) {
+      fittedBitmap = await createImageBitmap(bitmap, {
+        resizeWidth: fitted.width,
+        resizeHeight: fitted.height,
+        resizeQuality: "high",
+      });
+      bitmap.close();
+    }
+    // Transparent parts over white, and white around the picture.
+    const work = new OffscreenCanvas(paletteSide, paletteSide);
+    const workContext = work.getContext("2d", { alpha: false }) as OffscreenCanvasRenderingContext2D;
+    workContext.fillStyle = "#ffffff";
+    workContext.fillRect(0, 0, paletteSide, paletteSide);
+    workContext.drawImage(fittedBitmap, 0, 0);
+    fittedBitmap.close();
+    shown.data.set(workContext.getImageData(0, 0, paletteSide, paletteSide).data);
+    showingPicture = true;
+    canvas.setAttribute("aria-label", "Picture");
+    backButton.hidden = false;
+    levelInput.disabled = true;
+    say("");
+    paint();
+  }
+
+  function showTable(): void {
+    const colours = paletteEntries.filter((entry) => entry.kind === "color");
+    const rows = colours.slice(0, kMaxTableRows).map((entry) => {
+      if (entry.kind !== "color") {
+        throw new Error("not a colour");
+      }
+      const red = entry.color >>> 16;
+      const green = (entry.color >>> 8) & 0xff;
+      const blue = entry.color & 0xff;
+      const recipe = core.recipe(red, green, blue, quality());
+      const row = document.createElement("tr");
+      const swatchCell = document.createElement("td");
+      const swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.background = css(entry.color);
+      swatchCell.append(swatch);
+      const nameCell = document.createElement("td");
+      nameCell.textContent = entry.name;
+      const hexCell = document.createElement("td");
+      hexCell.textContent = core.hexText(red, green, blue);
+      const recipeCell = document.createElement("td");
+      const lines = document.createElement("pre");
+      lines.textContent = recipe.lines.split("\n").slice(1).map((line) => line.trim()).join("\n");
+      recipeCell.append(lines);
+      row.append(swatchCell, nameCell, hexCell, recipeCell);
+      return row;
+    });
+    tableBody.replaceChildren(...rows);
+    const errors = paletteEntries.flatMap((entry) => {
+      if (entry.kind !== "error") {
+        return [];
+      }
+      const item = document.createElement("li");
+      item.textContent = `${entry.line}: ${entry.message}`;
+      return [item];
+    });
+    tableErrors.replaceChildren(...errors);
+    if (colours.length > kMaxTableRows) {
+      const note = document.createElement("li");
+      note.textContent = `The first ${kMaxTableRows} of ${colours.length} colours are shown.`;
+      tableErrors.append(note);
+    }
+  }
+
+  async function openPaletteFile(file: File): Promise<void> {
+    if (file.size > kMaxPaletteBytes) {
+      say(`${file.name}: this palette file is larger than ${kMaxPaletteBytes / 1024 / 1024} MB, the most Tintavo reads.`);
+      return;
+    }
+    let bytes: Uint8Array;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch {
+      say(`${file.name}: this file cannot be read.`);
+      return;
+    }
+    paletteEntries = core.readPalette(bytes);
+    tableTitle.textContent = file.name;
+    tableSection.hidden = false;
+    say("");
+    showTable();
+  }
+
+  function openDropped(file: File): void {
+    const isPaletteFile = /\.(gpl|txt|csv)$/i.test(file.name) || file.type.startsWith("text/");
+    void (isPaletteFile ? openPaletteFile(file) : openPicture(file, file.name));
+  }
+
+  levelInput.addEventListener("input", () => {
+    levelValue.value = levelInput.value;
+    if (!showingPicture) {
+      drawPalette();
+    }
+  });
+  qualityInput.addEventListener("input", () => {
+    qualityValue.value = qualityInput.value;
+    showMix();
+    if (!tableSection.hidden) {
+      showTable();
+    }
+  });
+
+  canvas.addEventListener("pointermove", (event) => {
+    const at = pixelUnder(event);
+    if (at) {
+      showHover(at.x, at.y);
+    }
+  });
+  canvas.addEventListener("pointerdown", (event) => {
+    const at = pixelUnder(event);
+    if (at) {
+      showHover(at.x, at.y);
+    }
+  });
+  canvas.addEventListener("pointerup", (event) => {
+    const at = pixelUnder(event);
+    if (at) {
+      pick(at.x, at.y);
+    }
+  });
+  canvas.addEventListener("keydown", (event) => {
+    const step = event.shiftKey ? 10 : 1;
+    const at = keyCursor ?? { x: Math.floor(paletteSide / 2), y: Math.floor(paletteSide / 2) };
+    const moves: Record<string, [number, number]> = {
+      ArrowLeft: [-step, 0],
+      ArrowRight: [step, 0],
+      ArrowUp: [0, -step],
+      ArrowDown: [0, step],
+    };
+    const move = moves[event.key];
+    if (move) {
+      event.preventDefault();
+      moveKeyCursor(keyCursor ? at.x + move[0] : at.x, keyCursor ? at.y + move[1] : at.y);
+    } else if (event.key === "Enter" || event.key === " ") {
+      event.preventDefault();
+      if (!keyCursor) {
+        moveKeyCursor(at.x, at.y);
+      }
+      pick(at.x, at.y);
+    }
+  });
+  canvas.addEventListener("blur", () => {
+    cursor.hidden = true;
+  });
+  canvas.addEventListener("focus", () => {
+    if (keyCursor) {
+      cursor.hidden = false;
+    }
+  });
+
+  element<HTMLButtonElement>("open-picture").addEventListener("click", () => pictureFile.click());
+  element<HTMLButtonElement>("open-palette").addEventListener("click", () => paletteFile.click());
+  pictureFile.addEventListener("change", () => {
+    const file = pictureFile.files?.[0];
+    pictureFile.value = "";
+    if (file) {
+      void openPicture(file, file.name);
+    }
+  });
+  paletteFile.addEventListener("change", () => {
+    const file = paletteFile.files?.[0];
+    paletteFile.value = "";
+    if (file) {
+      void openPaletteFile(file);
+    }
+  });
+  backButton.addEventListener("click", () => {
+    showPalette();
+    canvas.focus();
+  });
+
+  document.addEventListener("dragover", (event) => {
+    if (event.dataTransfer?.types.includes("Files")) {
+      event.preventDefault();
+      event.dataTransfer.dropEffect = "copy";
+    }
+  });
+  document.addEventListener("drop", (event) => {
+    const file = event.dataTransfer?.files[0];
+    if (file) {
+      event.preventDefault();
+      openDropped(file);
+    }
+  });
+  document.addEventListener("paste", (event) => {
+    const file = event.clipboardData?.files[0];
+    if (file) {
+      event.preventDefault();
+      void openPicture(file, file.name || "The pasted picture");
+    }
+  });
+
+  showPalette();
+  document.documentElement.dataset.ready = "true";
+}
+
+if ("serviceWorker" in navigator && location.protocol !== "file:") {
+  void navigator.serviceWorker.register("sw.js").catch(() => undefined);
+}
+
+Core.load(fetch("tintavo.wasm"))
+  .then(run)
+  .catch((error: unknown) => {
+    say(`Tintavo could not start in this browser: ${String(error)}`);
+  });

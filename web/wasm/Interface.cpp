@@ -1,0 +1,253 @@
+// The core's C interface for the web edition: the page calls these functions of the
+// WebAssembly module, and every rule it shows (the palette, the recipe and its texts, the
+// palette files) comes from the same C++ as the desktop program and tintavo-mix.
+//
+// Strings go out as pointers to NUL-terminated UTF-8 in the module's memory, valid until the
+// next call of the same function; names out of palette files go out as a pointer and a
+// length, since a name may hold any byte. Input bytes come in through a buffer that the page
+// asks for with tv_alloc and gives back with tv_free.
+#include "mixing/Mixing.h"
+#include "mixing/Recipe.h"
+#include "palette/Fit.h"
+#include "palette/Palette.h"
+#include "palettefiles/PaletteReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <variant>
+
+#define TV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
+
+namespace {
+
+constexpr int kSide = palette::kBitmapSize;
+
+// The picture the palette is drawn in, as DrawPalette draws it (three bytes a pixel), and
+// the same pixels with an opaque alpha byte each, as a canvas takes them.
+std::array<std::uint8_t, std::size_t{3} * kSide * kSide> rgbPixels{};
+std::array<std::uint8_t, std::size_t{4} * kSide * kSide> rgbaPixels{};
+// The side of the top-left square that the last draw may have left different from black.
+int drawnSide = kSide;
+
+// The four part labels of the control panel, in its order.
+enum Label { kPrimary = 0, kSecondary = 1, kBlack = 2, kWhite = 3 };
+
+std::optional<mixing::Recipe> recipe;
+std::string recipeLines;
+std::string labelText;
+
+TColor ColorOf(int red, int green, int blue) {
+    return TColor::FromRgb(std::clamp(red, 0, 255), std::clamp(green, 0, 255),
+                           std::clamp(blue, 0, 255));
+}
+
+const std::optional<std::string>* CaptionOf(int label) {
+    switch (label) {
+    case kPrimary:
+        return &recipe->mix.primary;
+    case kSecondary:
+        return &recipe->mix.secondary;
+    case kBlack:
+        return &recipe->mix.black;
+    case kWhite:
+        return &recipe->mix.white;
+    default:
+        return nullptr;
+    }
+}
+
+// A palette file being read: its bytes (held by the page's buffer) and the reader over them.
+struct PaletteFile {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    std::optional<palettefiles::PaletteReader> reader;
+    palettefiles::Entry entry = palettefiles::EndOfInput{};
+};
+PaletteFile paletteFile;
+
+} // namespace
+
+TV_EXPORT(tv_alloc) std::uint8_t* tv_alloc(std::size_t size) {
+    return static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
+}
+
+TV_EXPORT(tv_free) void tv_free(std::uint8_t* buffer) {
+    std::free(buffer);
+}
+
+TV_EXPORT(tv_palette_side) int tv_palette_side() {
+    return kSide;
+}
+
+// Draws the palette for `level` over the whole 515 × 515 client area and returns the RGBA
+// pixels (515 rows of 515 pixels, four bytes each).
+TV_EXPORT(tv_draw_palette) const std::uint8_t* tv_draw_palette(int level) {
+    palette::DrawPalette({rgbPixels.data(), kSide, kSide, std::ptrdiff_t{3} * kSide}, kSide, kSide,
+                         level);
+    // Outside the larger of the last figure and this one, every pixel stays black: only that
+    // square is copied.
+    const int side = palette::FigureSide(level);
+    const int copied = std::min(kSide, std::max(side, drawnSide));
+    drawnSide = side;
+    for (int y = 0; y < copied; ++y) {
+        const std::uint8_t* from = rgbPixels.data() + std::size_t{3} * kSide * y;
+        std::uint8_t* to = rgbaPixels.data() + std::size_t{4} * kSide * y;
+        for (int x = 0; x < copied; ++x, from += 3, to += 4) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+            to[3] = 0xFF;
+        }
+    }
+    return rgbaPixels.data();
+}
+
+// The size a picture of width × height is shown at in the palette's bitmap, as
+// width << 16 | height.
+TV_EXPORT(tv_fitted_size) std::uint32_t tv_fitted_size(int width, int height) {
+    const palette::Size fitted = palette::FittedSize({std::max(width, 1), std::max(height, 1)});
+    return static_cast<std::uint32_t>(fitted.width) << 16 |
+           static_cast<std::uint32_t>(fitted.height);
+}
+
+// The colour with every channel inverted, as 0xRRGGBB: the hover box writes in it.
+TV_EXPORT(tv_complement) std::uint32_t tv_complement(int red, int green, int blue) {
+    const TColor complement = mixing::Complement(ColorOf(red, green, blue));
+    return static_cast<std::uint32_t>(complement.Red() << 16 | complement.Green() << 8 |
+                                      complement.Blue());
+}
+
+// The control panel's RGB caption, "R  <r>   G <g>   B  <b>".
+TV_EXPORT(tv_rgb_text) const char* tv_rgb_text(int red, int green, int blue) {
+    labelText = mixing::RgbText(ColorOf(red, green, blue));
+    return labelText.c_str();
+}
+
+// "#RRGGBB", as the recipe's heading writes it.
+TV_EXPORT(tv_hex_text) const char* tv_hex_text(int red, int green, int blue) {
+    labelText = mixing::HexText(ColorOf(red, green, blue));
+    return labelText.c_str();
+}
+
+// Works out the recipe of a colour at a quality (10..100) and returns its lines as
+// tintavo-mix prints them; the tv_label_* functions then read its four labels.
+TV_EXPORT(tv_recipe) const char* tv_recipe(int red, int green, int blue, int quality) {
+    recipe = mixing::WorkOut(ColorOf(red, green, blue),
+                             std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality), ".");
+    recipeLines = mixing::RecipeLines(*recipe);
+    return recipeLines.c_str();
+}
+
+// Whether the label (0 primary, 1 secondary, 2 black, 3 white) of the last recipe shows.
+TV_EXPORT(tv_label_shown) int tv_label_shown(int label) {
+    const std::optional<std::string>* caption = recipe ? CaptionOf(label) : nullptr;
+    return caption && caption->has_value() ? 1 : 0;
+}
+
+// The label's caption as the control panel shows it; empty when hidden.
+TV_EXPORT(tv_label_caption) const char* tv_label_caption(int label) {
+    const std::optional<std::string>* caption = recipe ? CaptionOf(label) : nullptr;
+    labelText = caption && *caption ? **caption : std::string();
+    return labelText.c_str();
+}
+
+// The label's paint as 0xRRGGBB (the primary and secondary paints, black, white).
+TV_EXPORT(tv_label_color) std::uint32_t tv_label_color(int label) {
+    if (!recipe) {
+        return 0;
+    }
+    const TColor paint = label == kPrimary     ? recipe->order.PrimaryColor
+                         : label == kSecondary ? recipe->order.SecondaryColor
+                         : label == kWhite     ? clWhite
+                                               : clBlack;
+    return static_cast<std::uint32_t>(paint.Red() << 16 | paint.Green() << 8 | paint.Blue());
+}
+
+// The label's paint name: "red" ... "cyan", "black", "white".
+TV_EXPORT(tv_label_paint) const char* tv_label_paint(int label) {
+    if (!recipe) {
+        labelText.clear();
+    } else if (label == kPrimary || label == kSecondary) {
+        labelText = mixing::PaintName(label == kPrimary ? recipe->order.PrimaryColor
+                                                        : recipe->order.SecondaryColor);
+    } else {
+        labelText = label == kWhite ? "white" : "black";
+    }
+    return labelText.c_str();
+}
+
+// Starts reading a palette file from `size` bytes at `data`, which stay in place until the
+// reading ends. Any earlier reading ends.
+TV_EXPORT(tv_palette_file_open) void tv_palette_file_open(const char* data, std::size_t size) {
+    paletteFile.reader.reset();
+    paletteFile.data = data;
+    paletteFile.size = size;
+    paletteFile.position = 0;
+    paletteFile.entry = palettefiles::EndOfInput{};
+    paletteFile.reader.emplace([](char* buffer, std::size_t wanted) -> std::ptrdiff_t {
+        const std::size_t count = std::min(wanted, paletteFile.size - paletteFile.position);
+        std::memcpy(buffer, paletteFile.data + paletteFile.position, count);
+        paletteFile.position += count;
+        return static_cast<std::ptrdiff_t>(count);
+    });
+}
+
+// The next entry of the palette file: 1 a colour, 2 a line that is not one, 0 the end.
+TV_EXPORT(tv_palette_file_next) int tv_palette_file_next() {
+    if (!paletteFile.reader) {
+        return 0;
+    }
+    paletteFile.entry = paletteFile.reader->Next();
+    if (std::holds_alternative<palettefiles::PaletteColor>(paletteFile.entry)) {
+        return 1;
+    }
+    if (std::holds_alternative<palettefiles::LineError>(paletteFile.entry)) {
+        return 2;
+    }
+    return 0;
+}
+
+// The entry's line number.
+TV_EXPORT(tv_entry_line) std::size_t tv_entry_line() {
+    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
+        return color->line;
+    }
+    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
+        return error->line;
+    }
+    return 0;
+}
+
+// The colour of a colour entry, as 0xRRGGBB.
+TV_EXPORT(tv_entry_color) std::uint32_t tv_entry_color() {
+    const auto* entry = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry);
+    const TColor color = entry ? entry->color : clBlack;
+    return static_cast<std::uint32_t>(color.Red() << 16 | color.Green() << 8 | color.Blue());
+}
+
+// The colour's name or the line's message: its bytes, and their count.
+TV_EXPORT(tv_entry_text) const char* tv_entry_text() {
+    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
+        return color->name.data();
+    }
+    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
+        return error->reason.data();
+    }
+    return "";
+}
+
+TV_EXPORT(tv_entry_text_length) std::size_t tv_entry_text_length() {
+    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
+        return color->name.size();
+    }
+    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
+        return error->reason.size();
+    }
+    return 0;
+}
