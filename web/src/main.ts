@@ -26,8 +26,10 @@ const pictureFile = element<HTMLInputElement>("picture-file");
 const paletteFile = element<HTMLInputElement>("palette-file");
 const backButton = element<HTMLButtonElement>("back");
 const message = element<HTMLParagraphElement>("message");
-const hover = element<HTMLDivElement>("hover");
+const hoverSwatch = element<HTMLSpanElement>("hover-swatch");
 const hoverText = element<HTMLSpanElement>("hover-text");
+const complementSwatch = element<HTMLSpanElement>("complement-swatch");
+const complementText = element<HTMLSpanElement>("complement-text");
 const mixEmpty = element<HTMLParagraphElement>("mix-empty");
 const mixBody = element<HTMLDivElement>("mix-body");
 const pickedSwatch = element<HTMLSpanElement>("picked-swatch");
@@ -69,10 +71,15 @@ function run(core: Core): void {
   const quality = () => Number(qualityInput.value);
 
   function showHover(x: number, y: number): void {
+    // The desktop writes the colour's caption in its complement over the colour; that text
+    // cannot be read over greys, so the page shows the complement as a swatch of its own.
     const [red, green, blue] = pixelAt(x, y);
-    hover.style.background = css((red << 16) | (green << 8) | blue);
-    hover.style.color = css(core.complement(red, green, blue));
+    hoverSwatch.style.background = css((red << 16) | (green << 8) | blue);
     hoverText.textContent = `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`;
+    const complement = core.complement(red, green, blue);
+    const [cRed, cGreen, cBlue] = [complement >>> 16, (complement >>> 8) & 0xff, complement & 0xff];
+    complementSwatch.style.background = css(complement);
+    complementText.textContent = `complement: ${core.rgbText(cRed, cGreen, cBlue)}   ${core.hexText(cRed, cGreen, cBlue)}`;
   }
 
   function showMix(): void {
