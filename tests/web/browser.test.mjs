@@ -213,6 +213,19 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   assert.equal(await page.textContent("#table-errors li"), `${bad.line}: ${bad.message}`);
   await page.getByLabel("Quality").fill("100");
   assert.equal(await second.locator("td pre").textContent(), expectedLines(128, 128, 128, 100));
+
+  // The downloads hold every colour at the chosen quality, as tintavo-mix writes them (the
+  // core's forms are held to tintavo-mix's output by parity.test.mjs).
+  for (const [button, name, expected] of [
+    ["Download CSV", "sunset.csv", core.csv(colours, 100)],
+    ["Download JSON Lines", "sunset.jsonl", core.jsonLines(colours, 100)],
+  ]) {
+    const downloading = page.waitForEvent("download");
+    await page.getByRole("button", { name: button }).click();
+    const download = await downloading;
+    assert.equal(download.suggestedFilename(), name);
+    assert.equal(readFileSync(await download.path(), "utf8"), expected);
+  }
   await page.close();
 });
 

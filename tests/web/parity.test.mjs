@@ -1,5 +1,6 @@
 // The WebAssembly build of the core against the native one and against the worked examples.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
@@ -72,5 +73,26 @@ test("every palette file of the tests read as the native core reads it", async (
     const native = (await nativeOutput(["palettefile", file])).toString("utf8").split("\n").filter(Boolean);
     assert.ok(native.length > 0 || readFileSync(file).length === 0, `${file}: nothing read`);
     assert.deepEqual(wasmPaletteLines(core, readFileSync(file)), native, file);
+  }
+});
+
+test("CSV and JSON Lines of every palette file of the tests as tintavo-mix writes them", async () => {
+  const seeds = path.join(root, "tests/fuzz/seeds/palettereader");
+  const files = [path.join(root, "tests/data/sunset.gpl"), ...readdirSync(seeds).map((name) => path.join(seeds, name))];
+  const mix = process.env.TINTAVO_MIX;
+  assert.ok(mix, "TINTAVO_MIX is not set");
+  for (const file of files) {
+    const colours = core.readPalette(readFileSync(file)).filter((entry) => entry.kind === "color");
+    for (const quality of [10, 100]) {
+      for (const [form, made] of [
+        ["--csv", core.csv(colours, quality)],
+        ["--json", core.jsonLines(colours, quality)],
+      ]) {
+        // tintavo-mix exits 2 for a file with bad lines, having written every colour.
+        const result = spawnSync(mix, [form, "-q", String(quality), file], { encoding: "utf8" });
+        assert.ok(result.status === 0 || result.status === 2, `${form} ${file}: exit ${result.status}`);
+        assert.equal(made, result.stdout, `${form} -q ${quality} ${file}`);
+      }
+    }
   }
 });

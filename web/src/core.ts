@@ -18,6 +18,9 @@ interface Exports {
   tv_label_caption(label: number): number;
   tv_label_color(label: number): number;
   tv_label_paint(label: number): number;
+  tv_csv_header(): number;
+  tv_csv_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
+  tv_json_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
   tv_palette_file_open(data: number, size: number): void;
   tv_palette_file_next(): number;
   tv_entry_line(): number;
@@ -54,6 +57,17 @@ export const paletteSide = 515;
 
 const utf8 = new TextDecoder("utf-8");
 
+// The C library's output calls, which nothing the page calls reaches (only a message before
+// the module stops would): each answers "bad file descriptor".
+const kBadFileDescriptor = 8;
+const imports = {
+  wasi_snapshot_preview1: {
+    fd_close: () => kBadFileDescriptor,
+    fd_seek: () => kBadFileDescriptor,
+    fd_write: () => kBadFileDescriptor,
+  },
+};
+
 export class Core {
   private readonly wasm: Exports;
   private memoryBytes = new Uint8Array(0);
@@ -68,8 +82,8 @@ export class Core {
     const resolved = await source;
     const { instance } =
       resolved instanceof Response
-        ? await WebAssembly.instantiateStreaming(resolved, {})
-        : await WebAssembly.instantiate(resolved, {});
+        ? await WebAssembly.instantiateStreaming(resolved, imports)
+        : await WebAssembly.instantiate(resolved, imports);
     return new Core(instance);
   }
 
@@ -112,6 +126,40 @@ export class Core {
       });
     }
     return { red, green, blue, quality, lines, labels };
+  }
+
+  // tintavo-mix's CSV (header and one record a colour, CRLF line ends) and JSON Lines for
+  // colours with their names (the bytes as read) at a quality.
+  csv(colours: { color: Rgb; nameBytes: Uint8Array }[], quality: number): string {
+    let text = this.text(this.wasm.tv_csv_header());
+    for (const colour of colours) {
+      text += this.withName(colour, quality, this.wasm.tv_csv_record);
+    }
+    return text;
+  }
+
+  jsonLines(colours: { color: Rgb; nameBytes: Uint8Array }[], quality: number): string {
+    let text = "";
+    for (const colour of colours) {
+      text += `${this.withName(colour, quality, this.wasm.tv_json_record)}\n`;
+    }
+    return text;
+  }
+
+  private withName(
+    colour: { color: Rgb; nameBytes: Uint8Array },
+    quality: number,
+    form: (red: number, green: number, blue: number, quality: number, name: number, nameSize: number) => number,
+  ): string {
+    const size = colour.nameBytes.length;
+    const pointer = this.wasm.tv_alloc(size);
+    try {
+      this.bytes().set(colour.nameBytes, pointer);
+      const { color } = colour;
+      return this.text(form(color >>> 16, (color >>> 8) & 0xff, color & 0xff, quality, pointer, size));
+    } finally {
+      this.wasm.tv_free(pointer);
+    }
   }
 
   // Every colour and every bad line of a palette file or colour list, in order.

@@ -47,6 +47,7 @@ let showingPicture = false;
 let picked: [number, number, number] | null = null;
 let keyCursor: { x: number; y: number } | null = null;
 let paletteEntries: PaletteEntry[] = [];
+let paletteName = "palette";
 
 const css = (rgb: number) => `#${rgb.toString(16).padStart(6, "0")}`;
 
@@ -228,6 +229,21 @@ function run(core: Core): void {
     }
   }
 
+  // Saves text as a file of the user's, made here: nothing is sent anywhere.
+  function download(text: string, name: string, type: string): void {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([text], { type }));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  function paletteColours(): { color: number; nameBytes: Uint8Array }[] {
+    return paletteEntries.flatMap((entry) => (entry.kind === "color" ? [entry] : []));
+  }
+
   async function openPaletteFile(file: File): Promise<void> {
     if (file.size > kMaxPaletteBytes) {
       say(`${file.name}: this palette file is larger than ${kMaxPaletteBytes / 1024 / 1024} MB, the most Tintavo reads.`);
@@ -241,6 +257,7 @@ function run(core: Core): void {
       return;
     }
     paletteEntries = core.readPalette(bytes);
+    paletteName = file.name.replace(/\.[^.]*$/, "") || "palette";
     tableTitle.textContent = file.name;
     tableSection.hidden = false;
     say("");
@@ -329,6 +346,12 @@ function run(core: Core): void {
     if (file) {
       void openPaletteFile(file);
     }
+  });
+  element<HTMLButtonElement>("download-csv").addEventListener("click", () => {
+    download(core.csv(paletteColours(), quality()), `${paletteName}.csv`, "text/csv");
+  });
+  element<HTMLButtonElement>("download-json").addEventListener("click", () => {
+    download(core.jsonLines(paletteColours(), quality()), `${paletteName}.jsonl`, "application/jsonl");
   });
   backButton.addEventListener("click", () => {
     showPalette();

@@ -6,6 +6,7 @@
 // next call of the same function; names out of palette files go out as a pointer and a
 // length, since a name may hold any byte. Input bytes come in through a buffer that the page
 // asks for with tv_alloc and gives back with tv_free.
+#include "cli/Recipe.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "palette/Fit.h"
@@ -179,6 +180,36 @@ TV_EXPORT(tv_label_paint) const char* tv_label_paint(int label) {
     } else {
         labelText = label == kWhite ? "white" : "black";
     }
+    return labelText.c_str();
+}
+
+// The header row of tintavo-mix's CSV form.
+TV_EXPORT(tv_csv_header) const char* tv_csv_header() {
+    labelText = cli::CsvHeader();
+    return labelText.c_str();
+}
+
+// tintavo-mix's CSV record (with its CRLF) or JSON line (without a line end) for a colour
+// at a quality, named by `nameSize` bytes at `name`.
+TV_EXPORT(tv_csv_record)
+const char* tv_csv_record(int red, int green, int blue, int quality, const char* name,
+                          std::size_t nameSize) {
+    labelText.clear();
+    cli::AppendCsvRecord(
+        labelText,
+        mixing::WorkOut(ColorOf(red, green, blue),
+                        std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality), "."),
+        {name, nameSize});
+    return labelText.c_str();
+}
+
+TV_EXPORT(tv_json_record)
+const char* tv_json_record(int red, int green, int blue, int quality, const char* name,
+                           std::size_t nameSize) {
+    labelText = cli::JsonRecipe(
+        mixing::WorkOut(ColorOf(red, green, blue),
+                        std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality), "."),
+        {name, nameSize}, /*pretty=*/false);
     return labelText.c_str();
 }
 
