@@ -137,7 +137,7 @@ function expectedFigure(width, height, colour) {
   return figure;
 }
 
-test("pictures: through the file button and by a drop, fitted as the desktop fits them", async () => {
+test("pictures: through the file button, by a drop and pasted, fitted as the desktop fits them", async () => {
   const { page } = await openPage();
   // Smaller than the figure: pixel for pixel, transparent parts over white.
   const small = (x, y) => (x < 5 && y < 5 ? [0, 0, 0, 0] : [(x * 7) % 256, (y * 11) % 256, (x + y) % 256, 255]);
@@ -172,6 +172,19 @@ test("pictures: through the file button and by a drop, fitted as the desktop fit
   await page.getByRole("button", { name: "Back to the palette" }).click();
   await page.getByRole("img", { name: "Palette" }).waitFor();
   assert.equal(firstDifference(await figurePixels(page), palette(140)), null);
+
+  // Pasted, as a picture copied in another program arrives.
+  await page.evaluate(
+    ({ data }) => {
+      const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], "image.png", { type: "image/png" }));
+      document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+    },
+    { data: smallBytes.toString("base64") },
+  );
+  await page.getByRole("img", { name: "Picture" }).waitFor();
+  assert.equal(firstDifference(await figurePixels(page), expectedFigure(120, 70, small)), null);
   await page.close();
 });
 
