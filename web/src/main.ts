@@ -381,14 +381,21 @@ function run(core: Core): void {
 
   showPalette();
   document.documentElement.dataset.ready = "true";
+  // When the first palette is on screen: the frame after it was drawn (bench/web.mjs).
+  requestAnimationFrame(() => performance.mark("tintavo-first-palette"));
 }
 
-if ("serviceWorker" in navigator && location.protocol !== "file:") {
-  void navigator.serviceWorker.register("sw.js").catch(() => undefined);
+// The service worker keeps the site for offline use; it is registered once the page has
+// loaded, so that its downloads do not hold up the first palette.
+function keepOffline(): void {
+  if ("serviceWorker" in navigator && location.protocol !== "file:") {
+    void navigator.serviceWorker.register("sw.js").catch(() => undefined);
+  }
 }
 
-Core.load(fetch("tintavo.wasm"))
+Core.load(fetch("tintavo.wasm", { credentials: "same-origin" }))
   .then(run)
+  .then(() => (document.readyState === "complete" ? keepOffline() : addEventListener("load", keepOffline)))
   .catch((error: unknown) => {
     say(`Tintavo could not start in this browser: ${String(error)}`);
   });

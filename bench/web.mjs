@@ -1,0 +1,186 @@
+#!/usr/bin/env node
+// The web edition's speed and size, in headless Chromium (Debian's), as ratios against bare
+// baselines measured in the same run:
+// - navigation to the first palette on screen, against a bare page that fills a 515 × 515
+//   canvas from JavaScript (bench/web-baseline/);
+// - a level change (the slider's input handler: the wasm draw and the canvas update), against
+//   the same fill in plain JavaScript, and its 95th percentile against one frame (16.7 ms);
+// - a 24-megapixel JPEG to the fitted picture, against the browser's createImageBitmap with
+//   a resize to the fitted size;
+// - the page, its script, styles, manifest, service worker and wasm, gzip-compressed.
+//   scripts/web --build && node bench/web.mjs [SITE] [--smoke]
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "..");
+const smoke = process.argv.includes("--smoke");
+const site = path.resolve(process.argv.slice(2).find((a) => !a.startsWith("--")) ?? path.join(root, "build/web"));
+process.env.TINTAVO_WEB_SITE = mkdtempSync(path.join(os.tmpdir(), "tintavo-bench-"));
+const served = process.env.TINTAVO_WEB_SITE;
+cpSync(site, served, { recursive: true });
+cpSync(path.join(here, "web-baseline"), path.join(served, "baseline"), { recursive: true });
+
+const { chromium, launch, serve } = await import(path.join(root, "tests/web/browser-harness.mjs"));
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+const ms = (value) => `${value.toFixed(2)} ms`;
+const ratio = (a, b) => `${(a / b).toFixed(2)} ×`;
+
+const server = await serve();
+const browser = await launch();
+// A browser without a profile, whose every new context starts with nothing cached.
+const fresh = await chromium.launch({
+  executablePath: process.env.TINTAVO_CHROMIUM ?? "/usr/bin/chromium",
+  args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+});
+try {
+  // Navigation to the first palette on screen: a new context each time (nothing cached, no
+  // service worker yet, as on a first visit), the two pages interleaved.
+  const firstPalette = async (url) => {
+    const context = await fresh.newContext();
+    const page = await context.newPage();
+    await page.goto(url);
+    const at = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const look = () => {
+            const mark = performance.getEntriesByName("tintavo-first-palette")[0];
+            if (mark) {
+              resolve(mark.startTime);
+            } else {
+              setTimeout(look, 5);
+            }
+          };
+          look();
+        }),
+    );
+    await context.close();
+    return at;
+  };
+  const runs = smoke ? 1 : 15;
+  const pageTimes = [];
+  const bareTimes = [];
+  for (let run = 0; run < runs; ++run) {
+    bareTimes.push(await firstPalette(`${server.url}baseline/index.html?${run}`));
+    pageTimes.push(await firstPalette(`${server.url}?${run}`));
+  }
+  console.log(
+    `first palette on screen: ${ms(median(pageTimes))} against a bare canvas page's ${ms(median(bareTimes))}: ${ratio(median(pageTimes), median(bareTimes))} (medians of ${runs}; target at most 1.5 ×)`,
+  );
+
+  // A level change: every level from 0 to 255 and back, through the slider's input event.
+  const page = await browser.context.newPage();
+  await page.goto(server.url);
+  await page.waitForSelector("html[data-ready]");
+  const levelTimes = await page.evaluate((rounds) => {
+    const input = document.getElementById("level");
+    const times = [];
+    for (let round = 0; round < rounds; ++round) {
+      for (let step = 0; step < 512; ++step) {
+        input.value = String(step < 256 ? step : 511 - step);
+        const start = performance.now();
+        input.dispatchEvent(new Event("input"));
+        times.push(performance.now() - start);
+      }
+    }
+    return times;
+  }, smoke ? 1 : 4);
+  const bare = await browser.context.newPage();
+  await bare.goto(`${server.url}baseline/index.html`);
+  await bare.waitForFunction(() => typeof window.fill === "function");
+  const fillTimes = await bare.evaluate((rounds) => {
+    const times = [];
+    for (let round = 0; round < rounds; ++round) {
+      for (let step = 0; step < 512; ++step) {
+        const start = performance.now();
+        window.fill(step < 256 ? step : 511 - step);
+        times.push(performance.now() - start);
+      }
+    }
+    return times;
+  }, smoke ? 1 : 4);
+  console.log(
+    `level change: median ${ms(median(levelTimes))}, 95th percentile ${ms(percentile(levelTimes, 95))} (target under 16.7 ms); a plain JavaScript fill: median ${ms(median(fillTimes))}: ${ratio(median(levelTimes), median(fillTimes))} (target at most 1.5 ×)`,
+  );
+
+  // A 24-megapixel JPEG, made in the page, dropped on it; against createImageBitmap with the
+  // resize to the same fitted size.
+  const pictureRuns = smoke ? 1 : 5;
+  const pictureTimes = await page.evaluate(async (runs) => {
+    const width = 6000;
+    const height = 4000;
+    const canvas = new OffscreenCanvas(width, height);
+    const context = canvas.getContext("2d");
+    const gradient = context.createLinearGradient(0, 0, width, height);
+    gradient.addColorStop(0, "#c04020");
+    gradient.addColorStop(0.5, "#20a0c0");
+    gradient.addColorStop(1, "#f0e060");
+    context.fillStyle = gradient;
+    context.fillRect(0, 0, width, height);
+    for (let i = 0; i < 4000; ++i) {
+      context.fillStyle = `hsl(${(i * 37) % 360} 70% 50%)`;
+      context.fillRect((i * 1237) % width, (i * 733) % height, 40, 25);
+    }
+    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.9 });
+    const file = new File([blob], "photo.jpg", { type: "image/jpeg" });
+    const figure = document.getElementById("figure");
+    const mine = [];
+    const theirs = [];
+    for (let run = 0; run < runs; ++run) {
+      const start = performance.now();
+      const shown = new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          if (figure.getAttribute("aria-label") === "Picture") {
+            observer.disconnect();
+            resolve();
+          }
+        });
+        observer.observe(figure, { attributes: true });
+      });
+      const transfer = new DataTransfer();
+      transfer.items.add(file);
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+      await shown;
+      mine.push(performance.now() - start);
+      document.getElementById("back").click();
+
+      const startBare = performance.now();
+      const bitmap = await createImageBitmap(blob, { resizeWidth: 515, resizeHeight: 343, resizeQuality: "high" });
+      theirs.push(performance.now() - startBare);
+      bitmap.close();
+    }
+    return { mine, theirs, bytes: blob.size };
+  }, pictureRuns);
+  console.log(
+    `24-megapixel JPEG (${(pictureTimes.bytes / 1e6).toFixed(1)} MB) to the fitted picture: ${ms(median(pictureTimes.mine))} against createImageBitmap with the resize's ${ms(median(pictureTimes.theirs))}: ${ratio(median(pictureTimes.mine), median(pictureTimes.theirs))} (medians of ${pictureRuns}; target at most 1.2 ×)`,
+  );
+} finally {
+  await fresh.close();
+  await browser.close();
+  await server.stop();
+  rmSync(served, { recursive: true, force: true });
+}
+
+// Size: what a first visit downloads but the icons, compressed as a web server would.
+let total = 0;
+const sizes = [];
+for (const name of readdirSync(site).sort()) {
+  if (/\.(png|svg)$/.test(name)) {
+    continue;
+  }
+  const compressed = gzipSync(readFileSync(path.join(site, name)), { level: 9 }).length;
+  total += compressed;
+  sizes.push(`${name} ${(compressed / 1024).toFixed(1)}`);
+}
+console.log(`size, gzip -9, icons aside: ${(total / 1024).toFixed(1)} KB (${sizes.join(", ")}; target at most 100 KB)`);
