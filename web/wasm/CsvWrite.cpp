@@ -1,4 +1,4 @@
-#include "libcsv/csv.h"
+#include <csv.h> // the stand-in beside this file, in place of the system's
 
 extern "C" size_t csv_write(void* dest, size_t dest_size, const void* src, size_t src_size) {
     unsigned char* out = static_cast<unsigned char*>(dest);
