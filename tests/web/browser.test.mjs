@@ -28,6 +28,13 @@ async function openPage(context = browser.context) {
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
   page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  // Nothing may go to another origin: the page's own files only.
+  page.on("request", (request) => {
+    const url = request.url();
+    if (!url.startsWith(server.url) && !/^(blob|data):/.test(url)) {
+      problems.push(`a request to ${url}`);
+    }
+  });
   await page.goto(server.url);
   await page.waitForSelector("html[data-ready]");
   return { page, problems };
@@ -208,7 +215,7 @@ test("a file that is not a picture, or one cut short, gets a message naming it a
 });
 
 test("a palette file gives a table of its colours with their recipes, and its bad lines", async () => {
-  const { page } = await openPage();
+  const { page, problems } = await openPage();
   const chooser = page.waitForEvent("filechooser");
   await page.getByRole("button", { name: "Open palette file" }).click();
   const sunset = readFileSync(path.join(root, "tests/data/sunset.gpl"));
@@ -239,6 +246,7 @@ test("a palette file gives a table of its colours with their recipes, and its ba
     assert.equal(download.suggestedFilename(), name);
     assert.equal(readFileSync(await download.path(), "utf8"), expected);
   }
+  assert.deepEqual(problems, []);
   await page.close();
 });
 
