@@ -223,7 +223,9 @@ TV_EXPORT(tv_palette_file_open) void tv_palette_file_open(const char* data, std:
     paletteFile.entry = palettefiles::EndOfInput{};
     paletteFile.reader.emplace([](char* buffer, std::size_t wanted) -> std::ptrdiff_t {
         const std::size_t count = std::min(wanted, paletteFile.size - paletteFile.position);
-        std::memcpy(buffer, paletteFile.data + paletteFile.position, count);
+        if (count > 0) { // no bytes at all after the reading ends: data is then null
+            std::memcpy(buffer, paletteFile.data + paletteFile.position, count);
+        }
         paletteFile.position += count;
         return static_cast<std::ptrdiff_t>(count);
     });
