@@ -250,7 +250,7 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   await page.close();
 });
 
-test("the page opens again with the server gone, from what the service worker kept", async () => {
+test("installable, and the page opens again with the server gone, from what the service worker kept", async () => {
   const own = await serve();
   const { context, close } = await launch();
   try {
@@ -263,6 +263,10 @@ test("the page opens again with the server gone, from what the service worker ke
         await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
       }
     });
+    // Installable as an app: Chromium finds the manifest sound and nothing missing.
+    const devtools = await context.newCDPSession(page);
+    assert.deepEqual((await devtools.send("Page.getAppManifest")).errors, []);
+    assert.deepEqual((await devtools.send("Page.getInstallabilityErrors")).installabilityErrors, []);
     await own.stop();
     await page.reload();
     await page.waitForSelector("html[data-ready]");
