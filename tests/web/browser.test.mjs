@@ -40,6 +40,16 @@ async function openPage(context = browser.context) {
   return { page, problems };
 }
 
+// Waits until `predicate(arg)`, run in the page, is true. Playwright's waitForFunction polls
+// through an eval, which the page's Content-Security-Policy forbids; page.evaluate does not.
+async function waitUntil(page, predicate, arg) {
+  const deadline = Date.now() + 15000;
+  while (!(await page.evaluate(predicate, arg))) {
+    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
 // The page's position of the figure's pixel (x, y), at the pixel's centre.
 async function pixelPosition(page, x, y) {
   const box = await page.locator("#figure").boundingBox();
@@ -169,7 +179,7 @@ test("pictures: through the file button, by a drop and pasted, fitted as the des
   );
   const fitted = core.fittedSize(1200, 700);
   assert.deepEqual(fitted, { width: 515, height: 300 });
-  await page.waitForFunction(() => {
+  await waitUntil(page, () => {
     const pixel = document.getElementById("figure").getContext("2d").getImageData(0, 0, 1, 1).data;
     return pixel[0] === 200;
   });
@@ -206,7 +216,7 @@ test("a file that is not a picture, or one cut short, gets a message naming it a
     const chooser = page.waitForEvent("filechooser");
     await page.getByRole("button", { name: "Open picture" }).click();
     await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
-    await page.waitForFunction((wanted) => document.getElementById("message").textContent.includes(wanted), name);
+    await waitUntil(page, (wanted) => document.getElementById("message").textContent.includes(wanted), name);
     assert.match(await page.textContent("#message"), /not a picture this browser can read, or it is damaged or cut short/);
     assert.equal(firstDifference(await figurePixels(page), before), null);
     assert.equal(await page.getAttribute("#figure", "aria-label"), "Palette");
