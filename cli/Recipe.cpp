@@ -14,18 +14,8 @@ namespace cli {
 
 namespace {
 
-// "#RRGGBB".
-std::array<char, 7> HexDigits(TColor color) {
-    constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto digit = [&](int shift) { return kDigits[color.value >> shift & 0xF]; };
-    // $00BBGGRR: red is the lowest byte.
-    return {'#', digit(4), digit(0), digit(12), digit(8), digit(20), digit(16)};
-}
-
-std::string HexText(TColor color) {
-    const std::array<char, 7> digits = HexDigits(color);
-    return {digits.data(), digits.size()};
-}
+using mixing::HexDigits;
+using mixing::HexText;
 
 std::string Parts(std::string_view count) {
     return std::string(count) + (count == "1" ? " part" : " parts");

@@ -64,6 +64,18 @@ std::string RgbText(TColor color) {
            "   B  " + std::to_string(color.Blue());
 }
 
+std::array<char, 7> HexDigits(TColor color) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    const auto digit = [&](int shift) { return kDigits[color.value >> shift & 0xF]; };
+    // $00BBGGRR: red is the lowest byte.
+    return {'#', digit(4), digit(0), digit(12), digit(8), digit(20), digit(16)};
+}
+
+std::string HexText(TColor color) {
+    const std::array<char, 7> digits = HexDigits(color);
+    return {digits.data(), digits.size()};
+}
+
 Shares ComputeShares(float maxChannel, float midChannel, float minChannel) {
     Shares shares;
     shares.white = BoundShare(minChannel);

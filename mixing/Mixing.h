@@ -2,6 +2,7 @@
 
 #include "common/TColor.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ TColor Complement(TColor color);
 
 // "R  <r>   G <g>   B  <b>" in plain decimal.
 std::string RgbText(TColor color);
+
+// "#RRGGBB", in capitals: as characters (nothing allocated) and as text.
+std::array<char, 7> HexDigits(TColor color);
+std::string HexText(TColor color);
 
 // How much of each paint makes the colour, on the scale 0..255; for sorted channels
 // 0..255 the four add up to exactly 255.
