@@ -486,7 +486,10 @@ private slots:
                 qPrintable(
                     QStringLiteral("plain arithmetic gives %1 too").arg(Text(naive.pixel(shown)))));
         }
-        QCOMPARE(opened.bitmap.pixel(fitted.width(), 0), kWhite);
+        // White beyond the picture, right of it or below it.
+        QCOMPARE(fitted.width() < kSide ? opened.bitmap.pixel(fitted.width(), 0)
+                                        : opened.bitmap.pixel(0, fitted.height()),
+                 kWhite);
         cmsDeleteTransform(fromInks);
         cmsDeleteTransform(toInks);
         cmsCloseProfile(srgb);

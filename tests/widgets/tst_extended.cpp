@@ -441,7 +441,7 @@ void TestExtended::sampleSizeAveragesAndTheRingMarksIt() {
     QStringList sizes;
     QAction* fiveByFive = nullptr;
     for (QAction* action : menu->actions()) {
-        if (action->isCheckable()) {
+        if (action->actionGroup()) {
             sizes << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
             if (action->text() == QStringLiteral("5 × 5 pixels")) {
                 fiveByFive = action;
