@@ -718,9 +718,13 @@ class Storm:
             and not self._modal_showing(windows_before)
             and not self._popup_showing(windows_before)
         )
-        before = self._screen_pixel(point) if reaches_picture else None
+        # A picture (not the palette) shows while "Pick color" does.
+        on_picture = (
+            reaches_picture and self.mode == "extended" and is_showing(self._accessible()["pick color"])
+        )
+        before = self._screen_pixel(point) if on_picture else None
         s.click_here(event.button)
-        if reaches_picture and event.button == 3 and self.mode == "extended":
+        if on_picture and event.button == 3:
             # On a picture the right button opens the picture's menu (sample size, value
             # view) and picks nothing; the storm closes it unchosen, so that what the screen
             # shows stays the picture's own pixels, which the check below compares with.
@@ -730,7 +734,7 @@ class Storm:
                 wait_until(lambda: not self._popup_showing(self._windows()), UI_TIMEOUT, "the menu to close")
                 self.checks["picture menu on a right click"] += 1
                 return title
-        if reaches_picture and self.mode == "extended" and before in (BLACK, WHITE):
+        if on_picture and before in (BLACK, WHITE):
             # The white margin beyond a picture picks nothing, and the sample ring's lines
             # (black and white) lie over the picture's own pixels: no colour to compare with.
             return self._leave_out("a black or white pixel on the picture")
@@ -770,7 +774,11 @@ class Storm:
             why = "drag into the file dialog"
         if why is None and event.button == 3 and self.mode == "extended":
             shows, shown = self._topmost_at(*start)
-            if shows == MAIN_TITLE and _inside(shown.client, PICTURE_VIEW, start):
+            if (
+                shows == MAIN_TITLE
+                and _inside(shown.client, PICTURE_VIEW, start)
+                and is_showing(self._accessible()["pick color"])
+            ):
                 # The press opens the picture's menu, whose items the release would choose.
                 why = "a right-button drag on the picture (its menu takes the release)"
         if why:
