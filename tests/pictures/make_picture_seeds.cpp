@@ -1,6 +1,6 @@
 // Writes the seeds of the picture fuzz target into SEEDS/picture: a tiny picture in each
 // format the opener reads and the variants that take other paths through it (transparency, a
-// colour profile, an EXIF orientation, progressive JPEG).
+// colour profile, an EXIF orientation, progressive JPEG, a CMYK JPEG with its own profile).
 //   make_picture_seeds tests/fuzz/seeds
 #include "JpegSamples.h"
 #include "SamplePictures.h"
