@@ -1,22 +1,34 @@
 #include "app/ExtendedMode.h"
 
+#include "app/SampleRing.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "mixing/Mixing.h"
+#include "mixing/Recipe.h"
 #include "pictures/Picture.h"
+#include "workspace/Sample.h"
+#include "workspace/Value.h"
 
+#include <QActionGroup>
 #include <QClipboard>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPointer>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+
+#include <optional>
+#include <vector>
 
 namespace extended {
 
@@ -29,6 +41,30 @@ const QString kOpenPictureTitle = QStringLiteral("Open Picture");
 class Mode : public QObject {
 public:
     explicit Mode(QObject* parent) : QObject(parent) {}
+
+    // The picture's own pixels within the main window's bitmap while a picture is shown;
+    // null while the palette is.
+    QRect picture;
+
+    // A label or box of the "MIX" box as the control panel showed it at start.
+    struct StartLabel {
+        TLabel* label;
+        bool visible;
+        QString caption;
+        std::optional<TColor> color;
+    };
+    std::vector<StartLabel> startLabels;
+    TColor startMixColor;
+
+    // The colour whose mix the "MIX" box shows, if any.
+    std::optional<TColor> picked;
+
+    // The side of the square of picture pixels a hover or a pick averages, for the run.
+    int sampleSide = 1;
+    SampleRing* ring = nullptr;
+    // The picture in greys over the picture, while the value view is on.
+    QLabel* values = nullptr;
+    bool valueView = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -55,6 +91,11 @@ protected:
             QTimer::singleShot(0, this, [data] { OpenPictureData(*data, Source::Dropped); });
             return true;
         }
+        case QEvent::Leave:
+            if (ring && watched == ring->parentWidget()) {
+                ring->SetHover(std::nullopt);
+            }
+            return QObject::eventFilter(watched, event);
         default:
             return QObject::eventFilter(watched, event);
         }
@@ -62,6 +103,85 @@ protected:
 };
 
 QPointer<Mode> mode;
+
+// The sample's average at bitmap pixel (x, y): over the picture's own pixels while a picture
+// shows, the pixel itself on the palette.
+std::optional<TColor> SampleAt(const QImage& bitmap, int x, int y) {
+    const bool picture = mode && !mode->picture.isNull();
+    const QSize area = picture ? mode->picture.size() : bitmap.size();
+    const workspace::ConstPixelView pixels{bitmap.constBits(), area.width(), area.height(),
+                                           bitmap.bytesPerLine()};
+    return workspace::SampleAverage(pixels, x, y, picture ? mode->sampleSide : 1);
+}
+
+// Shows or hides the picture's greys as the value view and the picture shown ask.
+void UpdateValues() {
+    if (!mode->valueView || mode->picture.isNull()) {
+        mode->values->hide();
+        mode->values->clear();
+        return;
+    }
+    const QImage& bitmap = Form1->Image1->Bitmap();
+    QImage greys(mode->picture.size(), QImage::Format_RGB888);
+    workspace::ToValueGreys(
+        {bitmap.constBits(), greys.width(), greys.height(), bitmap.bytesPerLine()},
+        {greys.bits(), greys.width(), greys.height(), greys.bytesPerLine()});
+    mode->values->setPixmap(QPixmap::fromImage(greys));
+    mode->values->setGeometry(mode->picture);
+    mode->values->show();
+    mode->ring->raise();
+}
+
+// The picture's context menu: the sample size and the value view.
+void ShowPictureMenu(QPoint at) {
+    if (!mode || mode->picture.isNull()) {
+        return;
+    }
+    auto* menu = new QMenu(Form1->Image1);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSection(QStringLiteral("Sample size"));
+    auto* sizes = new QActionGroup(menu);
+    for (const int side : workspace::kSampleSides) {
+        QAction* action = menu->addAction(side == 1 ? QStringLiteral("1 pixel")
+                                                    : QStringLiteral("%1 × %1 pixels").arg(side));
+        action->setCheckable(true);
+        action->setChecked(side == mode->sampleSide);
+        action->setActionGroup(sizes);
+        QObject::connect(action, &QAction::triggered, mode, [side] { SetSampleSide(side); });
+    }
+    menu->addSeparator();
+    QAction* values = menu->addAction(QStringLiteral("Values in greys (L*)"));
+    values->setCheckable(true);
+    values->setChecked(mode->valueView);
+    QObject::connect(values, &QAction::toggled, mode, &SetValueView);
+    menu->popup(Form1->Image1->mapToGlobal(at));
+}
+
+// The mix labels as they are at start, before any colour has been picked.
+void RememberStartMix(Mode& state) {
+    for (TLabel* label : {Form2->Label1, Form2->Label2, Form2->Label3, Form2->Label4, Form2->Label5,
+                          Form2->Label6, Form2->Label7, Form2->Label8, Form2->Label11}) {
+        // The windows may not be shown yet: what counts is whether the label was hidden.
+        state.startLabels.push_back(
+            {label, !label->isHidden(), label->Caption(),
+             label->HasColor() ? std::optional<TColor>(label->Color()) : std::nullopt});
+    }
+    state.startMixColor = Form2->GroupBox1->Color();
+}
+
+// A new picture's colours have nothing to do with the mix picked from the last one: the
+// "MIX" box goes back to how it was at start.
+void ClearMix(const Mode& state) {
+    for (const Mode::StartLabel& start : state.startLabels) {
+        start.label->setVisible(start.visible);
+        start.label->setCaption(start.caption);
+        if (start.color) {
+            start.label->setColor(*start.color);
+        }
+    }
+    Form2->GroupBox1->setColor(state.startMixColor);
+    Form2->Label11->setTextInteractionFlags(Qt::NoTextInteraction);
+}
 
 // Tells the user why a picture could not be opened. The file's name is shown as plain
 // text, whatever it holds.
@@ -72,6 +192,10 @@ void Refuse(const QString& what, const QString& reason) {
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
+    // The splash window and the control panel stay on top of other windows; the message
+    // must not hide under them (at start it would sit under the splash's lettering). Set
+    // after the modality, which gives a message box its window flags anew.
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     box->show();
 }
 
@@ -83,7 +207,13 @@ QString CouldNotOpen(const QString& path) {
 // labels give way to "Pick color", the way back to the palette.
 void Show(pictures::OpenedPicture&& opened) {
     TImage& image = *Form1->Image1;
+    mode->picture = QRect(QPoint(0, 0), opened.shown);
+    mode->ring->SetHover(std::nullopt);
+    mode->ring->SetPicked(std::nullopt);
     image.Bitmap() = std::move(opened.bitmap);
+    UpdateValues();
+    ClearMix(*mode);
+    mode->picked.reset();
     image.PictureChanged();
     Form2->TrackBar1->setVisible(false);
     Form2->Label9->setVisible(false);
@@ -117,6 +247,22 @@ void Start(const QString& picture) {
         return;
     }
     mode = new Mode(Form1);
+    RememberStartMix(*mode);
+    mode->values = new QLabel(Form1->Image1);
+    mode->values->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mode->values->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    mode->values->hide();
+    mode->ring = new SampleRing(Form1->Image1);
+    mode->ring->show();
+    Form1->Image1->installEventFilter(mode);
+    Form1->Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(Form1->Image1, &QWidget::customContextMenuRequested, mode, &ShowPictureMenu);
+    // The mix follows the quality slider at once (a palette's mix, too).
+    QObject::connect(Form2->TrackBar2, &TTrackBar::OnChange, mode, [] {
+        if (mode->picked) {
+            ShowMix(*mode->picked);
+        }
+    });
     Form1->setAcceptDrops(true);
     Form1->installEventFilter(mode);
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
@@ -184,6 +330,69 @@ void OpenPictureData(const QMimeData& data, Source source) {
     Refuse(source == Source::Pasted ? QStringLiteral("Could not paste a picture.")
                                     : QStringLiteral("Could not open what was dropped."),
            reason);
+}
+
+int SampleSide() {
+    return mode ? mode->sampleSide : 1;
+}
+
+void SetSampleSide(int side) {
+    if (!mode) {
+        return;
+    }
+    mode->sampleSide = side;
+    mode->ring->SetSide(side);
+}
+
+std::optional<TColor> HoverAt(const QImage& bitmap, int x, int y) {
+    const std::optional<TColor> colour = SampleAt(bitmap, x, y);
+    if (mode && !mode->picture.isNull()) {
+        mode->ring->SetHover(colour ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
+    }
+    return colour;
+}
+
+std::optional<TColor> PickAt(const QImage& bitmap, int x, int y) {
+    const std::optional<TColor> colour = SampleAt(bitmap, x, y);
+    if (colour && mode && !mode->picture.isNull()) {
+        mode->ring->SetPicked(QPoint(x, y));
+    }
+    return colour;
+}
+
+void PaletteShown() {
+    if (mode) {
+        mode->picture = QRect();
+        mode->ring->SetHover(std::nullopt);
+        mode->ring->SetPicked(std::nullopt);
+        UpdateValues();
+    }
+}
+
+bool ValueView() {
+    return mode && mode->valueView;
+}
+
+void SetValueView(bool on) {
+    if (mode) {
+        mode->valueView = on;
+        UpdateValues();
+    }
+}
+
+void MixShown(TColor picked) {
+    if (!mode) {
+        return;
+    }
+    mode->picked = picked;
+    // Two lines in the corner left of "Help", level with it: the numbers, then the hex.
+    TLabel* rgb = Form2->Label11;
+    rgb->setCaption(
+        QString::fromStdString(mixing::RgbText(picked) + '\n' + mixing::HexText(picked)));
+    rgb->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    rgb->adjustSize();
+    rgb->move(rgb->x(), Form2->Button1->y());
+    rgb->setVisible(true);
 }
 
 void PastePicture() {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "common/TColor.h"
+
+#include <QImage>
 #include <QString>
+
+#include <optional>
 
 class QMimeData;
 
@@ -33,5 +38,28 @@ void OpenPictureData(const QMimeData& data, Source source);
 
 // Pastes the clipboard's picture.
 void PastePicture();
+
+// The sample sizes a picture may be read with: the side of the square of pixels averaged.
+int SampleSide();
+void SetSampleSide(int side);
+
+// The value view: the picture shown in greys of its colours' lightness (CIE L*), for judging
+// values; hover and pick still read the colours.
+bool ValueView();
+void SetValueView(bool on);
+
+// The colour the pointer reads at bitmap pixel (x, y) of the main window's picture, and the
+// one a click there picks: on the palette its pixel; on a picture the average of the sample
+// there (within the picture's own pixels, never the white margin around it), which the
+// sample ring marks. Nothing outside the picture's pixels.
+std::optional<TColor> HoverAt(const QImage& bitmap, int x, int y);
+std::optional<TColor> PickAt(const QImage& bitmap, int x, int y);
+
+// The palette takes the picture's place again ("Pick color").
+void PaletteShown();
+
+// The "MIX" box shows `picked`: its R G B label also gives the hexadecimal form, shown and
+// selectable for copying, and the quality slider shows the mix again as it moves.
+void MixShown(TColor picked);
 
 } // namespace extended

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/ExtendedMode.h"
 #include "app/Unit2.h"
 #include "mixing/Mixing.h"
 #include "splash/Unit6.h"
@@ -59,7 +60,9 @@ void TForm1::Timer1Timer() {
 
 void TForm1::Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y) {
     Q_UNUSED(Shift);
-    const std::optional<TColor> color = PixelAt(Image1->Bitmap(), X, Y);
+    const std::optional<TColor> color = extended::Active()
+                                            ? extended::HoverAt(Image1->Bitmap(), X, Y)
+                                            : PixelAt(Image1->Bitmap(), X, Y);
     if (!color) {
         return; // the box keeps the last colour pointed at
     }
@@ -70,10 +73,16 @@ void TForm1::Image1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y) {
 void TForm1::Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y) {
     Q_UNUSED(Button); // every button does the same
     Q_UNUSED(Shift);
-    const std::optional<TColor> color = PixelAt(Image1->Bitmap(), X, Y);
+    const std::optional<TColor> color = extended::Active()
+                                            ? extended::PickAt(Image1->Bitmap(), X, Y)
+                                            : PixelAt(Image1->Bitmap(), X, Y);
     if (!color) {
         return; // released away from the picture: the last mix stays as it is
     }
+    ShowMix(*color);
+}
+
+void ShowMix(TColor picked) {
     for (TLabel* label : {Form2->Label1, Form2->Label2, Form2->Label3, Form2->Label4, Form2->Label5,
                           Form2->Label6, Form2->Label7, Form2->Label8}) {
         label->setVisible(false);
@@ -82,18 +91,19 @@ void TForm1::Image1MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, 
     MidChannel = 0;
     BlackShare = 0;
     WhiteShare = 0;
-    Form2->Label11->setCaption(QString::fromStdString(mixing::RgbText(*color)));
+    Form2->Label11->setCaption(QString::fromStdString(mixing::RgbText(picked)));
 
-    const mixing::ChannelOrder order = mixing::OrderChannels(*color);
+    const mixing::ChannelOrder order = mixing::OrderChannels(picked);
     MaxChannel = order.MaxChannel;
     MidChannel = order.MidChannel;
     MinChannel = order.MinChannel;
     PrimaryColor = order.PrimaryColor;
     SecondaryColor = order.SecondaryColor;
 
-    Form2->Label5->setColor(*color);
-    Form2->GroupBox1->setColor(*color);
+    Form2->Label5->setColor(picked);
+    Form2->GroupBox1->setColor(picked);
     ShowMixParts(PrimaryColor, SecondaryColor, MaxChannel, MidChannel, MinChannel);
+    extended::MixShown(picked);
 }
 
 void ShowMixParts(TColor& Primary, TColor& Secondary, float& Max, float& Mid, float& Min) {

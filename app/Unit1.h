@@ -35,6 +35,9 @@ extern float WhiteShare;
 extern TColor PrimaryColor;
 extern TColor SecondaryColor;
 
+// Splits `picked` into paints and shows them in the "MIX" box, as a click on it does.
+void ShowMix(TColor picked);
+
 // Splits the sorted channels into primary, secondary, black and white shares, scales them
 // to the control panel's quality and shows them on the "MIX" box's labels. On return the
 // highest and middle channels hold the primary and secondary shares.

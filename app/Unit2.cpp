@@ -13,12 +13,46 @@
 #include <QRect>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 TForm2* Form2 = nullptr;
 
 namespace {
 constexpr int kNoticeMilliseconds = 5000;
+
+// The main window's bitmap as it is before the palette is first drawn: the stored picture
+// at the top left, white around it.
+QImage StartBitmap() {
+    const QImage stored = platform::ReadStoredPicture(Form1->Image1->PictureSource())
+                              .convertToFormat(QImage::Format_RGB888);
+    QImage start(palette::kBitmapSize, palette::kBitmapSize, QImage::Format_RGB888);
+    start.fill(Qt::white);
+    const int width = std::min(stored.width(), start.width());
+    for (int y = 0; y < std::min(stored.height(), start.height()); ++y) {
+        std::memcpy(start.scanLine(y), stored.constScanLine(y),
+                    static_cast<std::size_t>(width) * 3);
+    }
+    return start;
+}
+
+// The palette's black fill covers the client area only, and a figure wider than it reaches
+// past it. In the extended mode the level changes and pictures come and go, so pixels past
+// the client area are first put back to what they held at start: nothing of an earlier,
+// larger figure or of a picture stays there to be seen or picked.
+void RestoreBeyondClient(QImage& bitmap, int clientWidth, int clientHeight) {
+    static const QImage start = StartBitmap();
+    if (bitmap.size() != start.size()) {
+        return;
+    }
+    const int width = std::clamp(clientWidth, 0, bitmap.width());
+    const int height = std::clamp(clientHeight, 0, bitmap.height());
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const int from = y < height ? width : 0;
+        std::memcpy(bitmap.scanLine(y) + 3 * from, start.constScanLine(y) + 3 * from,
+                    static_cast<std::size_t>(bitmap.width() - from) * 3);
+    }
+}
 } // namespace
 
 TForm2::TForm2(QWidget* parent) : TForm(parent), Timer1(new TTimer(this, kNoticeMilliseconds)) {
@@ -46,6 +80,7 @@ void TForm2::FormCreate() {
 }
 
 void TForm2::BitBtn1Click() {
+    extended::PaletteShown();
     TrackBar1->setEnabled(true);
     TrackBar1->setVisible(true);
     Label9->setVisible(true);
@@ -62,6 +97,9 @@ void TForm2::DrawPalette(int level) {
     const int clientHeight = Form1->ClientHeight();
     // Read before drawing: the draw changes the key.
     const qint64 keyBefore = bitmap.cacheKey();
+    if (extended::Active()) {
+        RestoreBeyondClient(bitmap, clientWidth, clientHeight);
+    }
     palette::DrawPalette({bitmap.bits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine()},
                          clientWidth, clientHeight, level);
     const std::optional<DrawnPalette> previous = std::exchange(

@@ -1,6 +1,7 @@
 #include "pictures/Picture.h"
 
 #include "palette/Fit.h"
+#include "pictures/CmykJpeg.h"
 #include "pictures/EncodedChecks.h"
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
 #include <cerrno>
@@ -47,7 +49,7 @@ QString UnreadableFormat(std::string_view name) {
 }
 
 OpenedPicture Failure(QString reason) {
-    return {QImage(), std::move(reason)};
+    return {QImage(), std::move(reason), QSize()};
 }
 
 // What the pixels take once decoded and held in the working format (at least 32 bits a
@@ -88,7 +90,22 @@ OpenedPicture ToBitmap(QImage image) {
         QPainter painter(&canvas);
         painter.drawImage(0, 0, image);
     }
-    return {std::move(canvas).convertToFormat(QImage::Format_RGB888), QString()};
+    return {std::move(canvas).convertToFormat(QImage::Format_RGB888), QString(), fitted};
+}
+
+// The picture turned upright as its EXIF orientation says (as QImageReader's automatic
+// transformation does), for a picture decoded without the reader: mirrored and flipped first,
+// then turned a quarter clockwise.
+QImage Upright(QImage image, QImageIOHandler::Transformations transformation) {
+    const bool mirror = transformation.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = transformation.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip) {
+        image = std::move(image).mirrored(mirror, flip);
+    }
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90)) {
+        image = image.transformed(QTransform().rotate(90));
+    }
+    return image;
 }
 
 OpenedPicture Decode(const QByteArray& bytes) {
@@ -165,6 +182,15 @@ OpenedPicture Decode(const QByteArray& bytes) {
         return Failure(kDamaged);
     }
 
+    // Only a JPEG whose size Qt read, so within the limits checked above.
+    if (jpeg && stored.isValid()) {
+        if (std::optional<QImage> cmyk = DecodeProfiledCmykJpeg(data, reader.scaledSize())) {
+            if (cmyk->isNull()) {
+                return Failure(kDamaged);
+            }
+            return ToBitmap(Upright(std::move(*cmyk), reader.transformation()));
+        }
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         if (reader.error() == QImageReader::UnsupportedFormatError) {

@@ -33,6 +33,9 @@ struct OpenedPicture {
     QImage bitmap;
     // Empty on success; otherwise one sentence saying why, without the file's name.
     QString reason;
+    // On success, the size of the picture's own pixels at the bitmap's top left; the rest
+    // of the bitmap is the white margin.
+    QSize shown;
 };
 
 // A file chosen in the dialog, given on the command line or dropped on the window.

@@ -168,6 +168,8 @@ EXTENDED_BUTTON_EFFECTS = {(PANEL_TITLE, "Open Picture"): (OPEN_PICTURE_TITLE, T
 # The file dialog's tool bar (back, up, new folder, views) lies in this top strip of it.
 FILE_DIALOG_TOOL_BAR_HEIGHT = 45
 MENU = "menu"
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
 # The windows that events are aimed at, in a fixed order so that a fraction picks the same one
 # whenever the same windows show; windows without a known title come last, by place.
 WINDOW_ORDER = [
@@ -716,10 +718,32 @@ class Storm:
             and not self._modal_showing(windows_before)
             and not self._popup_showing(windows_before)
         )
+        # A picture (not the palette) shows while "Pick color" does.
+        on_picture = (
+            reaches_picture and self.mode == "extended" and is_showing(self._accessible()["pick color"])
+        )
+        before = self._screen_pixel(point) if on_picture else None
         s.click_here(event.button)
+        if on_picture and event.button == 3:
+            # On a picture the right button opens the picture's menu (sample size, value
+            # view) and picks nothing; the storm closes it unchosen, so that what the screen
+            # shows stays the picture's own pixels, which the check below compares with.
+            self._sync_with_program()
+            if self._popup_showing(self._windows()):
+                s.press_keys("Escape")
+                wait_until(lambda: not self._popup_showing(self._windows()), UI_TIMEOUT, "the menu to close")
+                self.checks["picture menu on a right click"] += 1
+                return title
+        if on_picture and before in (BLACK, WHITE):
+            # The white margin beyond a picture picks nothing, and the sample ring's lines
+            # (black and white) lie over the picture's own pixels: no colour to compare with.
+            return self._leave_out("a black or white pixel on the picture")
         if reaches_picture:
             self._check_mix_after_click(point)
         return title
+
+    def _screen_pixel(self, point):
+        return self.session.screenshot(Rect(point[0], point[1], 1, 1)).pixel(*point)
 
     def _do_press(self, event):
         point, title, _ = self._target(event)
@@ -748,6 +772,15 @@ class Storm:
         why = self._left_out(start, event.button, drag=True)
         if why is None and self._topmost_at(*end)[0] == OPEN_PICTURE_TITLE:
             why = "drag into the file dialog"
+        if why is None and event.button == 3 and self.mode == "extended":
+            shows, shown = self._topmost_at(*start)
+            if (
+                shows == MAIN_TITLE
+                and _inside(shown.client, PICTURE_VIEW, start)
+                and is_showing(self._accessible()["pick color"])
+            ):
+                # The press opens the picture's menu, whose items the release would choose.
+                why = "a right-button drag on the picture (its menu takes the release)"
         if why:
             return self._leave_out(why)
         self._release_held()

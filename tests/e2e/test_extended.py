@@ -309,6 +309,19 @@ class PictureOnTheCommandLineTest(unittest.TestCase):
                 wait_until(shows_picture, UI_TIMEOUT, "the picture on screen")
 
 
+class UnreadablePictureAtStartTest(unittest.TestCase):
+    def test_the_message_shows_above_the_splash(self):
+        with tempfile.TemporaryDirectory(prefix="tintavo-pictures-") as folder:
+            missing = os.path.join(folder, "unreadable.jpg")
+            with Session(program_args=[missing]) as s:
+                box = s.wait_for_window(OPEN_PICTURE_TITLE, timeout=UI_TIMEOUT).window_id
+                splash = s.window_with_client_rect(SPLASH_RECT)
+                self.assertIsNotNone(splash, "the splash window still shows with the message")
+                # Both stay on top of other windows; the message, the newer, above the splash.
+                order = s.x_stacking_order([splash.window_id, box])
+                self.assertEqual(order, [splash.window_id, box])
+
+
 class CommandLineTest(unittest.TestCase):
     """The command line's answers, with a display at hand: no window shows for them."""
 

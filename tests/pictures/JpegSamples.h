@@ -85,4 +85,38 @@ inline QByteArray LibjpegEncoded(const QImage& source, const JpegOptions& option
     return bytes;
 }
 
+// A CMYK JPEG of `width` × `height` whose inks (four bytes a pixel, stored as Adobe's programs
+// store them: 255 is no ink) are `inks`, carrying the ICC profile `profile`, at quality 100.
+inline QByteArray LibjpegCmykEncoded(const std::vector<JSAMPLE>& inks, int width, int height,
+                                     const QByteArray& profile) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, JCS_CMYK); // writes the Adobe marker
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(profile.constData()),
+                           static_cast<unsigned int>(profile.size()));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[] = {const_cast<JSAMPLE*>(inks.data()) +
+                           static_cast<std::size_t>(cinfo.next_scanline) *
+                               static_cast<std::size_t>(width) * 4};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return bytes;
+}
+
 } // namespace samples

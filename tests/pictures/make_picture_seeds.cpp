@@ -1,7 +1,8 @@
 // Writes the seeds of the picture fuzz target into SEEDS/picture: a tiny picture in each
 // format the opener reads and the variants that take other paths through it (transparency, a
-// colour profile, an EXIF orientation, progressive JPEG).
+// colour profile, an EXIF orientation, progressive JPEG, a CMYK JPEG with its own profile).
 //   make_picture_seeds tests/fuzz/seeds
+#include "JpegSamples.h"
 #include "SamplePictures.h"
 
 #include <QColorSpace>
@@ -9,8 +10,10 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,25 @@ int main(int argc, char** argv) {
     QImage p3 = picture;
     p3.setColorSpace(QColorSpace::DisplayP3);
     const QByteArray jpeg = samples::Encoded(picture, "jpeg", 50);
+    // A CMYK JPEG carrying a small CMYK profile (Ghostscript's, 5 KB), for the decode through
+    // LittleCMS; its inks stored inverted, as Adobe's programs store them.
+    QFile cmykProfile(QStringLiteral(TINTAVO_SMALL_CMYK_PROFILE));
+    if (!cmykProfile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", TINTAVO_SMALL_CMYK_PROFILE);
+        return 1;
+    }
+    std::vector<JSAMPLE> inks;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            const int black = 255 - std::max({qRed(c), qGreen(c), qBlue(c)});
+            for (const int ink : {qRed(c), qGreen(c), qBlue(c), 255 - black}) {
+                inks.push_back(static_cast<JSAMPLE>(ink));
+            }
+        }
+    }
+    const QByteArray cmyk =
+        samples::LibjpegCmykEncoded(inks, picture.width(), picture.height(), cmykProfile.readAll());
     const bool opener = Write(QDir(seeds.filePath(QStringLiteral("picture"))),
                               {
                                   {"picture.png", samples::Encoded(picture, "png")},
@@ -59,6 +81,7 @@ int main(int argc, char** argv) {
                                   {"picture.jpg", jpeg},
                                   {"progressive.jpg", samples::Encoded(picture, "jpeg", 50, true)},
                                   {"turned.jpg", samples::WithExifOrientation(jpeg, 6)},
+                                  {"cmyk-profile.jpg", cmyk},
                                   {"picture.gif", samples::Gif(picture)},
                                   {"picture.bmp", samples::Encoded(picture, "bmp")},
                                   {"picture.webp", samples::Encoded(picture, "webp", 50)},

@@ -1,6 +1,7 @@
 // Opening pictures into the 515 × 515 bitmap: where and at what size the picture lands, its
 // orientation, transparency and colour profile, the formats this build reads, and the files
 // that cannot be opened, each with its reason.
+#include "JpegSamples.h"
 #include "SamplePictures.h"
 #include "pictures/Picture.h"
 
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include <grp.h>
+#include <lcms2.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -410,6 +412,88 @@ private slots:
         const QRgb seen = opened.bitmap.pixel(2, 2);
         QVERIFY2(Near(seen, expected, tolerance),
                  qPrintable(QStringLiteral("%1, expected %2").arg(Text(seen), Text(expected))));
+    }
+
+    void cmykJpegThroughItsProfile_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("at its own size") << QSize(64, 48);
+        QTest::newRow("large, decoded at a reduced size") << QSize(1600, 1200);
+        QTest::newRow("tall") << QSize(300, 700);
+    }
+
+    // A CMYK JPEG whose inks were made from sRGB colours through a press profile, which it
+    // carries, opens as a profile-aware decode shows it (LittleCMS's conversion of its inks,
+    // worked out here), and near the colours it was made from; its inks read by plain
+    // arithmetic would be far off.
+    void cmykJpegThroughItsProfile() {
+        QFETCH(QSize, size);
+        QFile profileFile(QStringLiteral(TINTAVO_CMYK_PROFILE));
+        QVERIFY2(profileFile.open(QIODevice::ReadOnly), TINTAVO_CMYK_PROFILE);
+        const QByteArray profile = profileFile.readAll();
+        // Colours a painter meets, within what a press prints.
+        const QRgb colours[] = {qRgb(190, 120, 70), qRgb(70, 120, 170), qRgb(120, 150, 80),
+                                qRgb(200, 100, 50)};
+        const auto colourAt = [&](int x, int y) {
+            return colours[(x < size.width() / 2 ? 0 : 1) + (y < size.height() / 2 ? 0 : 2)];
+        };
+
+        cmsHPROFILE press = cmsOpenProfileFromMem(profile.constData(),
+                                                  static_cast<cmsUInt32Number>(profile.size()));
+        QVERIFY(press);
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        // Adobe's programs store inks inverted (255 is no ink), with the Adobe marker.
+        cmsHTRANSFORM toInks =
+            cmsCreateTransform(srgb, TYPE_RGB_8, press, TYPE_CMYK_8_REV, INTENT_PERCEPTUAL, 0);
+        cmsHTRANSFORM fromInks =
+            cmsCreateTransform(press, TYPE_CMYK_8_REV, srgb, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        QVERIFY(toInks && fromInks);
+        std::vector<JSAMPLE> inks(static_cast<std::size_t>(size.width() * size.height()) * 4);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb c = colourAt(x, y);
+                const std::uint8_t rgb[] = {std::uint8_t(qRed(c)), std::uint8_t(qGreen(c)),
+                                            std::uint8_t(qBlue(c))};
+                cmsDoTransform(toInks, rgb,
+                               &inks[static_cast<std::size_t>(y * size.width() + x) * 4], 1);
+            }
+        }
+        const auto profileAware = [&](int x, int y) {
+            std::uint8_t rgb[3];
+            cmsDoTransform(fromInks, &inks[static_cast<std::size_t>(y * size.width() + x) * 4], rgb,
+                           1);
+            return qRgb(rgb[0], rgb[1], rgb[2]);
+        };
+        const QByteArray jpeg =
+            samples::LibjpegCmykEncoded(inks, size.width(), size.height(), profile);
+
+        const OpenedPicture opened = OpenPictureBytes(jpeg);
+        QVERIFY2(opened.reason.isEmpty(), qPrintable(opened.reason));
+        const QSize fitted = pictures::FittedSize(size);
+        QCOMPARE(opened.shown, fitted);
+        const QImage naive = QImage::fromData(jpeg).scaled(fitted);
+        // The middle of each quarter.
+        for (const QPoint quarter : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)}) {
+            const QPoint shown(fitted.width() * quarter.x() / 4, fitted.height() * quarter.y() / 4);
+            const QPoint source(size.width() * quarter.x() / 4, size.height() * quarter.y() / 4);
+            const QRgb expected = profileAware(source.x(), source.y());
+            const QRgb seen = opened.bitmap.pixel(shown);
+            QVERIFY2(Near(seen, expected, 2),
+                     qPrintable(QStringLiteral("%1, expected %2").arg(Text(seen), Text(expected))));
+            // A perceptual round trip through a press profile moves a colour a little.
+            QVERIFY2(Near(seen, colourAt(source.x(), source.y()), 12), qPrintable(Text(seen)));
+            QVERIFY2(
+                !Near(naive.pixel(shown), expected, 12),
+                qPrintable(
+                    QStringLiteral("plain arithmetic gives %1 too").arg(Text(naive.pixel(shown)))));
+        }
+        // White beyond the picture, right of it or below it.
+        QCOMPARE(fitted.width() < kSide ? opened.bitmap.pixel(fitted.width(), 0)
+                                        : opened.bitmap.pixel(0, fitted.height()),
+                 kWhite);
+        cmsDeleteTransform(fromInks);
+        cmsDeleteTransform(toInks);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(press);
     }
 
     // Each format this build reads, through the file path as the dialog gives it.

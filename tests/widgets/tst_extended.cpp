@@ -5,6 +5,7 @@
 
 #include "app/ExtendedMode.h"
 #include "mixing/Mixing.h"
+#include "mixing/Recipe.h"
 #include "palette/Palette.h"
 #include "pictures/Picture.h"
 
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
@@ -22,6 +24,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -31,6 +34,28 @@ QImage PaletteOver(QImage before, int level) {
     palette::DrawPalette({before.bits(), before.width(), before.height(), before.bytesPerLine()},
                          Form1->ClientWidth(), Form1->ClientHeight(), level);
     return before;
+}
+
+// The main window's bitmap before the palette is first drawn: the stored placeholder at the
+// top left, white around it. In the extended mode nothing but the palette's figure and its
+// black client area is ever drawn over it.
+QImage StartBitmap() {
+    const QImage placeholder =
+        QImage(QStringLiteral(":/pictures/placeholder.bmp")).convertToFormat(QImage::Format_RGB888);
+    QImage start(palette::kBitmapSize, palette::kBitmapSize, QImage::Format_RGB888);
+    start.fill(Qt::white);
+    for (int y = 0; y < placeholder.height(); ++y) {
+        for (int x = 0; x < placeholder.width(); ++x) {
+            start.setPixel(x, y, placeholder.pixel(x, y));
+        }
+    }
+    return start;
+}
+
+// What the main window's picture holds after the palette is drawn at `level` in the
+// extended mode, whatever it held before.
+QImage PaletteAt(int level) {
+    return PaletteOver(StartBitmap(), level);
 }
 
 // A picture of four colour blocks, smaller than the main window's picture.
@@ -98,6 +123,12 @@ private slots:
     void keysAndDragRedrawAtTheShownPosition();
     void screenShowsEveryRedraw();
     void openPictureShowsItAndPickColorGoesBack();
+    void paletteAgainKeepsNothingOfThePictureOrAnEarlierLevel();
+    void newPictureClearsTheMixAndItsMarginIsNotPicked();
+    void messageShowsAboveTheSplash();
+    void pickedNumbersShownAndQualityFollowed();
+    void sampleSizeAveragesAndTheRingMarksIt();
+    void valueViewShowsGreysAndReadsColours();
     void hoverAndClickReadThePicture();
     void badFileLeavesPictureAndSaysWhy_data();
     void badFileLeavesPictureAndSaysWhy();
@@ -149,11 +180,10 @@ void TestExtended::levelChangesRedraw_data() {
 void TestExtended::levelChangesRedraw() {
     QFETCH(QList<int>, levels);
     for (const int level : levels) {
-        const QImage before = Form1->Image1->Bitmap();
         // As a drag does it: the thumb moves and the change is reported while it moves.
         Form2->TrackBar1->setSliderPosition(level);
         QCOMPARE(Form2->TrackBar1->Position(), level);
-        QCOMPARE(Form1->Image1->Bitmap(), PaletteOver(before, level));
+        QCOMPARE(Form1->Image1->Bitmap(), PaletteAt(level));
     }
     // Pixels named independently of the drawing: the grey corner and the figure's edge.
     const int level = levels.last();
@@ -177,10 +207,9 @@ void TestExtended::keysAndDragRedrawAtTheShownPosition() {
     } steps[] = {{Qt::Key_End, 255}, {Qt::Key_Up, 254}, {Qt::Key_PageUp, 252},
                  {Qt::Key_Home, 0},  {Qt::Key_Down, 1}, {Qt::Key_PageDown, 3}};
     for (const auto& [key, level] : steps) {
-        const QImage before = Form1->Image1->Bitmap();
         QTest::keyClick(slider, key);
         QCOMPARE(slider->Position(), level);
-        QCOMPARE(Form1->Image1->Bitmap(), PaletteOver(before, level));
+        QCOMPARE(Form1->Image1->Bitmap(), PaletteAt(level));
     }
 
     // A drag: the figure follows the thumb before the button is released.
@@ -227,11 +256,102 @@ void TestExtended::openPictureShowsItAndPickColorGoesBack() {
 
     // "Pick color" brings back the slider and the palette at the slider's position.
     Form2->TrackBar1->setValue(200);
-    const QImage before = Form1->Image1->Bitmap();
     QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
     QVERIFY(ShowsLevelSlider());
-    QCOMPARE(Form1->Image1->Bitmap(), PaletteOver(before, 200));
+    QCOMPARE(Form1->Image1->Bitmap(), PaletteAt(200));
     QVERIFY(!Form7->isVisible());
+}
+
+void TestExtended::paletteAgainKeepsNothingOfThePictureOrAnEarlierLevel() {
+    // A picture wider than the main window's client area covers the whole bitmap's width;
+    // the figure at the start level (255) reached past the client area too.
+    QVERIFY(Form1->ClientWidth() < palette::kBitmapSize);
+    QImage wide(1030, 1030, QImage::Format_RGB888);
+    wide.fill(QColor(10, 200, 90));
+    extended::OpenPictureFile(Save(wide, QStringLiteral("wide.png")));
+    QCOMPARE(Form1->Image1->Bitmap().pixelColor(palette::kBitmapSize - 1, 0), QColor(10, 200, 90));
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    Form2->TrackBar1->setFocus();
+    QTest::keyClick(Form2->TrackBar1, Qt::Key_Home);
+    QCOMPARE(Form2->TrackBar1->Position(), 0);
+    QCOMPARE(Form1->Image1->Bitmap(), PaletteAt(0));
+    // Beyond the client area: white, as at start, also to the pointer.
+    const int beyond = Form1->ClientWidth() + 3;
+    for (const int y : {0, 5, 300}) {
+        MoveTo(beyond, y);
+        QCOMPARE(Form2->GroupBox2->Color(), clWhite);
+    }
+    QTRY_VERIFY(ScreenShowsBitmap());
+}
+
+void TestExtended::newPictureClearsTheMixAndItsMarginIsNotPicked() {
+    // The "MIX" box as it is at start.
+    struct LabelState {
+        bool shown;
+        QString text;
+    };
+    const auto mixState = [] {
+        QList<LabelState> state;
+        for (TLabel* label :
+             {Form2->Label1, Form2->Label2, Form2->Label3, Form2->Label4, Form2->Label5,
+              Form2->Label6, Form2->Label7, Form2->Label8, Form2->Label11}) {
+            state.append({!label->isHidden(), label->text()});
+        }
+        return state;
+    };
+    const auto sameState = [](const QList<LabelState>& a, const QList<LabelState>& b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (a[i].shown != b[i].shown || a[i].text != b[i].text) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const QList<LabelState> atStart = mixState();
+    const TColor startColour = Form2->GroupBox1->Color();
+
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("first.png")));
+    ClickAt(10, 10);
+    QVERIFY(!sameState(mixState(), atStart));
+    QCOMPARE(Form2->GroupBox1->Color(), TColor::FromRgb(200, 120, 40));
+
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("second.png")));
+    QVERIFY(sameState(mixState(), atStart));
+    QCOMPARE(Form2->GroupBox1->Color(), startColour);
+
+    // The white margin right of and below the 120 × 80 picture is not the picture.
+    MoveTo(10, 10);
+    QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(200, 120, 40));
+    for (const QPoint margin : {QPoint(120, 10), QPoint(10, 80), QPoint(300, 300)}) {
+        MoveTo(margin.x(), margin.y());
+        QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(200, 120, 40));
+        ClickAt(margin.x(), margin.y());
+        QVERIFY(sameState(mixState(), atStart));
+    }
+    // Within it both work as ever; and on the palette again, everywhere.
+    ClickAt(100, 10);
+    QCOMPARE(Form2->GroupBox1->Color(), TColor::FromRgb(30, 90, 210));
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    Form2->TrackBar1->setValue(100);
+    MoveTo(300, 300);
+    QCOMPARE(Form2->GroupBox2->Color(), clBlack);
+}
+
+void TestExtended::messageShowsAboveTheSplash() {
+    // At start the splash window stays on top of every other window for a few seconds; a
+    // message about the picture on the command line must not hide under it.
+    startUp_.reset();
+    auto application = std::make_unique<TApplication>();
+    StartProgram(*application);
+    Form6->show();
+    extended::Start(folder_->filePath(QStringLiteral("nowhere.jpg")));
+    QTRY_VERIFY(ShownMessage());
+    QVERIFY(Form6->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(ShownMessage()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    ShownMessage()->close();
 }
 
 void TestExtended::hoverAndClickReadThePicture() {
@@ -242,7 +362,8 @@ void TestExtended::hoverAndClickReadThePicture() {
     Form2->TrackBar2->setValue(20);
     ClickAt(10, 70);
     const TColor clicked = TColor::FromRgb(200, 120, 40);
-    QCOMPARE(Form2->Label11->text(), QString::fromStdString(mixing::RgbText(clicked)));
+    QCOMPARE(Form2->Label11->text(),
+             QString::fromStdString(mixing::RgbText(clicked) + "\n" + mixing::HexText(clicked)));
     QCOMPARE(Form2->Label5->Color(), clicked);
     const mixing::ChannelOrder order = mixing::OrderChannels(clicked);
     const mixing::MixCaptions mix =
@@ -251,6 +372,196 @@ void TestExtended::hoverAndClickReadThePicture() {
     QVERIFY(mix.primary.has_value());
     QCOMPARE(Form2->Label1->text(), QString::fromStdString(*mix.primary));
     QVERIFY(Form2->Label1->isVisible());
+}
+
+void TestExtended::pickedNumbersShownAndQualityFollowed() {
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("blocks.png")));
+    QVERIFY(Form2->Label11->isHidden());
+    Form2->TrackBar2->setValue(10);
+    ClickAt(10, 70);
+    const TColor clicked = TColor::FromRgb(200, 120, 40);
+    TLabel* rgb = Form2->Label11;
+    QVERIFY(!rgb->isHidden());
+    QCOMPARE(rgb->text(), QStringLiteral("R  200   G 120   B  40\n#C87828"));
+    QVERIFY(rgb->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    // The whole text shows, within the panel and clear of its buttons.
+    QVERIFY(rgb->size().expandedTo(rgb->sizeHint()) == rgb->size());
+    QVERIFY(Form2->rect().contains(rgb->geometry()));
+    for (QWidget* button :
+         {static_cast<QWidget*>(Form2->Button1), static_cast<QWidget*>(Form2->Button3),
+          static_cast<QWidget*>(Form2->Button4), static_cast<QWidget*>(Form2->BitBtn1)}) {
+        QVERIFY2(!rgb->geometry().intersects(button->geometry()), qPrintable(button->objectName()));
+    }
+    // The mix follows the quality slider without another click, at each position.
+    const mixing::ChannelOrder order = mixing::OrderChannels(clicked);
+    const std::string separator = QLocale::system().decimalPoint().toStdString();
+    for (const int quality : {40, 100, 15}) {
+        Form2->TrackBar2->setFocus();
+        Form2->TrackBar2->setSliderPosition(quality);
+        const mixing::MixCaptions mix = mixing::Describe(order.MaxChannel, order.MidChannel,
+                                                         order.MinChannel, quality, separator);
+        QVERIFY(mix.primary && mix.white);
+        QCOMPARE(Form2->Label1->text(), QString::fromStdString(*mix.primary));
+        QVERIFY(!Form2->Label4->isHidden());
+        QCOMPARE(Form2->Label4->text(), QString::fromStdString(*mix.white));
+    }
+}
+
+void TestExtended::sampleSizeAveragesAndTheRingMarksIt() {
+    // A black and white checkerboard on the left, a solid blue on the right, 60 × 40.
+    const TColor blue = TColor::FromRgb(30, 90, 210);
+    QImage picture(60, 40, QImage::Format_RGB888);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            picture.setPixelColor(x, y,
+                                  x >= 30            ? QColor(30, 90, 210)
+                                  : (x + y) % 2 == 0 ? QColor(Qt::white)
+                                                     : QColor(Qt::black));
+        }
+    }
+    extended::OpenPictureFile(Save(picture, QStringLiteral("checker.png")));
+    // Grey levels in linear light, worked out here with sRGB's own formula: a sample of n
+    // white pixels among `count` is that share of white's light.
+    const auto grey = [](int white, int count) {
+        const double linear = double(white) / count;
+        const double encoded =
+            linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+        const int level = int(std::lround(255 * encoded));
+        return TColor::FromRgb(level, level, level);
+    };
+
+    MoveTo(10, 10);
+    QCOMPARE(Form2->GroupBox2->Color(), clWhite); // one pixel at start
+
+    // The picture's context menu offers the four sizes, the one in use checked.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10),
+                              Form1->Image1->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(Form1->Image1, &request);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = Form1->Image1->findChild<QMenu*>()) && menu->isVisible());
+    QStringList sizes;
+    QAction* fiveByFive = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->actionGroup()) {
+            sizes << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
+            if (action->text() == QStringLiteral("5 × 5 pixels")) {
+                fiveByFive = action;
+            }
+        }
+    }
+    QCOMPARE(sizes,
+             (QStringList{QStringLiteral("1 pixel *"), QStringLiteral("3 × 3 pixels"),
+                          QStringLiteral("5 × 5 pixels"), QStringLiteral("11 × 11 pixels")}));
+    QVERIFY(fiveByFive);
+    fiveByFive->trigger();
+    menu->close();
+
+    const struct {
+        QPoint at;
+        TColor expected;
+    } samples[] = {
+        {{10, 10}, grey(13, 25)}, // centred on white: 13 white of 25
+        {{11, 10}, grey(12, 25)}, // centred on black
+        {{0, 0}, grey(5, 9)},     // the corner: the 3 × 3 within the picture
+        {{0, 39}, grey(4, 9)},    // the bottom-left corner, centred on black
+        {{58, 10}, blue},         // at the right edge: the white margin beyond is no part of it
+        {{59, 39}, blue},
+    };
+    for (const auto& [at, expected] : samples) {
+        MoveTo(at.x(), at.y());
+        QCOMPARE(Form2->GroupBox2->Color(), expected);
+    }
+    ClickAt(10, 10);
+    QCOMPARE(Form2->GroupBox1->Color(), grey(13, 25));
+
+    // The ring: two lines, black outside white, just outside the 5 × 5 sample, at the
+    // pointer and on the picked spot.
+    MoveTo(40, 30);
+    const QImage shown = Form1->Image1->grab().toImage();
+    const auto ringAt = [&](QPoint centre) {
+        return shown.pixelColor(centre + QPoint(-4, 0)) == QColor(Qt::black) &&
+               shown.pixelColor(centre + QPoint(-3, 0)) == QColor(Qt::white) &&
+               shown.pixelColor(centre + QPoint(0, 4)) == QColor(Qt::black) &&
+               shown.pixelColor(centre + QPoint(2, 0)) ==
+                   Form1->Image1->Bitmap().pixelColor(centre + QPoint(2, 0));
+    };
+    QVERIFY(ringAt(QPoint(10, 10)));
+    QVERIFY(ringAt(QPoint(40, 30)));
+    // Off the picture the pointer's ring goes; the picked one stays.
+    MoveTo(200, 200);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Form1->Image1, &leave);
+    const QImage after = Form1->Image1->grab().toImage();
+    QCOMPARE(after.pixelColor(36, 30), QColor(30, 90, 210));
+    QCOMPARE(after.pixelColor(6, 10), QColor(Qt::black));
+
+    // The size is kept for the next picture; a new picture has no picked ring, only the
+    // board's own white and black there.
+    extended::OpenPictureFile(Save(picture, QStringLiteral("again.png")));
+    QCOMPARE(extended::SampleSide(), 5);
+    const QImage fresh = Form1->Image1->grab().toImage();
+    QCOMPARE(fresh.pixelColor(6, 10), QColor(Qt::white));
+    QCOMPARE(fresh.pixelColor(7, 10), QColor(Qt::black));
+    MoveTo(11, 10);
+    QCOMPARE(Form2->GroupBox2->Color(), grey(12, 25));
+}
+
+void TestExtended::valueViewShowsGreysAndReadsColours() {
+    // Greys of the same lightness, worked out here from sRGB's and CIE's formulas.
+    const auto valueGrey = [](QColor c) {
+        const auto linear = [](int level) {
+            const double v = level / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        const double y =
+            0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+        const double encoded = y <= 0.0031308 ? 12.92 * y : 1.055 * std::pow(y, 1 / 2.4) - 0.055;
+        const int level = int(std::lround(255 * encoded));
+        return QColor(level, level, level);
+    };
+    const QColor colours[] = {QColor(200, 120, 40), QColor(30, 90, 210), QColor(10, 200, 90),
+                              QColor(255, 0, 0)};
+    QImage picture(80, 20, QImage::Format_RGB888);
+    for (int x = 0; x < 80; ++x) {
+        for (int y = 0; y < 20; ++y) {
+            picture.setPixelColor(x, y, colours[x / 20]);
+        }
+    }
+    extended::OpenPictureFile(Save(picture, QStringLiteral("values.png")));
+    // Turned on from the picture's menu.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              Form1->Image1->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(Form1->Image1, &request);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = Form1->Image1->findChild<QMenu*>()) && menu->isVisible());
+    QAction* values = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Values in greys (L*)")) {
+            values = action;
+        }
+    }
+    QVERIFY(values && values->isCheckable() && !values->isChecked());
+    values->trigger();
+    menu->close();
+    QVERIFY(extended::ValueView());
+
+    const QImage shown = Form1->Image1->grab().toImage();
+    for (int block = 0; block < 4; ++block) {
+        const QPoint at(block * 20 + 10, 10);
+        QCOMPARE(shown.pixelColor(at), valueGrey(colours[block]));
+        // Hover and pick still read the colour.
+        MoveTo(at.x(), at.y());
+        QCOMPARE(
+            Form2->GroupBox2->Color(),
+            TColor::FromRgb(colours[block].red(), colours[block].green(), colours[block].blue()));
+    }
+    QCOMPARE(shown.pixelColor(100, 10), QColor(Qt::white)); // the margin stays white
+    // A new picture shows in greys too; turned off, the colours show again.
+    picture.fill(QColor(30, 90, 210));
+    extended::OpenPictureFile(Save(picture, QStringLiteral("blue.png")));
+    QCOMPARE(Form1->Image1->grab().toImage().pixelColor(10, 10), valueGrey(QColor(30, 90, 210)));
+    extended::SetValueView(false);
+    QCOMPARE(Form1->Image1->grab().toImage().pixelColor(10, 10), QColor(30, 90, 210));
 }
 
 void TestExtended::badFileLeavesPictureAndSaysWhy_data() {

@@ -1,0 +1,234 @@
+// The picture workspace's arithmetic: a sample's average in linear light, the value greys
+// (CIE L*), and zooming and panning a picture in its view.
+#include "workspace/Sample.h"
+#include "workspace/Value.h"
+#include "workspace/ZoomView.h"
+
+#include <QTest>
+
+#include <vector>
+
+Q_DECLARE_METATYPE(TColor)
+
+namespace {
+
+// A picture of `width` × `height` whose pixels `colour(x, y)` gives, three bytes a pixel.
+struct Picture {
+    int width;
+    int height;
+    std::vector<std::uint8_t> bytes;
+
+    template <typename Colour>
+    Picture(int w, int h, Colour colour) : width(w), height(h), bytes(std::size_t(3 * w * h)) {
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const TColor c = colour(x, y);
+                std::uint8_t* p = &bytes[std::size_t(3 * (y * w + x))];
+                p[0] = std::uint8_t(c.Red());
+                p[1] = std::uint8_t(c.Green());
+                p[2] = std::uint8_t(c.Blue());
+            }
+        }
+    }
+    workspace::ConstPixelView View() const { return {bytes.data(), width, height, 3 * width}; }
+};
+
+// Black and white in a checkerboard, white at (0, 0); a red column at x = 6.
+Picture Checker() {
+    return Picture(7, 5, [](int x, int y) {
+        if (x == 6) {
+            return TColor::FromRgb(255, 0, 0);
+        }
+        return (x + y) % 2 == 0 ? clWhite : clBlack;
+    });
+}
+
+} // namespace
+
+class TestWorkspace : public QObject {
+    Q_OBJECT
+
+private slots:
+    void levelsRoundTripThroughLinearLight();
+    void sampleAverage_data();
+    void sampleAverage();
+    void lightnessAndValueGrey_data();
+    void lightnessAndValueGrey();
+    void valueGreysOfAPicture();
+    void fitsThePictureToTheView();
+    void zoomKeepsThePointUnderThePointer();
+    void zoomAndPanStayWithinLimits();
+    void resizeKeepsAFittedViewFitted();
+};
+
+void TestWorkspace::levelsRoundTripThroughLinearLight() {
+    for (int level = 0; level < 256; ++level) {
+        QCOMPARE(workspace::LevelFromLinear(workspace::LinearFromLevel(level)), level);
+    }
+    QCOMPARE(workspace::LevelFromLinear(-1.0), 0);
+    QCOMPARE(workspace::LevelFromLinear(2.0), 255);
+    // Half the light of white is level 188, not 128.
+    QCOMPARE(workspace::LevelFromLinear(0.5), 188);
+}
+
+void TestWorkspace::sampleAverage_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<TColor>("expected");
+    const TColor halfLight = TColor::FromRgb(188, 188, 188);
+    QTest::newRow("one pixel, white") << 2 << 2 << 1 << clWhite;
+    QTest::newRow("one pixel, black") << 3 << 2 << 1 << clBlack;
+    // 5 white and 4 black in linear light: 5/9 of white's light.
+    QTest::newRow("3 × 3 on white") << 2 << 2 << 3 << TColor::FromRgb(197, 197, 197);
+    QTest::newRow("3 × 3 on black") << 3 << 2 << 3 << TColor::FromRgb(178, 178, 178);
+    // At the corner only the 2 × 2 within the picture count: 2 white, 2 black.
+    QTest::newRow("3 × 3 at the corner") << 0 << 0 << 3 << halfLight;
+    // The 2 × 2 at the bottom-right corner: (5, 3) white, (5, 4) black, and red twice.
+    QTest::newRow("3 × 3 at the far corner") << 6 << 4 << 3 << TColor::FromRgb(225, 137, 137);
+    // 11 × 11 covers the whole 7 × 5 picture: 15 white, 15 black, 5 red of 35.
+    QTest::newRow("11 × 11 past every edge") << 3 << 2 << 11 << TColor::FromRgb(199, 175, 175);
+    QTest::newRow("even side taken as the next odd one")
+        << 2 << 2 << 2 << TColor::FromRgb(197, 197, 197);
+}
+
+void TestWorkspace::sampleAverage() {
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, side);
+    QFETCH(TColor, expected);
+    const Picture picture = Checker();
+    const std::optional<TColor> average = workspace::SampleAverage(picture.View(), x, y, side);
+    QVERIFY(average.has_value());
+    QCOMPARE(average->Red(), expected.Red());
+    QCOMPARE(average->Green(), expected.Green());
+    QCOMPARE(average->Blue(), expected.Blue());
+}
+
+void TestWorkspace::lightnessAndValueGrey_data() {
+    QTest::addColumn<TColor>("colour");
+    QTest::addColumn<double>("lightness");
+    QTest::addColumn<int>("grey");
+    QTest::newRow("white") << clWhite << 100.0 << 255;
+    QTest::newRow("black") << clBlack << 0.0 << 0;
+    QTest::newRow("middle grey") << TColor::FromRgb(119, 119, 119) << 50.034 << 119;
+    QTest::newRow("red") << TColor::FromRgb(255, 0, 0) << 53.233 << 127;
+    QTest::newRow("green") << TColor::FromRgb(0, 255, 0) << 87.737 << 220;
+    QTest::newRow("blue") << TColor::FromRgb(0, 0, 255) << 32.303 << 76;
+    QTest::newRow("near black, the straight part") << TColor::FromRgb(1, 1, 1) << 0.274 << 1;
+    QTest::newRow("ochre") << TColor::FromRgb(204, 119, 34) << 58.176 << 140;
+}
+
+void TestWorkspace::lightnessAndValueGrey() {
+    QFETCH(TColor, colour);
+    QFETCH(double, lightness);
+    QFETCH(int, grey);
+    QVERIFY2(std::abs(workspace::Lightness(colour) - lightness) < 0.001,
+             qPrintable(QString::number(workspace::Lightness(colour))));
+    QCOMPARE(workspace::ValueGrey(colour), TColor::FromRgb(grey, grey, grey));
+    // The grey has the colour's lightness, within a level's worth.
+    QVERIFY(std::abs(workspace::Lightness(workspace::ValueGrey(colour)) - lightness) < 0.5);
+}
+
+void TestWorkspace::valueGreysOfAPicture() {
+    const Picture picture = Checker();
+    std::vector<std::uint8_t> out(picture.bytes.size() + 3, 7); // one pixel more, untouched
+    workspace::ToValueGreys(picture.View(),
+                            {out.data(), picture.width, picture.height, 3 * picture.width});
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = &out[std::size_t(3 * (y * picture.width + x))];
+            const int expected = x == 6 ? 127 : (x + y) % 2 == 0 ? 255 : 0;
+            QCOMPARE(int(p[0]), expected);
+            QCOMPARE(int(p[1]), expected);
+            QCOMPARE(int(p[2]), expected);
+        }
+    }
+    QCOMPARE(int(out.back()), 7);
+}
+
+void TestWorkspace::fitsThePictureToTheView() {
+    // A 24-megapixel photo in a window: the longer side decides.
+    workspace::ZoomView photo(6000, 4000, 1000, 800);
+    QCOMPARE(photo.Scale(), 1000.0 / 6000.0);
+    QVERIFY(photo.Fitted());
+    QCOMPARE(photo.MaxLeft(), 0.0);
+    QCOMPARE(photo.MaxTop(), 0.0);
+    // The whole picture is within the view: its far corner maps inside it.
+    QVERIFY(photo.ViewX(6000) <= 1000.0 && photo.ViewY(4000) <= 800.0);
+    // A tall one in the same view.
+    QCOMPARE(workspace::ZoomView(3000, 4000, 1000, 800).Scale(), 800.0 / 4000.0);
+    // A small picture is shown pixel for pixel, not enlarged.
+    QCOMPARE(workspace::ZoomView(100, 50, 515, 515).Scale(), 1.0);
+}
+
+void TestWorkspace::zoomKeepsThePointUnderThePointer() {
+    // A view of the picture's proportions, so that neither side starts at a pan limit.
+    workspace::ZoomView view(6000, 4000, 1200, 800);
+    const double x = 300;
+    const double y = 500;
+    for (int step = 0; step < 6; ++step) {
+        const double pictureX = view.PictureX(x);
+        const double pictureY = view.PictureY(y);
+        view.StepAbout(+1, x, y);
+        QVERIFY2(std::abs(view.PictureX(x) - pictureX) < 1e-9, qPrintable(QString::number(step)));
+        QVERIFY(std::abs(view.PictureY(y) - pictureY) < 1e-9);
+    }
+    QVERIFY(!view.Fitted());
+    QVERIFY(std::abs(view.Scale() - std::pow(1.25, 6) / 5.0) < 1e-12);
+    // Stepping back out about the same point returns to the fitted view.
+    view.StepAbout(-20, x, y);
+    QVERIFY(view.Fitted());
+    QCOMPARE(view.Left(), 0.0);
+    QCOMPARE(view.Top(), 0.0);
+}
+
+void TestWorkspace::zoomAndPanStayWithinLimits() {
+    workspace::ZoomView view(600, 400, 300, 200);
+    view.ZoomAbout(1000, 0, 0);
+    QCOMPARE(view.Scale(), workspace::ZoomView::kMaxScale);
+    // At the bottom-right corner zooming about it keeps the picture's corner there.
+    view.Fit();
+    view.ZoomAbout(2.0, 300, 200);
+    QCOMPARE(view.Left(), 600 - 300 / 2.0);
+    QCOMPARE(view.Top(), 400 - 200 / 2.0);
+    QCOMPARE(view.ViewX(600), 300.0);
+    // A drag beyond the edges stops there.
+    view.Pan(-10000, -10000);
+    QCOMPARE(view.Left(), view.MaxLeft());
+    QCOMPARE(view.Top(), view.MaxTop());
+    view.Pan(10000, 10000);
+    QCOMPARE(view.Left(), 0.0);
+    QCOMPARE(view.Top(), 0.0);
+    view.Pan(-20, -10); // 20 view pixels are 10 picture pixels at 2 ×
+    QCOMPARE(view.Left(), 10.0);
+    QCOMPARE(view.Top(), 5.0);
+    view.ScrollTo(-5, 1e9);
+    QCOMPARE(view.Left(), 0.0);
+    QCOMPARE(view.Top(), view.MaxTop());
+    // Below the fitted scale is the fitted scale.
+    view.ZoomAbout(0.01, 10, 10);
+    QVERIFY(view.Fitted());
+}
+
+void TestWorkspace::resizeKeepsAFittedViewFitted() {
+    workspace::ZoomView view(6000, 4000, 1000, 800);
+    view.Resize(1500, 1200);
+    QVERIFY(view.Fitted());
+    QCOMPARE(view.Scale(), 1500.0 / 6000.0);
+    view.ZoomAbout(1.0, 0, 0);
+    view.ScrollTo(5000, 3500); // as far as it goes: 6000 - 1500, 4000 - 1200
+    QCOMPARE(view.Left(), 4500.0);
+    QCOMPARE(view.Top(), 2800.0);
+    view.Resize(2000, 1000);
+    QCOMPARE(view.Scale(), 1.0);
+    QCOMPARE(view.Left(), 4000.0); // no gap at the right
+    QCOMPARE(view.Top(), 2800.0);  // still within the limit
+    // Zoomed out by a larger window: the fitted scale rises past the zoomed one.
+    view.Resize(8000, 6000);
+    QVERIFY(view.Fitted());
+    QCOMPARE(view.Left(), 0.0);
+}
+
+QTEST_APPLESS_MAIN(TestWorkspace)
+#include "tst_workspace.moc"

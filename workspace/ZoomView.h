@@ -1,0 +1,65 @@
+#pragma once
+
+namespace workspace {
+
+// Where a picture lies in a view of it, zoomed and panned: the arithmetic of the picture
+// view, knowing no window. Picture coordinates are in the picture's own pixels, view
+// coordinates in the view's (screen) pixels; the picture pixel (px, py) covers the view
+// square from ((px - left) · scale, (py - top) · scale), `scale` view pixels wide.
+class ZoomView {
+public:
+    // Nothing beyond 16 view pixels a picture pixel: single pixels are plainly seen.
+    static constexpr double kMaxScale = 16.0;
+    // One step of `+`, `-` or a wheel notch.
+    static constexpr double kStep = 1.25;
+
+    // A picture of pictureWidth × pictureHeight in a view of viewWidth × viewHeight, fitted.
+    ZoomView(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight);
+
+    // The scale at which the whole picture shows in the view: reduced to fit when larger,
+    // pixel for pixel when it fits. The smallest scale a zoom reaches.
+    double FittedScale() const;
+    double Scale() const { return scale_; }
+    bool Fitted() const { return scale_ == FittedScale(); }
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+
+    // The view has a new size (the window was resized): a fitted view stays fitted, a
+    // zoomed one keeps its scale and its top-left corner as far as the limits allow.
+    void Resize(int viewWidth, int viewHeight);
+    // Back to the whole picture.
+    void Fit();
+    // Zooms to `scale` (held between the fitted scale and kMaxScale) so that the picture
+    // point under view point (x, y) stays under it, as far as the pan limits allow.
+    void ZoomAbout(double scale, double x, double y);
+    // One step in (steps > 0) or out (steps < 0) about view point (x, y).
+    void StepAbout(int steps, double x, double y);
+    // Moves the picture by (dx, dy) view pixels, as a drag does, within the limits.
+    void Pan(double dx, double dy);
+    // Scrolls so that the picture's (left, top) is at the view's top-left, within the limits.
+    void ScrollTo(double left, double top);
+
+    // The picture point under view point (x, y), and the view point of picture point (x, y).
+    double PictureX(double x) const { return left_ + x / scale_; }
+    double PictureY(double y) const { return top_ + y / scale_; }
+    double ViewX(double x) const { return (x - left_) * scale_; }
+    double ViewY(double y) const { return (y - top_) * scale_; }
+
+    // The pan limits: the picture never leaves a gap at the view's right or bottom while it
+    // is larger than the view, and sits at the top left when it is smaller.
+    double MaxLeft() const;
+    double MaxTop() const;
+
+private:
+    void Clamp();
+
+    int pictureWidth_;
+    int pictureHeight_;
+    int viewWidth_;
+    int viewHeight_;
+    double scale_ = 1.0;
+    double left_ = 0.0;
+    double top_ = 0.0;
+};
+
+} // namespace workspace
