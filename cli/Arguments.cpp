@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -89,7 +91,11 @@ Command ParseArguments(int argc, const char* const* argv) {
     app.set_help_flag("-h,--help");
     app.set_version_flag("-V,--version", ""); // the text is the caller's
     std::optional<std::string> qualityText;
-    app.add_option("-q,--quality", qualityText)->type_name("Q");
+    // Given twice, the last one counts, as with most tools: a quality put in an alias or a
+    // script can be overridden on the line.
+    app.add_option("-q,--quality", qualityText)
+        ->type_name("Q")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     bool json = false;
     bool csv = false;
     app.add_flag("--json", json)->excludes(app.add_flag("--csv", csv));
@@ -119,6 +125,18 @@ Command ParseArguments(int argc, const char* const* argv) {
         }
         request.color = std::get<TColor>(color);
     } else {
+        // A number after a file is most likely a quality put where a colour's would go; a
+        // file of that name is read all the same.
+        for (const std::string& value : values) {
+            struct stat status {};
+            if (std::all_of(value.begin(), value.end(), IsDigit) &&
+                ::stat(value.c_str(), &status) != 0) {
+                return UsageError{Quoted(value) +
+                                  " is not a file: to set the quality for files, "
+                                  "use -q " +
+                                  value};
+            }
+        }
         request.files = std::move(values);
     }
     if (qualityText) {

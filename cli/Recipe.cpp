@@ -106,7 +106,7 @@ std::string_view PaintName(TColor paint) {
 
 std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
     const TColor color = recipe.color;
-    std::string text = name.empty() ? "" : TerminalSafe(name) + "\n";
+    std::string text = name.empty() ? "" : TerminalSafe(name, TabAs::Space) + "\n";
     text += "R " + std::to_string(color.Red()) + ", G " + std::to_string(color.Green()) + ", B " +
             std::to_string(color.Blue()) + " (" + HexText(color) + ") at quality " +
             std::to_string(recipe.quality) + ":\n";
@@ -132,13 +132,17 @@ std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
     return text;
 }
 
-std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty) {
+std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
+                       const std::string* file) {
     using Json = nlohmann::ordered_json;
     const TColor color = recipe.color;
     const mixing::Shares& shares = recipe.mix.shares;
     const auto share = [](float value) { return static_cast<long>(value); };
 
     Json json;
+    if (file) {
+        json["file"] = *file;
+    }
     json["name"] = name.empty() ? Json(nullptr) : Json(std::string(name));
     json["color"] = {{"red", color.Red()},
                      {"green", color.Green()},
@@ -161,13 +165,20 @@ std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty)
     return json.dump(pretty ? 2 : -1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
 }
 
-std::string_view CsvHeader() {
-    return "name,hex,red,green,blue,quality,primary_paint,primary_parts,secondary_paint,"
-           "secondary_parts,black_parts,only_black,white_parts\r\n";
+std::string_view CsvHeader(bool withFile) {
+    constexpr std::string_view kHeader =
+        "file,name,hex,red,green,blue,quality,primary_paint,primary_parts,secondary_paint,"
+        "secondary_parts,black_parts,only_black,white_parts\r\n";
+    return withFile ? kHeader : kHeader.substr(5);
 }
 
-void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name) {
-    AppendCsvText(out, name.empty() ? std::string() : TerminalSafe(name));
+void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                     const std::string* file) {
+    if (file) {
+        AppendCsvText(out, TerminalSafe(*file, TabAs::Kept));
+        out += ',';
+    }
+    AppendCsvText(out, name.empty() ? std::string() : TerminalSafe(name, TabAs::Kept));
 
     // The other fields have a bounded length: they are put together on the stack.
     char fields[128];

@@ -218,7 +218,13 @@ class WorkedExamples(unittest.TestCase):
     def test_every_form_of_the_quality(self):
         expected = run("255", "128", "0", "50")
         self.assertEqual(expected.returncode, 0, expected.stderr)
-        for arguments in (("-q50",), ("-q", "50"), ("--quality=50",), ("--quality", "50")):
+        for arguments in (
+            ("-q50",),
+            ("-q", "50"),
+            ("--quality=50",),
+            ("--quality", "50"),
+            ("-q", "20", "-q50"),
+        ):
             with self.subTest(arguments=arguments):
                 self.assertEqual(run(*arguments, "255", "128", "0").stdout, expected.stdout)
 
@@ -303,28 +309,25 @@ class Streams(unittest.TestCase):
         else:
             self.fail("no quality at which every colour of the palette is a worked example")
 
-    def test_files_in_turn(self):
+    def test_files_in_turn_say_where_each_colour_came_from(self):
         with tempfile.NamedTemporaryFile("w", suffix=".txt") as listed:
             listed.write("#000000\n")
             listed.flush()
             result = run("--csv", SUNSET, "-", listed.name, input="255 255 255\n")
+            as_json = run("--json", SUNSET, "-", listed.name, input="255 255 255\n")
         self.assertEqual(result.returncode, 0, result.stderr)
         records = list(csv.reader(io.StringIO(result.stdout)))
-        self.assertEqual(records[0], CSV_HEADER)
-        self.assertEqual(
-            [record[1] for record in records[1:]],
-            [
-                "#FF8000",
-                "#808080",
-                "#000000",
-                "#87CEEB",
-                "#C8C832",
-                "#8C4600",
-                "#666666",
-                "#FFFFFF",
-                "#000000",
-            ],
-        )
+        self.assertEqual(records[0], ["file"] + CSV_HEADER)
+        expected = [(SUNSET, "#FF8000"), (SUNSET, "#808080"), (SUNSET, "#000000"), (SUNSET, "#87CEEB")]
+        expected += [(SUNSET, "#C8C832"), (SUNSET, "#8C4600"), (SUNSET, "#666666")]
+        expected += [("-", "#FFFFFF"), (listed.name, "#000000")]
+        self.assertEqual([(record[0], record[2]) for record in records[1:]], expected)
+        objects = [json.loads(line) for line in as_json.stdout.splitlines()]
+        self.assertEqual([(o["file"], o["color"]["hex"]) for o in objects], expected)
+        self.assertEqual(list(objects[0])[:2], ["file", "name"])
+        # One file: no file column or field.
+        self.assertEqual(next(csv.reader(io.StringIO(run("--csv", SUNSET).stdout))), CSV_HEADER)
+        self.assertNotIn("file", json.loads(run("--json", SUNSET).stdout.splitlines()[0]))
 
     def test_recipes_show_before_the_input_ends(self):
         process = subprocess.Popen(
@@ -439,8 +442,9 @@ class BadInput(unittest.TestCase):
                 b"black_parts,only_black,white_parts\r\n",
             )
             process.stdout.close()
-            self.assertEqual(process.wait(timeout=20), 1)
-            self.assertIn(b"cannot write the output: Broken pipe", process.stderr.read())
+            # The reader wanted no more: the run ends at once and says nothing.
+            self.assertEqual(process.wait(timeout=20), 0)
+            self.assertEqual(process.stderr.read(), b"")
         finally:
             process.kill()
             process.wait()
@@ -504,6 +508,12 @@ class TerminalSafety(unittest.TestCase):
         (b"Isolate\xe2\x81\xa6x\xe2\x81\xa9", "Isolate?x?"),  # U+2066, U+2069
         (b"Del\x7f\x85", "Del??"),  # DEL and a raw NEL byte
         (b"Caf\xc3\xa9 \xe2\x80\x94 ok", "Caf\u00e9 \u2014 ok"),  # ordinary text is kept
+        # characters that break a line or show nothing: U+2028, U+2029, U+200B, U+2060,
+        # U+2064, U+FEFF, U+FFFE, U+00AD, and the tag characters U+E0041 and U+E007F
+        (b"Line\xe2\x80\xa8Para\xe2\x80\xa9", "Line?Para?"),
+        (b"Zero\xe2\x80\x8bjoin\xe2\x81\xa0\xe2\x81\xa4", "Zero?join??"),
+        (b"Bom\xef\xbb\xbf\xef\xbf\xbe\xc2\xad", "Bom???"),
+        (b"Tag\xf3\xa0\x81\x81\xf3\xa0\x81\xbf", "Tag??"),
     ]
 
     def test_names(self):
@@ -525,6 +535,16 @@ class TerminalSafety(unittest.TestCase):
             [json.loads(line)["name"] for line in as_json.stdout.splitlines()],
             [name.decode("utf-8", errors="replace") for name, _ in self.HOSTILE],
         )
+
+    def test_a_tab_in_a_name(self):
+        palette = "GIMP Palette\n1 2 3 Leaf\tgreen\n"
+        self.assertTrue(run("-", input=palette).stdout.startswith("Leaf green\n"))
+        self.assertEqual(
+            csv_records(run("--csv", "-", input=palette.encode(), text=False).stdout)[1][0], "Leaf\tgreen"
+        )
+        self.assertEqual(json.loads(run("--json", "-", input=palette).stdout)["name"], "Leaf\tgreen")
+        # A message stays one plain line.
+        self.assertIn("'x?y' is not a colour", run("-", input="x\ty\n").stderr)
 
     def test_error_messages(self):
         with tempfile.TemporaryDirectory() as directory:
@@ -584,7 +604,8 @@ class RefusedArguments(unittest.TestCase):
         (("#FF8000", "40", "5"), "unexpected argument '5'"),
         (("--colour", "1", "2", "3"), "argument was not expected: --colour"),
         (("--json", "--csv", "1", "2", "3"), "--json excludes --csv"),
-        (("-q", "20", "-q", "30", "1", "2", "3"), "--quality: At Most 1 required but received 2"),
+        # A number where a colour's quality would go, after a file.
+        ((SUNSET, "20"), "'20' is not a file: to set the quality for files, use -q 20"),
         # Control characters of an argument never reach the terminal or break the line.
         (("1\n2\x1b[31m", "0", "0"), "red channel '1?2?[31m' is not a whole number"),
     ]
