@@ -140,13 +140,21 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
     });
 
     bool allRead = true;
+    std::size_t badLines = 0; // the first few are reported one by one, the rest counted
     while (!writer.Failed()) {
         const palettefiles::Entry entry = reader.Next();
         if (const auto* color = std::get_if<palettefiles::PaletteColor>(&entry)) {
             writer.Write(color->color, color->name);
         } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {
-            Complain(shownName + ":" + std::to_string(error->line) + ": " + error->reason);
+            if (++badLines <= palettefiles::kReportedLineErrors) {
+                Complain(shownName + ":" + std::to_string(error->line) + ": " + error->reason);
+            }
             allRead = false;
+        } else if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&entry)) {
+            Complain(shownName + ": not a palette file (" + notPalette->reason + ")");
+            badLines = 0; // said all in one line
+            allRead = false;
+            break;
         } else if (std::holds_alternative<palettefiles::ReadFailed>(entry)) {
             Complain(shownName + ": cannot read: " + std::strerror(readError));
             allRead = false;
@@ -154,6 +162,11 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
         } else {
             break;
         }
+    }
+    if (badLines > palettefiles::kReportedLineErrors) {
+        const std::size_t more = badLines - palettefiles::kReportedLineErrors;
+        Complain(shownName + ": " + std::to_string(more) + " more line" + (more == 1 ? "" : "s") +
+                 " that are not colours, not shown (" + std::to_string(badLines) + " in all)");
     }
     if (!standardInput) {
         ::close(descriptor);

@@ -456,6 +456,56 @@ class BadInput(unittest.TestCase):
                     pass
 
 
+class NotPalettes(unittest.TestCase):
+    """Input that is no palette at all gets one line, and the run goes on with the next file."""
+
+    def test_one_line_for_a_file_that_is_not_a_palette(self):
+        with tempfile.TemporaryDirectory() as directory:
+            cases = [
+                ("/dev/zero", "it looks like binary data, not text"),
+                ("/dev/urandom", "it looks like binary data, not text"),
+                (os.path.join(directory, "colours.json"), "it looks like JSON"),
+            ]
+            with open(cases[-1][0], "w") as listed:
+                listed.write('{"colors": ["#FF8000"]}\n')
+            for path, looks in cases:
+                with self.subTest(path=path):
+                    result = run(path, SUNSET, "--csv")
+                    self.assertEqual(result.returncode, 2)
+                    self.assertEqual(result.stderr, f"tintavo-mix: {path}: not a palette file ({looks})\n")
+                    self.assertEqual(len(result.stdout.splitlines()), 8)  # the header and the palette
+
+    def test_bad_lines_beyond_twenty_are_counted(self):
+        result = run("-", input="#FF8000\n" + "nope\n" * 500)
+        self.assertEqual(result.returncode, 2)
+        errors = result.stderr.splitlines()
+        self.assertEqual(len(errors), 21)
+        self.assertTrue(errors[19].startswith("tintavo-mix: (standard input):21: 'nope' is not"))
+        self.assertEqual(
+            errors[20],
+            "tintavo-mix: (standard input): 480 more lines that are not colours, not shown (500 in all)",
+        )
+        # With no colour in its first hundred, the file is given up.
+        given_up = run("-", input="nope\n" * 500 + "#FF8000\n")
+        self.assertEqual(given_up.stdout, "")
+        self.assertEqual(
+            given_up.stderr.splitlines()[20:],
+            [
+                "tintavo-mix: (standard input): not a palette file "
+                "(its first 100 lines are not colours; given up)"
+            ],
+        )
+
+    def test_named_lists(self):
+        rgb_txt = "! $Xorg: rgb.txt,v 1.3\n255 250 250\t\tsnow\n248 248 255\t\tghost white\n"
+        result = run("--csv", "-", input=rgb_txt.encode(), text=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(
+            [(r[0], r[1]) for r in csv_records(result.stdout)[1:]],
+            [("snow", "#FFFAFA"), ("ghost white", "#F8F8FF")],
+        )
+
+
 class DecimalSeparator(unittest.TestCase):
     """The text form takes the locale's separator, as the control panel does; JSON never."""
 
@@ -516,8 +566,14 @@ class TerminalSafety(unittest.TestCase):
         (b"Tag\xf3\xa0\x81\x81\xf3\xa0\x81\xbf", "Tag??"),
     ]
 
+    # Bytes that are not UTF-8 in the first 4 KiB make a file binary: the hostile lines come
+    # after that many comment lines.
+    PADDING = b"#\n" * 2100
+
     def test_names(self):
-        palette = b"GIMP Palette\n" + b"".join(b"1 2 3 " + name + b"\n" for name, _ in self.HOSTILE)
+        palette = (
+            b"GIMP Palette\n" + self.PADDING + b"".join(b"1 2 3 " + name + b"\n" for name, _ in self.HOSTILE)
+        )
         text = run("-", input=palette, text=False)
         self.assertEqual(text.returncode, 0, text.stderr)
         shown = [block.split(b"\n")[0].decode("utf-8") for block in text.stdout.split(b"\n\n")]
@@ -550,7 +606,7 @@ class TerminalSafety(unittest.TestCase):
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory.encode(), b"pal\x1b]0;title\x07\xc2\x9b.gpl")
             with open(path, "wb") as hostile:
-                hostile.write(b"".join(name + b"\n" for name, _ in self.HOSTILE))
+                hostile.write(self.PADDING + b"".join(name + b"\n" for name, _ in self.HOSTILE))
             missing = os.path.join(directory.encode(), b"no\xe2\x80\xaelpg.txt")
             result = subprocess.run([MIX, path, missing, b"--\x9bx"], capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 2)
@@ -558,7 +614,7 @@ class TerminalSafety(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         errors = result.stderr.decode("utf-8").splitlines()
         self.assertEqual(len(errors), len(self.HOSTILE) + 1)
-        self.assertIn("pal?]0;title??.gpl:1: 'Red?[2J' is not a colour", errors[0])
+        self.assertIn("pal?]0;title??.gpl:2101: 'Red?[2J' is not a colour", errors[0])
         self.assertTrue(errors[-1].endswith("no?lpg.txt: cannot open: No such file or directory"))
         for line in errors:
             self.assertFalse(
