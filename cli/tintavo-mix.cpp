@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/Recipe.h"
 #include "cli/SafeText.h"
+#include "palettecontainers/ContainerReader.h"
 #include "palettefiles/PaletteReader.h"
 
 #include <cerrno>
@@ -125,19 +126,21 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
         return false;
     }
     int readError = 0;
-    palettefiles::PaletteReader reader([&](char* buffer, std::size_t size) -> std::ptrdiff_t {
-        // Whatever is ready goes out before the input may keep us waiting.
-        if (!writer.Flush()) {
-            return 0;
-        }
-        for (;;) {
-            const ssize_t count = ::read(descriptor, buffer, size);
-            if (count >= 0 || errno != EINTR) {
-                readError = count < 0 ? errno : 0;
-                return count;
+    palettefiles::PaletteReader reader(
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            // Whatever is ready goes out before the input may keep us waiting.
+            if (!writer.Flush()) {
+                return 0;
             }
-        }
-    });
+            for (;;) {
+                const ssize_t count = ::read(descriptor, buffer, size);
+                if (count >= 0 || errno != EINTR) {
+                    readError = count < 0 ? errno : 0;
+                    return count;
+                }
+            }
+        },
+        palettecontainers::ReadContainer);
 
     bool allRead = true;
     std::size_t badLines = 0; // the first few are reported one by one, the rest counted

@@ -1,0 +1,360 @@
+#include "palettecontainers/ContainerReader.h"
+
+#include "palettefiles/ColorConversions.h"
+
+#include <nlohmann/json.hpp>
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace palettecontainers {
+
+namespace {
+
+using palettefiles::Entry;
+using palettefiles::LineError;
+using palettefiles::NotAPalette;
+using palettefiles::PaletteColor;
+using palettefiles::Quoted;
+
+std::vector<Entry> Refused(std::string reason) {
+    return {NotAPalette{std::move(reason)}};
+}
+
+// A name as kept: at most a line's length.
+std::string Name(std::string_view text) {
+    return std::string(text.substr(0, palettefiles::kMaxLineLength));
+}
+
+std::string SwatchName(std::size_t number, std::string_view name) {
+    return name.empty() ? "swatch " + std::to_string(number) : "swatch " + Quoted(name);
+}
+
+// An attribute as a number; nothing when it is missing or not a number.
+std::optional<double> Number(const pugi::xml_node& node, const char* attribute) {
+    const pugi::xml_attribute found = node.attribute(attribute);
+    if (!found) {
+        return std::nullopt;
+    }
+    const char* text = found.value();
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || value != value) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lowered;
+}
+
+// The name of an element or attribute without its namespace prefix.
+std::string_view LocalName(const char* name) {
+    const std::string_view whole(name);
+    const std::size_t colon = whole.find(':');
+    return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
+}
+
+// Line numbers of offsets into a text, found in one pass as the offsets rise.
+class LineCounter {
+public:
+    explicit LineCounter(std::string_view text) : text_(text) {}
+
+    std::size_t LineOf(std::ptrdiff_t offset) {
+        const std::size_t end =
+            std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), text_.size());
+        if (end < position_) { // offsets went back: count again from the start
+            position_ = 0;
+            line_ = 1;
+        }
+        line_ += static_cast<std::size_t>(
+            std::count(text_.begin() + static_cast<std::ptrdiff_t>(position_),
+                       text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+        position_ = end;
+        return line_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t position_ = 0;
+    std::size_t line_ = 1;
+};
+
+// Every element below `root` whose local name is `name`, in document order, without
+// recursion (a file may nest elements deeply).
+template <typename Visit>
+void EachElement(pugi::xml_node root, std::string_view name, Visit visit) {
+    pugi::xml_node node = root.first_child();
+    while (node && node != root) {
+        if (node.type() == pugi::node_element && LocalName(node.name()) == name) {
+            visit(node);
+        }
+        if (node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) {
+            node = node.parent();
+        }
+        if (node != root) {
+            node = node.next_sibling();
+        }
+    }
+}
+
+std::optional<pugi::xml_document> ParsedXml(std::string_view bytes, std::string& why) {
+    std::optional<pugi::xml_document> document(std::in_place);
+    const pugi::xml_parse_result result = document->load_buffer(bytes.data(), bytes.size());
+    if (!result) {
+        why = std::string("it is XML that cannot be read: ") + result.description();
+        return std::nullopt;
+    }
+    return document;
+}
+
+// A LibreOffice palette: <office:color-table> of <draw:color draw:name=".." draw:color="#RRGGBB"/>.
+std::vector<Entry> LibreOfficePalette(std::string_view bytes) {
+    std::string why;
+    std::optional<pugi::xml_document> document = ParsedXml(bytes, why);
+    if (!document) {
+        return Refused(why);
+    }
+    const pugi::xml_node root = document->document_element();
+    if (LocalName(root.name()) != "color-table") {
+        return Refused("it is XML, but not a LibreOffice palette: its root is " +
+                       Quoted(root.name()));
+    }
+    std::vector<Entry> entries;
+    LineCounter lines(bytes);
+    EachElement(root, "color", [&](const pugi::xml_node& color) {
+        const std::size_t line = lines.LineOf(color.offset_debug());
+        std::string name;
+        std::string value;
+        for (const pugi::xml_attribute attribute : color.attributes()) {
+            if (LocalName(attribute.name()) == "name") {
+                name = Name(attribute.value());
+            } else if (LocalName(attribute.name()) == "color") {
+                value = attribute.value();
+            }
+        }
+        const std::optional<TColor> rgb =
+            value.starts_with('#') ? palettefiles::ReadHexDigits(value.substr(1)) : std::nullopt;
+        if (!rgb) {
+            entries.push_back(LineError{line, "colour " + Quoted(value) + " of " +
+                                                  SwatchName(entries.size() + 1, name) +
+                                                  " is not of the form #RRGGBB: skipped"});
+            return;
+        }
+        entries.push_back(PaletteColor{line, *rgb, std::move(name)});
+    });
+    return entries;
+}
+
+// Krita's colorset.xml: ColorSetEntry elements (in groups or not), each with one colour
+// element named after its model.
+std::vector<Entry> KritaColorSet(std::string_view bytes) {
+    std::string why;
+    std::optional<pugi::xml_document> document = ParsedXml(bytes, why);
+    if (!document) {
+        return Refused("its colorset.xml " + why.substr(3));
+    }
+    std::vector<Entry> entries;
+    LineCounter lines(bytes);
+    EachElement(document->document_element(), "ColorSetEntry", [&](const pugi::xml_node& swatch) {
+        const std::size_t line = lines.LineOf(swatch.offset_debug());
+        std::string name = Name(swatch.attribute("name").value());
+        const std::string what = SwatchName(entries.size() + 1, name);
+        const pugi::xml_node color = swatch.find_child([](const pugi::xml_node& child) {
+            return LocalName(child.name()) != "Position" && child.type() == pugi::node_element;
+        });
+        const std::string model = color.name();
+        const auto skipped = [&](std::string reason) {
+            entries.push_back(LineError{line, what + " " + reason + ": skipped"});
+        };
+        if (model == "RGB") {
+            const std::string space = Lowered(color.attribute("space").value());
+            const auto r = Number(color, "r"), g = Number(color, "g"), b = Number(color, "b");
+            if (!space.empty() && space.find("srgb") == std::string::npos) {
+                skipped("is in the colour space " + Quoted(color.attribute("space").value()));
+            } else if (!r || !g || !b) {
+                skipped("lacks a number of r, g and b");
+            } else {
+                entries.push_back(PaletteColor{line,
+                                               TColor::FromRgb(palettefiles::UnitToByte(*r),
+                                                               palettefiles::UnitToByte(*g),
+                                                               palettefiles::UnitToByte(*b)),
+                                               std::move(name)});
+            }
+        } else if (model == "Lab") {
+            const auto l = Number(color, "L"), a = Number(color, "a"), b = Number(color, "b");
+            if (!l || !a || !b) {
+                skipped("lacks a number of L, a and b");
+            } else {
+                entries.push_back(
+                    PaletteColor{line, palettefiles::LabToRgb(*l, *a, *b), std::move(name)});
+            }
+        } else if (model == "Gray") {
+            const auto g = Number(color, "g");
+            if (!g) {
+                skipped("lacks its grey value g");
+            } else {
+                const int grey = palettefiles::UnitToByte(*g);
+                entries.push_back(
+                    PaletteColor{line, TColor::FromRgb(grey, grey, grey), std::move(name)});
+            }
+        } else if (model == "CMYK") {
+            skipped("is CMYK (converting it needs the printer's colour profile)");
+        } else {
+            skipped(model.empty() ? "has no colour" : "is in the model " + Quoted(model));
+        }
+    });
+    return entries;
+}
+
+// Procreate's Swatches.json: a palette (or a list of them) whose swatches are HSB fractions,
+// or null for an empty place.
+std::vector<Entry> ProcreateSwatches(std::string_view bytes) {
+    const nlohmann::json json = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+    if (json.is_discarded()) {
+        return Refused("its Swatches.json is not JSON");
+    }
+    std::vector<Entry> entries;
+    std::size_t number = 0;
+    const auto palette = [&](const nlohmann::json& one) {
+        if (!one.is_object() || !one.contains("swatches") || !one["swatches"].is_array()) {
+            return false;
+        }
+        for (const nlohmann::json& swatch : one["swatches"]) {
+            ++number;
+            if (swatch.is_null()) {
+                continue;
+            }
+            const auto fraction = [&](const char* key) -> std::optional<double> {
+                if (!swatch.is_object() || !swatch.contains(key) || !swatch[key].is_number()) {
+                    return std::nullopt;
+                }
+                return swatch[key].get<double>();
+            };
+            const auto h = fraction("hue"), s = fraction("saturation"), v = fraction("brightness");
+            const auto space = fraction("colorSpace");
+            if (!h || !s || !v) {
+                entries.push_back(LineError{number, "swatch " + std::to_string(number) +
+                                                        " lacks its hue, saturation or brightness: "
+                                                        "skipped"});
+            } else if (space && *space != 0) {
+                entries.push_back(LineError{number, "swatch " + std::to_string(number) +
+                                                        " is in a colour space other than sRGB: "
+                                                        "skipped"});
+            } else {
+                entries.push_back(PaletteColor{number, palettefiles::HsbToRgb(*h, *s, *v), {}});
+            }
+        }
+        return true;
+    };
+    bool any = false;
+    if (json.is_array()) {
+        for (const nlohmann::json& one : json) {
+            any = palette(one) || any;
+        }
+    } else {
+        any = palette(json);
+    }
+    if (!any) {
+        return Refused("its Swatches.json holds no palette");
+    }
+    return entries;
+}
+
+struct ZipCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// The member `name` of the archive, whole, or nothing when it is missing, too large or
+// cannot be read; `why` says which.
+std::optional<std::string> Member(zip_t* archive, const char* name, std::string& why) {
+    const zip_int64_t index = zip_name_locate(archive, name, ZIP_FL_NOCASE);
+    if (index < 0) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<zip_file_t, ZipFileCloser> file(
+        zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0));
+    if (!file) {
+        why = std::string("its ") + name + " cannot be read: " + zip_strerror(archive);
+        return std::string();
+    }
+    // Read in pieces, whatever size the archive claims, up to the bound.
+    std::string bytes;
+    char piece[64 * 1024];
+    for (;;) {
+        const zip_int64_t count = zip_fread(file.get(), piece, sizeof piece);
+        if (count < 0) {
+            why = std::string("its ") + name + " cannot be read: " + zip_file_strerror(file.get());
+            return std::string();
+        }
+        if (count == 0) {
+            return bytes;
+        }
+        if (bytes.size() + static_cast<std::size_t>(count) > palettefiles::kMaxContainerSize) {
+            why = std::string("its ") + name + " is larger than " +
+                  std::to_string(palettefiles::kMaxContainerSize >> 20) + " MiB";
+            return std::string();
+        }
+        bytes.append(piece, static_cast<std::size_t>(count));
+    }
+}
+
+std::vector<Entry> ZipPalette(std::string_view bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return Refused("it is a ZIP archive that cannot be read");
+    }
+    const std::unique_ptr<zip_t, ZipCloser> archive(
+        zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!archive) {
+        zip_source_free(source);
+        std::string reason =
+            std::string("it is a ZIP archive that cannot be read: ") + zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return Refused(reason);
+    }
+    zip_error_fini(&error);
+    std::string why;
+    if (const std::optional<std::string> colorSet = Member(archive.get(), "colorset.xml", why)) {
+        return why.empty() ? KritaColorSet(*colorSet) : Refused(why);
+    }
+    if (const std::optional<std::string> swatches = Member(archive.get(), "Swatches.json", why)) {
+        return why.empty() ? ProcreateSwatches(*swatches) : Refused(why);
+    }
+    return Refused("it is a ZIP archive without a Krita or Procreate palette in it");
+}
+
+} // namespace
+
+std::vector<Entry> ReadContainer(palettefiles::ContainerKind kind, std::string_view bytes) {
+    try {
+        return kind == palettefiles::ContainerKind::Zip ? ZipPalette(bytes)
+                                                        : LibreOfficePalette(bytes);
+    } catch (const std::bad_alloc&) {
+        return Refused("it needs more memory than there is to read");
+    } catch (const nlohmann::json::exception&) {
+        return Refused("its swatches are not of the kinds expected");
+    }
+}
+
+} // namespace palettecontainers
