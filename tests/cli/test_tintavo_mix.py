@@ -15,8 +15,10 @@ import select
 import shutil
 import subprocess
 import tempfile
+import struct
 import threading
 import unittest
+import zipfile
 
 from skips import skip
 
@@ -504,6 +506,168 @@ class NotPalettes(unittest.TestCase):
             [(r[0], r[1]) for r in csv_records(result.stdout)[1:]],
             [("snow", "#FFFAFA"), ("ghost white", "#F8F8FF")],
         )
+
+
+def zipped(name, text):
+    """A ZIP archive (bytes) holding one member."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("mimetype", "application/x-krita-palette")
+        archive.writestr(name, text)
+    return buffer.getvalue()
+
+
+def krita(entries):
+    return zipped(
+        "colorset.xml",
+        '<?xml version="1.0" encoding="UTF-8"?>\n<ColorSet version="1.0" name="T" columns="8">\n'
+        + entries
+        + "</ColorSet>\n",
+    )
+
+
+def procreate(swatches):
+    return zipped("Swatches.json", json.dumps([{"name": "P", "swatches": swatches}]))
+
+
+def libreoffice(colours):
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n<office:color-table '
+        'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+        'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0">\n'
+        + colours
+        + "</office:color-table>\n"
+    ).encode()
+
+
+def ase(*blocks):
+    def colour(name, model, values):
+        data = struct.pack(">H", len(name) + 1) + (name + "\0").encode("utf-16-be") + model.encode()
+        data += struct.pack(f">{len(values)}fH", *values, 2)
+        return struct.pack(">HI", 1, len(data)) + data
+
+    return b"ASEF" + struct.pack(">HHI", 1, 0, len(blocks)) + b"".join(colour(*block) for block in blocks)
+
+
+class OtherProgramsPalettes(unittest.TestCase):
+    """The palettes of other painting programs, told by their content, as they write them."""
+
+    CASES = [
+        # name, bytes, the colours read (name, hex), the reasons of the swatches skipped
+        (
+            "Krita, RGB in sRGB, Lab and grey, in and out of groups",
+            krita(
+                '<ColorSetEntry name="Orange" id="1" spot="false" bitdepth="U8">'
+                '<RGB r="1" g="0.50196" b="0" space="sRGB-elle-V2-srgbtrc.icc"/>'
+                '<Position column="0" row="0"/></ColorSetEntry>\n<Group name="G" rows="1">'
+                '<ColorSetEntry name="Grey" id="2"><Lab L="50" a="0" b="0"/></ColorSetEntry>\n'
+                '<ColorSetEntry name="Half" id="3"><Gray g="0.5"/></ColorSetEntry>\n</Group>'
+            ),
+            [("Orange", "#FF8000"), ("Grey", "#777777"), ("Half", "#808080")],
+            [],
+        ),
+        (
+            "Krita, CMYK, another RGB space and a missing channel",
+            krita(
+                '<ColorSetEntry name="Cyan ink"><CMYK c="1" m="0" y="0" k="0"/></ColorSetEntry>\n'
+                '<ColorSetEntry name="Wide"><RGB r="1" g="0" b="0" space="Rec2020-elle-V4-g10.icc"/>'
+                '</ColorSetEntry>\n<ColorSetEntry name="Half"><RGB r="1" g="0"/></ColorSetEntry>\n'
+            ),
+            [],
+            [
+                "swatch 'Cyan ink' is CMYK (converting it needs the printer's colour profile): skipped",
+                "swatch 'Wide' is in the colour space 'Rec2020-elle-V4-g10.icc': skipped",
+                "swatch 'Half' lacks a number of r, g and b: skipped",
+            ],
+        ),
+        (
+            "Procreate, HSB with empty places, and Display P3",
+            procreate(
+                [
+                    {"hue": 0, "saturation": 1, "brightness": 1, "alpha": 1, "colorSpace": 0},
+                    None,
+                    {"hue": 0.5, "saturation": 0.5, "brightness": 0.5, "alpha": 1},
+                    {"hue": 0.1, "saturation": 1, "brightness": 1, "alpha": 1, "colorSpace": 1},
+                ]
+            ),
+            [("", "#FF0000"), ("", "#408080")],
+            ["swatch 4 is in a colour space other than sRGB: skipped"],
+        ),
+        (
+            "LibreOffice, with a colour that is not #RRGGBB",
+            libreoffice(
+                '<draw:color draw:name="Black" draw:color="#000000"/>\n'
+                '<draw:color draw:name="Dark Red 2" draw:color="#c9211e"/>\n'
+                '<draw:color draw:name="Bad" draw:color="red"/>\n'
+            ),
+            [("Black", "#000000"), ("Dark Red 2", "#C9211E")],
+            ["colour 'red' of swatch 'Bad' is not of the form #RRGGBB: skipped"],
+        ),
+        (
+            "Adobe swatch exchange",
+            ase(("Orange", "RGB ", (1.0, 0.5, 0.0)), ("Ink", "CMYK", (1, 0, 0, 0))),
+            [("Orange", "#FF8000")],
+            ["swatch 'Ink' is CMYK: skipped (converting it needs the printer's colour profile)"],
+        ),
+        (
+            "Photoshop swatches, versions 1 and 2",
+            struct.pack(">HHHHHHH", 1, 1, 0, 0xFFFF, 0x8080, 0, 0)
+            + struct.pack(">HHHHHHHI", 2, 1, 0, 0xFFFF, 0x8080, 0, 0, 5)
+            + "Fire\0".encode("utf-16-be"),
+            [("Fire", "#FF8000")],
+            [],
+        ),
+        ("Adobe colour table", bytes([255, 128, 0, 1, 2, 3]) + struct.pack(">HH", 2, 0xFFFF), None, []),
+        (
+            "Paint.NET",
+            b"; paint.net Palette File\r\n; Palette Name: T\r\nFFFF8000\r\nFF000000\r\n",
+            [("", "#FF8000"), ("", "#000000")],
+            [],
+        ),
+    ]
+
+    def test_each_format(self):
+        for title, data, colours, skipped in self.CASES:
+            with self.subTest(title):
+                if colours is None:  # an Adobe colour table: 256 colours, or as many as its end says
+                    data = data[:6] + bytes(762) + data[6:]
+                    colours = [("", "#FF8000"), ("", "#010203")]
+                with tempfile.NamedTemporaryFile(suffix=".palette") as palette:
+                    palette.write(data)
+                    palette.flush()
+                    result = run("--csv", palette.name, text=False)
+                    errors = result.stderr.decode().splitlines()
+                self.assertEqual([(r[0], r[1]) for r in csv_records(result.stdout)[1:]], colours, errors)
+                self.assertEqual([line.split(": ", 2)[2] for line in errors], skipped)
+                self.assertEqual(result.returncode, 2 if skipped else 0)
+
+    def test_containers_that_hold_no_palette(self):
+        cases = [
+            (zipped("readme.txt", "hello"), "it is a ZIP archive without a Krita or Procreate palette in it"),
+            (b"PK\x03\x04" + bytes(100), "it is a ZIP archive that cannot be read: Not a zip archive"),
+            (
+                krita("<ColorSetEntry>"),
+                "its colorset.xml is XML that cannot be read: Start-end tags mismatch",
+            ),
+            (zipped("Swatches.json", "[1, 2"), "its Swatches.json is not JSON"),
+            (b"<html><body/></html>", "it is XML, but not a LibreOffice palette: its root is 'html'"),
+            (b"<a><b>", "it is XML that cannot be read: Start-end tags mismatch"),
+        ]
+        for data, reason in cases:
+            with self.subTest(reason):
+                result = run("-", input=data, text=False)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(
+                    result.stderr.decode(), f"tintavo-mix: (standard input): not a palette file ({reason})\n"
+                )
+
+    def test_a_zip_bomb_is_refused_within_the_bound(self):
+        # 64 MiB of one byte, deflated to a few dozen KiB.
+        bomb = zipped("colorset.xml", b"<" + b" " * (64 << 20))
+        self.assertLess(len(bomb), 1 << 20)
+        result = run("-", input=bomb, text=False)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"its colorset.xml is larger than 16 MiB", result.stderr)
 
 
 class DecimalSeparator(unittest.TestCase):
