@@ -22,6 +22,7 @@ using palettefiles::LineError;
 using palettefiles::NotAPalette;
 using palettefiles::PaletteColor;
 using palettefiles::Quoted;
+using palettefiles::SwatchName;
 
 std::vector<Entry> Refused(std::string reason) {
     return {NotAPalette{std::move(reason)}};
@@ -30,10 +31,6 @@ std::vector<Entry> Refused(std::string reason) {
 // A name as kept: at most a line's length.
 std::string Name(std::string_view text) {
     return std::string(text.substr(0, palettefiles::kMaxLineLength));
-}
-
-std::string SwatchName(std::size_t number, std::string_view name) {
-    return name.empty() ? "swatch " + std::to_string(number) : "swatch " + Quoted(name);
 }
 
 // An attribute as a number; nothing when it is missing or not a number.

@@ -286,11 +286,6 @@ int WideToByte(std::uint32_t value) {
     return static_cast<int>((value * 255 + 32767) / 65535);
 }
 
-// How a swatch is named in a message: by its name, or by its number when it has none.
-std::string SwatchName(std::size_t number, std::string_view name) {
-    return name.empty() ? "swatch " + std::to_string(number) : "swatch " + Quoted(name);
-}
-
 // The longest name kept from a binary palette, in UTF-16 units; the rest is skipped.
 constexpr std::size_t kLongestName = 1024;
 // The largest ASE colour block read: its name, model, values and type.
@@ -298,10 +293,17 @@ constexpr std::size_t kLargestAseBlock = 2 + 2 * 65536 + 4 + 16 + 2;
 
 } // namespace
 
+std::string SwatchName(std::size_t number, std::string_view name) {
+    return name.empty() ? "swatch " + std::to_string(number) : "swatch " + Quoted(name);
+}
+
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kLongest = 32;
     std::string quoted = "'";
     quoted += text.substr(0, kLongest);
+    // A name from a binary or XML palette may hold a line end; a message stays one line.
+    std::replace_if(
+        quoted.begin(), quoted.end(), [](char c) { return c == '\n' || c == '\r'; }, '?');
     if (text.size() > kLongest) {
         quoted += "...";
     }

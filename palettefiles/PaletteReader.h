@@ -145,9 +145,13 @@ private:
 
 // The pieces of a colour line, which the command line reads in its arguments too.
 
-// `text` in single quotes, cut to its first 32 bytes ("..." follows a cut): how a message
-// quotes a piece of input.
+// `text` in single quotes, cut to its first 32 bytes ("..." follows a cut), line ends shown
+// as '?': how a message quotes a piece of input.
 std::string Quoted(std::string_view text);
+
+// How a message names a swatch of a palette: by its name, quoted, or by its number when it
+// has none.
+std::string SwatchName(std::size_t number, std::string_view name);
 
 // A whole number in plain decimal digits. A leading minus is read, so that "-1" counts as out
 // of range rather than as no number; a plus sign, spaces or a fraction make no number.
