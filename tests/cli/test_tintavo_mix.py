@@ -864,6 +864,27 @@ class HelpVersionAndOutput(unittest.TestCase):
                 self.assertIn(example, result.stdout)
             self.assertEqual(result.stderr, "")
 
+    def test_help_and_manual_name_every_format(self):
+        manual_path = os.path.join(os.path.dirname(EXAMPLES), "..", "..", "cli", "tintavo-mix.1")
+        with open(manual_path, encoding="utf-8") as manual:
+            manual_text = manual.read()
+        help_text = run("--help").stdout
+        for name in (
+            "GIMP",
+            "rgb.txt",
+            "#RGB",
+            "AARRGGBB",
+            ".ase",
+            ".aco",
+            ".act",
+            ".kpl",
+            ".swatches",
+            ".soc",
+        ):
+            with self.subTest(name=name):
+                self.assertIn(name, help_text)
+                self.assertTrue(name.lstrip("#.") in manual_text, f"{name} is not in the manual")
+
     def test_version(self):
         for option in ("--version", "-V"):
             result = run(option)
