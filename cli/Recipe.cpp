@@ -31,17 +31,6 @@ std::string Parts(std::string_view count) {
     return std::string(count) + (count == "1" ? " part" : " parts");
 }
 
-// A whole-number label: shown or not, and its n.
-nlohmann::ordered_json JsonWholeLabel(std::string_view paint, bool shown, float part) {
-    nlohmann::ordered_json label;
-    if (!paint.empty()) {
-        label["paint"] = paint;
-    }
-    label["shown"] = shown;
-    label["parts"] = shown ? nlohmann::ordered_json(mixing::RoundPart(part)) : nullptr;
-    return label;
-}
-
 // A CSV field in quotes, with its quotes doubled. Only the name needs it: the other fields
 // are numbers, paint names and "#RRGGBB", which hold no comma, quote or line end.
 void AppendCsvText(std::string& out, std::string_view text) {
@@ -134,35 +123,88 @@ std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
 
 std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
                        const std::string* file) {
-    using Json = nlohmann::ordered_json;
+    // The object is put together as text, in its fixed order, for speed on long streams; only
+    // the strings from the input go through the JSON library, which escapes them (anything
+    // outside ASCII too) and replaces bytes that are not UTF-8.
+    using Json = nlohmann::json;
+    const auto quoted = [](std::string_view text) {
+        return Json(std::string(text))
+            .dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+    };
+    std::string out;
+    out.reserve(400 + name.size());
+    const auto number = [&](long value) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, std::end(digits), value).ptr);
+    };
+    const auto boolean = [&](bool value) { out += value ? "true" : "false"; };
+    const auto wholeLabel = [&](std::string_view key, std::string_view paint, bool shown,
+                                float part) {
+        out += ",\"";
+        out += key;
+        out += "\":{";
+        if (!paint.empty()) {
+            out += "\"paint\":\"";
+            out += paint;
+            out += "\",";
+        }
+        out += "\"shown\":";
+        boolean(shown);
+        out += ",\"parts\":";
+        if (shown) {
+            number(mixing::RoundPart(part));
+        } else {
+            out += "null";
+        }
+        out += '}';
+    };
     const TColor color = recipe.color;
     const mixing::Shares& shares = recipe.mix.shares;
-    const auto share = [](float value) { return static_cast<long>(value); };
-
-    Json json;
+    out += '{';
     if (file) {
-        json["file"] = *file;
+        out += "\"file\":";
+        out += quoted(*file);
+        out += ',';
     }
-    json["name"] = name.empty() ? Json(nullptr) : Json(std::string(name));
-    json["color"] = {{"red", color.Red()},
-                     {"green", color.Green()},
-                     {"blue", color.Blue()},
-                     {"hex", HexText(color)}};
-    json["quality"] = recipe.quality;
-    json["shares"] = {{"primary", share(shares.primary)},
-                      {"secondary", share(shares.secondary)},
-                      {"black", share(shares.black)},
-                      {"white", share(shares.white)}};
-    json["primary"] = JsonWholeLabel(PaintName(recipe.order.PrimaryColor),
-                                     recipe.mix.primary.has_value(), recipe.mix.parts.primary);
-    json["secondary"] =
-        JsonWholeLabel(PaintName(recipe.order.SecondaryColor), recipe.mix.secondary.has_value(),
-                       recipe.mix.parts.secondary);
-    json["black"] = {{"shown", recipe.mix.black.has_value()},
-                     {"text", recipe.mix.black ? Json(recipe.blackText) : Json(nullptr)},
-                     {"only_black", recipe.onlyBlack}};
-    json["white"] = JsonWholeLabel({}, recipe.mix.white.has_value(), recipe.mix.parts.white);
-    return json.dump(pretty ? 2 : -1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+    out += "\"name\":";
+    out += name.empty() ? std::string("null") : quoted(name);
+    out += ",\"color\":{\"red\":";
+    number(color.Red());
+    out += ",\"green\":";
+    number(color.Green());
+    out += ",\"blue\":";
+    number(color.Blue());
+    out += ",\"hex\":\"";
+    const std::array<char, 7> hex = HexDigits(color);
+    out.append(hex.data(), hex.size());
+    out += "\"},\"quality\":";
+    number(recipe.quality);
+    out += ",\"shares\":{\"primary\":";
+    number(static_cast<long>(shares.primary));
+    out += ",\"secondary\":";
+    number(static_cast<long>(shares.secondary));
+    out += ",\"black\":";
+    number(static_cast<long>(shares.black));
+    out += ",\"white\":";
+    number(static_cast<long>(shares.white));
+    out += '}';
+    wholeLabel("primary", PaintName(recipe.order.PrimaryColor), recipe.mix.primary.has_value(),
+               recipe.mix.parts.primary);
+    wholeLabel("secondary", PaintName(recipe.order.SecondaryColor),
+               recipe.mix.secondary.has_value(), recipe.mix.parts.secondary);
+    out += ",\"black\":{\"shown\":";
+    boolean(recipe.mix.black.has_value());
+    out += ",\"text\":";
+    out += recipe.mix.black ? quoted(recipe.blackText) : std::string("null");
+    out += ",\"only_black\":";
+    boolean(recipe.onlyBlack);
+    out += '}';
+    wholeLabel("white", {}, recipe.mix.white.has_value(), recipe.mix.parts.white);
+    out += '}';
+    if (pretty) {
+        return nlohmann::ordered_json::parse(out).dump(2, ' ', /*ensure_ascii=*/true);
+    }
+    return out;
 }
 
 std::string_view CsvHeader(bool withFile) {

@@ -62,29 +62,26 @@ std::string_view LocalName(const char* name) {
     return colon == std::string_view::npos ? whole : whole.substr(colon + 1);
 }
 
-// Line numbers of offsets into a text, found in one pass as the offsets rise.
+// Line numbers of offsets into a text, from where its line ends were before the text was
+// parsed in place (which may turn a line end inside an attribute into a space).
 class LineCounter {
 public:
-    explicit LineCounter(std::string_view text) : text_(text) {}
-
-    std::size_t LineOf(std::ptrdiff_t offset) {
-        const std::size_t end =
-            std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)), text_.size());
-        if (end < position_) { // offsets went back: count again from the start
-            position_ = 0;
-            line_ = 1;
+    explicit LineCounter(std::string_view text) {
+        for (std::size_t at = text.find('\n'); at != std::string_view::npos;
+             at = text.find('\n', at + 1)) {
+            lineEnds_.push_back(at);
         }
-        line_ += static_cast<std::size_t>(
-            std::count(text_.begin() + static_cast<std::ptrdiff_t>(position_),
-                       text_.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
-        position_ = end;
-        return line_;
+    }
+
+    std::size_t LineOf(std::ptrdiff_t offset) const {
+        const auto before =
+            std::lower_bound(lineEnds_.begin(), lineEnds_.end(),
+                             static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
+        return static_cast<std::size_t>(before - lineEnds_.begin()) + 1;
     }
 
 private:
-    std::string_view text_;
-    std::size_t position_ = 0;
-    std::size_t line_ = 1;
+    std::vector<std::size_t> lineEnds_;
 };
 
 // Every element below `root` whose local name is `name`, in document order, without
@@ -109,9 +106,10 @@ void EachElement(pugi::xml_node root, std::string_view name, Visit visit) {
     }
 }
 
-std::optional<pugi::xml_document> ParsedXml(std::string_view bytes, std::string& why) {
+// Parses `bytes` in place: the document's strings point into them.
+std::optional<pugi::xml_document> ParsedXml(std::string& bytes, std::string& why) {
     std::optional<pugi::xml_document> document(std::in_place);
-    const pugi::xml_parse_result result = document->load_buffer(bytes.data(), bytes.size());
+    const pugi::xml_parse_result result = document->load_buffer_inplace(bytes.data(), bytes.size());
     if (!result) {
         why = std::string("it is XML that cannot be read: ") + result.description();
         return std::nullopt;
@@ -120,7 +118,8 @@ std::optional<pugi::xml_document> ParsedXml(std::string_view bytes, std::string&
 }
 
 // A LibreOffice palette: <office:color-table> of <draw:color draw:name=".." draw:color="#RRGGBB"/>.
-std::vector<Entry> LibreOfficePalette(std::string_view bytes) {
+std::vector<Entry> LibreOfficePalette(std::string bytes) {
+    const LineCounter lines(bytes);
     std::string why;
     std::optional<pugi::xml_document> document = ParsedXml(bytes, why);
     if (!document) {
@@ -132,7 +131,6 @@ std::vector<Entry> LibreOfficePalette(std::string_view bytes) {
                        Quoted(root.name()));
     }
     std::vector<Entry> entries;
-    LineCounter lines(bytes);
     EachElement(root, "color", [&](const pugi::xml_node& color) {
         const std::size_t line = lines.LineOf(color.offset_debug());
         std::string name;
@@ -159,24 +157,25 @@ std::vector<Entry> LibreOfficePalette(std::string_view bytes) {
 
 // Krita's colorset.xml: ColorSetEntry elements (in groups or not), each with one colour
 // element named after its model.
-std::vector<Entry> KritaColorSet(std::string_view bytes) {
+std::vector<Entry> KritaColorSet(std::string bytes) {
+    const LineCounter lines(bytes);
     std::string why;
     std::optional<pugi::xml_document> document = ParsedXml(bytes, why);
     if (!document) {
         return Refused("its colorset.xml " + why.substr(3));
     }
     std::vector<Entry> entries;
-    LineCounter lines(bytes);
     EachElement(document->document_element(), "ColorSetEntry", [&](const pugi::xml_node& swatch) {
         const std::size_t line = lines.LineOf(swatch.offset_debug());
         std::string name = Name(swatch.attribute("name").value());
-        const std::string what = SwatchName(entries.size() + 1, name);
+
         const pugi::xml_node color = swatch.find_child([](const pugi::xml_node& child) {
             return LocalName(child.name()) != "Position" && child.type() == pugi::node_element;
         });
         const std::string model = color.name();
         const auto skipped = [&](std::string reason) {
-            entries.push_back(LineError{line, what + " " + reason + ": skipped"});
+            entries.push_back(
+                LineError{line, SwatchName(entries.size() + 1, name) + " " + reason + ": skipped"});
         };
         if (model == "RGB") {
             const std::string space = Lowered(color.attribute("space").value());
@@ -294,6 +293,11 @@ std::optional<std::string> Member(zip_t* archive, const char* name, std::string&
     }
     // Read in pieces, whatever size the archive claims, up to the bound.
     std::string bytes;
+    zip_stat_t status;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &status) == 0 &&
+        (status.valid & ZIP_STAT_SIZE) != 0) {
+        bytes.reserve(std::min<std::size_t>(status.size, palettefiles::kMaxContainerSize));
+    }
     char piece[64 * 1024];
     for (;;) {
         const zip_int64_t count = zip_fread(file.get(), piece, sizeof piece);
@@ -313,7 +317,7 @@ std::optional<std::string> Member(zip_t* archive, const char* name, std::string&
     }
 }
 
-std::vector<Entry> ZipPalette(std::string_view bytes) {
+std::vector<Entry> ZipPalette(const std::string& bytes) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -332,8 +336,8 @@ std::vector<Entry> ZipPalette(std::string_view bytes) {
     }
     zip_error_fini(&error);
     std::string why;
-    if (const std::optional<std::string> colorSet = Member(archive.get(), "colorset.xml", why)) {
-        return why.empty() ? KritaColorSet(*colorSet) : Refused(why);
+    if (std::optional<std::string> colorSet = Member(archive.get(), "colorset.xml", why)) {
+        return why.empty() ? KritaColorSet(std::move(*colorSet)) : Refused(why);
     }
     if (const std::optional<std::string> swatches = Member(archive.get(), "Swatches.json", why)) {
         return why.empty() ? ProcreateSwatches(*swatches) : Refused(why);
@@ -343,10 +347,10 @@ std::vector<Entry> ZipPalette(std::string_view bytes) {
 
 } // namespace
 
-std::vector<Entry> ReadContainer(palettefiles::ContainerKind kind, std::string_view bytes) {
+std::vector<Entry> ReadContainer(palettefiles::ContainerKind kind, std::string bytes) {
     try {
         return kind == palettefiles::ContainerKind::Zip ? ZipPalette(bytes)
-                                                        : LibreOfficePalette(bytes);
+                                                        : LibreOfficePalette(std::move(bytes));
     } catch (const std::bad_alloc&) {
         return Refused("it needs more memory than there is to read");
     } catch (const nlohmann::json::exception&) {

@@ -2,7 +2,7 @@
 
 #include "palettefiles/PaletteReader.h"
 
-#include <string_view>
+#include <string>
 #include <vector>
 
 // The palette formats that come in containers, read with libraries the core does not link:
@@ -14,7 +14,6 @@
 // Pass ReadContainer to a palettefiles::PaletteReader, which hands it the whole file.
 namespace palettecontainers {
 
-std::vector<palettefiles::Entry> ReadContainer(palettefiles::ContainerKind kind,
-                                               std::string_view bytes);
+std::vector<palettefiles::Entry> ReadContainer(palettefiles::ContainerKind kind, std::string bytes);
 
 } // namespace palettecontainers

@@ -762,7 +762,7 @@ Entry PaletteReader::NextContained() {
         const ContainerKind kind =
             bytes.starts_with("PK") ? ContainerKind::Zip : ContainerKind::Xml;
         format_ = Format::Container;
-        contained_ = containers_(kind, bytes);
+        contained_ = containers_(kind, std::move(bytes));
     }
     while (containedNext_ < contained_.size()) {
         Entry entry = std::move(contained_[containedNext_++]);

@@ -80,9 +80,9 @@ inline constexpr std::size_t kMaxContainerSize = 16 * 1024 * 1024;
 
 enum class ContainerKind { Zip, Xml };
 
-// Reads a whole container file (at most kMaxContainerSize bytes) into its entries: colours,
-// swatches skipped with their reason, or one NotAPalette.
-using ContainerReader = std::function<std::vector<Entry>(ContainerKind, std::string_view bytes)>;
+// Reads a whole container file (at most kMaxContainerSize bytes, handed over to be parsed in
+// place) into its entries: colours, swatches skipped with their reason, or one NotAPalette.
+using ContainerReader = std::function<std::vector<Entry>(ContainerKind, std::string bytes)>;
 
 class PaletteReader {
 public:

@@ -355,7 +355,7 @@ void TestPaletteReader::notPalettes() {
 // a file beyond the bound is refused without being handed on.
 void TestPaletteReader::containersAreHandedOn() {
     std::vector<std::pair<palettefiles::ContainerKind, std::string>> handed;
-    const auto containers = [&](palettefiles::ContainerKind kind, std::string_view bytes) {
+    const auto containers = [&](palettefiles::ContainerKind kind, std::string bytes) {
         handed.emplace_back(kind, bytes);
         return std::vector<palettefiles::Entry>{
             palettefiles::PaletteColor{1, TColor::FromRgb(1, 2, 3), "a"},

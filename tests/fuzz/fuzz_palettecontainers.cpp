@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto kind =
         data[0] & 1 ? palettefiles::ContainerKind::Zip : palettefiles::ContainerKind::Xml;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::vector<palettefiles::Entry> entries = palettecontainers::ReadContainer(kind, bytes);
+    const std::vector<palettefiles::Entry> entries =
+        palettecontainers::ReadContainer(kind, std::string(bytes));
     for (const palettefiles::Entry& entry : entries) {
         if (const auto* color = std::get_if<palettefiles::PaletteColor>(&entry)) {
             Check(color->color.value <= 0xFFFFFF, "a colour is plain RGB");
