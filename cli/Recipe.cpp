@@ -121,86 +121,104 @@ std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
     return text;
 }
 
-std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
-                       const std::string* file) {
+void AppendJsonRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                      const std::string* file) {
     // The object is put together as text, in its fixed order, for speed on long streams; only
     // the strings from the input go through the JSON library, which escapes them (anything
     // outside ASCII too) and replaces bytes that are not UTF-8.
     using Json = nlohmann::json;
-    const auto quoted = [](std::string_view text) {
-        return Json(std::string(text))
-            .dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+    const auto quoted = [&](std::string_view text) {
+        out += Json(std::string(text))
+                   .dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
     };
-    std::string out;
-    out.reserve(400 + name.size());
-    const auto number = [&](long value) {
-        char digits[24];
-        out.append(digits, std::to_chars(digits, std::end(digits), value).ptr);
-    };
-    const auto boolean = [&](bool value) { out += value ? "true" : "false"; };
-    const auto wholeLabel = [&](std::string_view key, std::string_view paint, bool shown,
-                                float part) {
-        out += ",\"";
-        out += key;
-        out += "\":{";
-        if (!paint.empty()) {
-            out += "\"paint\":\"";
-            out += paint;
-            out += "\",";
-        }
-        out += "\"shown\":";
-        boolean(shown);
-        out += ",\"parts\":";
-        if (shown) {
-            number(mixing::RoundPart(part));
-        } else {
-            out += "null";
-        }
-        out += '}';
-    };
-    const TColor color = recipe.color;
-    const mixing::Shares& shares = recipe.mix.shares;
     out += '{';
     if (file) {
         out += "\"file\":";
-        out += quoted(*file);
+        quoted(*file);
         out += ',';
     }
     out += "\"name\":";
-    out += name.empty() ? std::string("null") : quoted(name);
-    out += ",\"color\":{\"red\":";
+    if (name.empty()) {
+        out += "null";
+    } else {
+        quoted(name);
+    }
+
+    // The rest has a bounded length: it is put together on the stack.
+    char fields[512];
+    char* end = fields;
+    const auto put = [&](std::string_view text) {
+        std::memcpy(end, text.data(), text.size());
+        end += text.size();
+    };
+    const auto number = [&](long value) { end = std::to_chars(end, std::end(fields), value).ptr; };
+    const auto boolean = [&](bool value) { put(value ? std::string_view("true") : "false"); };
+    const auto wholeLabel = [&](std::string_view key, std::string_view paint, bool shown,
+                                float part) {
+        put(key);
+        if (!paint.empty()) {
+            put("\"paint\":\"");
+            put(paint);
+            put("\",");
+        }
+        put("\"shown\":");
+        boolean(shown);
+        put(",\"parts\":");
+        if (shown) {
+            number(mixing::RoundPart(part));
+        } else {
+            put("null");
+        }
+        put("}");
+    };
+    const TColor color = recipe.color;
+    const mixing::Shares& shares = recipe.mix.shares;
+    put(",\"color\":{\"red\":");
     number(color.Red());
-    out += ",\"green\":";
+    put(",\"green\":");
     number(color.Green());
-    out += ",\"blue\":";
+    put(",\"blue\":");
     number(color.Blue());
-    out += ",\"hex\":\"";
+    put(",\"hex\":\"");
     const std::array<char, 7> hex = HexDigits(color);
-    out.append(hex.data(), hex.size());
-    out += "\"},\"quality\":";
+    put({hex.data(), hex.size()});
+    put("\"},\"quality\":");
     number(recipe.quality);
-    out += ",\"shares\":{\"primary\":";
+    put(",\"shares\":{\"primary\":");
     number(static_cast<long>(shares.primary));
-    out += ",\"secondary\":";
+    put(",\"secondary\":");
     number(static_cast<long>(shares.secondary));
-    out += ",\"black\":";
+    put(",\"black\":");
     number(static_cast<long>(shares.black));
-    out += ",\"white\":";
+    put(",\"white\":");
     number(static_cast<long>(shares.white));
-    out += '}';
-    wholeLabel("primary", PaintName(recipe.order.PrimaryColor), recipe.mix.primary.has_value(),
-               recipe.mix.parts.primary);
-    wholeLabel("secondary", PaintName(recipe.order.SecondaryColor),
+    put("}");
+    wholeLabel(",\"primary\":{", PaintName(recipe.order.PrimaryColor),
+               recipe.mix.primary.has_value(), recipe.mix.parts.primary);
+    wholeLabel(",\"secondary\":{", PaintName(recipe.order.SecondaryColor),
                recipe.mix.secondary.has_value(), recipe.mix.parts.secondary);
-    out += ",\"black\":{\"shown\":";
+    put(",\"black\":{\"shown\":");
     boolean(recipe.mix.black.has_value());
-    out += ",\"text\":";
-    out += recipe.mix.black ? quoted(recipe.blackText) : std::string("null");
-    out += ",\"only_black\":";
+    put(",\"text\":");
+    if (recipe.mix.black) {
+        put("\"");
+        put(std::string_view(recipe.blackText).substr(0, 8)); // digits and a full stop
+        put("\"");
+    } else {
+        put("null");
+    }
+    put(",\"only_black\":");
     boolean(recipe.onlyBlack);
-    out += '}';
-    wholeLabel("white", {}, recipe.mix.white.has_value(), recipe.mix.parts.white);
-    out += '}';
+    put("}");
+    wholeLabel(",\"white\":{", {}, recipe.mix.white.has_value(), recipe.mix.parts.white);
+    put("}");
+    out.append(fields, end);
+}
+
+std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
+                       const std::string* file) {
+    std::string out;
+    AppendJsonRecord(out, recipe, name, file);
     if (pretty) {
         return nlohmann::ordered_json::parse(out).dump(2, ' ', /*ensure_ascii=*/true);
     }

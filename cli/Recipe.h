@@ -42,6 +42,9 @@ std::string PlainRecipe(const Recipe& recipe, std::string_view name);
 // says which the colour came from.
 std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
                        const std::string* file = nullptr);
+// The one-line form, appended to `out` (without a line end).
+void AppendJsonRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                      const std::string* file = nullptr);
 
 // The CSV form (RFC 4180, CRLF line ends): the header row, and one record per recipe
 // appended to `out`. The name is always quoted (and made safe for a terminal), the other

@@ -64,7 +64,11 @@ public:
             pending_ += cli::PlainRecipe(recipe, name);
             break;
         case cli::OutputForm::Json:
-            pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/oneColor_, File());
+            if (oneColor_) {
+                pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/true);
+            } else {
+                cli::AppendJsonRecord(pending_, recipe, name, File());
+            }
             pending_ += '\n';
             break;
         case cli::OutputForm::Csv:
