@@ -218,57 +218,135 @@ std::vector<Entry> KritaColorSet(std::string bytes) {
 }
 
 // Procreate's Swatches.json: a palette (or a list of them) whose swatches are HSB fractions,
-// or null for an empty place.
-std::vector<Entry> ProcreateSwatches(std::string_view bytes) {
-    const nlohmann::json json = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (json.is_discarded()) {
-        return Refused("its Swatches.json is not JSON");
-    }
+// or null for an empty place. Read as events (nlohmann-json's SAX interface), without
+// building the document: a palette of many swatches costs no more than its entries.
+class ProcreateHandler : public nlohmann::json_sax<nlohmann::json> {
+public:
     std::vector<Entry> entries;
-    std::size_t number = 0;
-    const auto palette = [&](const nlohmann::json& one) {
-        if (!one.is_object() || !one.contains("swatches") || !one["swatches"].is_array()) {
-            return false;
-        }
-        for (const nlohmann::json& swatch : one["swatches"]) {
-            ++number;
-            if (swatch.is_null()) {
-                continue;
-            }
-            const auto fraction = [&](const char* key) -> std::optional<double> {
-                if (!swatch.is_object() || !swatch.contains(key) || !swatch[key].is_number()) {
-                    return std::nullopt;
-                }
-                return swatch[key].get<double>();
-            };
-            const auto h = fraction("hue"), s = fraction("saturation"), v = fraction("brightness");
-            const auto space = fraction("colorSpace");
-            if (!h || !s || !v) {
-                entries.push_back(LineError{number, "swatch " + std::to_string(number) +
-                                                        " lacks its hue, saturation or brightness: "
-                                                        "skipped"});
-            } else if (space && *space != 0) {
-                entries.push_back(LineError{number, "swatch " + std::to_string(number) +
-                                                        " is in a colour space other than sRGB: "
-                                                        "skipped"});
-            } else {
-                entries.push_back(PaletteColor{number, palettefiles::HsbToRgb(*h, *s, *v), {}});
-            }
+    bool anyPalette = false;
+
+    bool null() override {
+        if (InSwatchList()) {
+            ++number_; // an empty place
         }
         return true;
-    };
-    bool any = false;
-    if (json.is_array()) {
-        for (const nlohmann::json& one : json) {
-            any = palette(one) || any;
-        }
-    } else {
-        any = palette(json);
     }
-    if (!any) {
+    bool boolean(bool) override { return Other(); }
+    bool number_integer(number_integer_t value) override {
+        return Number(static_cast<double>(value));
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return Number(static_cast<double>(value));
+    }
+    bool number_float(number_float_t value, const string_t&) override { return Number(value); }
+    bool string(string_t&) override { return Other(); }
+    bool binary(binary_t&) override { return Other(); }
+    bool start_object(std::size_t) override {
+        ++depth_;
+        if (swatchesDepth_ != 0 && depth_ == swatchesDepth_ + 1) {
+            ++number_;
+            swatch_ = Swatch{};
+        }
+        return true;
+    }
+    bool key(string_t& name) override {
+        key_ = name;
+        return true;
+    }
+    bool end_object() override {
+        if (swatchesDepth_ != 0 && depth_ == swatchesDepth_ + 1) {
+            Finish();
+        }
+        --depth_;
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        ++depth_;
+        // The swatches of a palette: the top object, or an object of the top list.
+        if (swatchesDepth_ == 0 && key_ == "swatches" && depth_ <= 3) {
+            swatchesDepth_ = depth_;
+            anyPalette = true;
+        }
+        return true;
+    }
+    bool end_array() override {
+        if (depth_ == swatchesDepth_) {
+            swatchesDepth_ = 0;
+        }
+        --depth_;
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+private:
+    struct Swatch {
+        std::optional<double> hue, saturation, brightness, colorSpace;
+    };
+
+    bool InSwatchList() const { return swatchesDepth_ != 0 && depth_ == swatchesDepth_; }
+
+    // A value in the list that is neither a swatch nor an empty place.
+    bool Other() {
+        if (InSwatchList()) {
+            ++number_;
+            entries.push_back(LineError{number_, "swatch " + std::to_string(number_) +
+                                                     " lacks its hue, saturation or brightness: "
+                                                     "skipped"});
+        }
+        return true;
+    }
+
+    bool Number(double value) {
+        if (swatchesDepth_ != 0 && depth_ == swatchesDepth_ + 1) {
+            if (key_ == "hue") {
+                swatch_.hue = value;
+            } else if (key_ == "saturation") {
+                swatch_.saturation = value;
+            } else if (key_ == "brightness") {
+                swatch_.brightness = value;
+            } else if (key_ == "colorSpace") {
+                swatch_.colorSpace = value;
+            }
+            return true;
+        }
+        return Other();
+    }
+
+    void Finish() {
+        if (!swatch_.hue || !swatch_.saturation || !swatch_.brightness) {
+            entries.push_back(LineError{number_, "swatch " + std::to_string(number_) +
+                                                     " lacks its hue, saturation or brightness: "
+                                                     "skipped"});
+        } else if (swatch_.colorSpace && *swatch_.colorSpace != 0) {
+            entries.push_back(LineError{number_, "swatch " + std::to_string(number_) +
+                                                     " is in a colour space other than sRGB: "
+                                                     "skipped"});
+        } else {
+            entries.push_back(PaletteColor{
+                number_,
+                palettefiles::HsbToRgb(*swatch_.hue, *swatch_.saturation, *swatch_.brightness),
+                {}});
+        }
+    }
+
+    std::size_t depth_ = 0;
+    std::size_t swatchesDepth_ = 0; // the depth of the list being read, 0 outside one
+    std::size_t number_ = 0;
+    std::string key_;
+    Swatch swatch_;
+};
+
+std::vector<Entry> ProcreateSwatches(std::string_view bytes) {
+    ProcreateHandler handler;
+    if (!nlohmann::json::sax_parse(bytes, &handler)) {
+        return Refused("its Swatches.json is not JSON");
+    }
+    if (!handler.anyPalette) {
         return Refused("its Swatches.json holds no palette");
     }
-    return entries;
+    return std::move(handler.entries);
 }
 
 struct ZipCloser {
