@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """tintavo-mix on a stream: every colour of the RGB cube (16,777,216 lines "#RRGGBB", made by
 this script into a temporary file) read from standard input by `tintavo-mix - --csv`, output
-to /dev/null, against the floor `mix_floor`: the core rules alone for the same colours, with
+to /dev/null (and by `tintavo-mix - --json`, JSON Lines, against that CSV run), against the
+floor `mix_floor`: the core rules alone for the same colours, with
 no reading or writing. The two run in turn, after one uncounted run of each; the figures are
 medians. Peak memory is the process's own high-water mark of resident memory (VmHWM, read
 from /proc while it runs: the rusage figure of a child also counts this script's memory from
@@ -102,6 +103,7 @@ def main():
         parser.error(f"--colours must be from 1,000 to {ALL:,}")
 
     mix = [options.mix, "-", "--csv"]
+    json_lines = [options.mix, "-", "--json"]
     with tempfile.TemporaryDirectory(prefix="tintavo-mix-bench-") as directory:
         every = os.path.join(directory, "all.txt")
         few = os.path.join(directory, "few.txt")
@@ -110,10 +112,12 @@ def main():
 
         measure(mix, every)
         measure([options.floor, "10", str(options.colours)])
-        runs = {"mix": [], "floor": []}
+        measure(json_lines, every)
+        runs = {"mix": [], "floor": [], "json": []}
         for _ in range(options.runs):
             runs["mix"].append(measure(mix, every))
             runs["floor"].append(measure([options.floor, "10", str(options.colours)]))
+            runs["json"].append(measure(json_lines, every))
         few_memory = memory_of_few(mix, few)
         memory = memory_of_all(mix, every)
 
@@ -132,6 +136,12 @@ def main():
         f"tintavo-mix - --csv: {wall:.2f} s = {wall / floor_wall:.2f} x the floor "
         f"({cpu:.2f} s CPU = {cpu / floor_cpu:.2f} x); ratio of each pair "
         f"{min(ratios):.2f} .. {max(ratios):.2f}"
+    )
+    json_wall, json_cpu = median("json", 0), median("json", 1)
+    print(
+        f"tintavo-mix - --json (JSON Lines): {json_wall:.2f} s, {options.colours / json_wall / 1e3:,.0f} "
+        f"thousand colours a second against {options.colours / wall / 1e3:,.0f} for CSV: "
+        f"{wall / json_wall:.2f} x the speed of CSV ({cpu / json_cpu:.2f} x in CPU time)"
     )
     print(
         f"peak resident memory: {few_memory / 1024:.1f} MiB for 1,000 colours, "

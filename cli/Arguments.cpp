@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -89,7 +91,11 @@ Command ParseArguments(int argc, const char* const* argv) {
     app.set_help_flag("-h,--help");
     app.set_version_flag("-V,--version", ""); // the text is the caller's
     std::optional<std::string> qualityText;
-    app.add_option("-q,--quality", qualityText)->type_name("Q");
+    // Given twice, the last one counts, as with most tools: a quality put in an alias or a
+    // script can be overridden on the line.
+    app.add_option("-q,--quality", qualityText)
+        ->type_name("Q")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     bool json = false;
     bool csv = false;
     app.add_flag("--json", json)->excludes(app.add_flag("--csv", csv));
@@ -119,6 +125,18 @@ Command ParseArguments(int argc, const char* const* argv) {
         }
         request.color = std::get<TColor>(color);
     } else {
+        // A number after a file is most likely a quality put where a colour's would go; a
+        // file of that name is read all the same.
+        for (const std::string& value : values) {
+            struct stat status {};
+            if (std::all_of(value.begin(), value.end(), IsDigit) &&
+                ::stat(value.c_str(), &status) != 0) {
+                return UsageError{Quoted(value) +
+                                  " is not a file: to set the quality for files, "
+                                  "use -q " +
+                                  value};
+            }
+        }
         request.files = std::move(values);
     }
     if (qualityText) {
@@ -144,18 +162,30 @@ characters; when nothing but black would show, black gets the whole quality.
   R G B              the colour's channels, whole numbers 0 to 255
   #RRGGBB            the colour in hexadecimal (quote it: # starts a shell comment)
   QUALITY            the total number of parts, 10 to 100 (default 10)
-  FILE               a GIMP palette or a list of colours; - reads standard input
+  FILE               a palette file or a list of colours; - reads standard input
   -q, --quality=Q    the same as QUALITY, for a colour or for every colour of the files
+                     (given twice, the last counts)
       --json         print the recipe as JSON; for files, one object a line (JSON Lines)
       --csv          print a table (CSV, RFC 4180) with one header row
   -h, --help         print this help and exit
   -V, --version      print the version and exit
 
-Files are read line by line as they arrive. A GIMP palette starts with the line
-"GIMP Palette"; its colour lines are "R G B NAME". Anything else is a list with one colour a
-line as #RRGGBB, RRGGBB, R G B or R,G,B; blank lines and lines starting with # are skipped
-(but #RRGGBB is a colour). A line that is not a colour is reported as FILE:LINE and skipped;
-lines longer than 4096 bytes are skipped too.
+A file's format is told by its content. Text is read line by line as it arrives:
+  GIMP palette       first line "GIMP Palette", then "R G B NAME" lines
+  list of colours    one a line: #RRGGBB, #RGB, RRGGBB, AARRGGBB (Paint.NET), R,G,B, or
+                     R G B with an optional name (X11's rgb.txt, gpick, Tux Paint); blank
+                     lines and lines starting with #, ! or ; are skipped (#RRGGBB is a colour)
+and the palettes of other programs:
+  .ase               Adobe Swatch Exchange: RGB, Lab and grey (CMYK skipped)
+  .aco               Photoshop swatches, versions 1 and 2: RGB (other spaces skipped)
+  .act               Adobe colour tables
+  .kpl               Krita palettes: sRGB, Lab and grey (CMYK skipped)
+  .swatches          Procreate swatches: HSB in sRGB
+  .soc               LibreOffice palettes
+A line or swatch that is not a colour is reported as FILE:LINE and skipped (the first 20,
+then a count); lines longer than 4096 bytes are skipped too. A file that is not text or
+is another format (JSON, XML, ZIP) is reported in one line and skipped. With several files,
+--csv and --json say which file each colour came from.
 
 Examples:
   tintavo-mix 255 128 0                       the recipe of one colour
@@ -168,7 +198,7 @@ Examples:
 The text uses the decimal separator of the user's locale (LC_NUMERIC); JSON and CSV always
 use ".".
 Exit status: 0 on success, 1 if the output cannot be written, 2 for invalid arguments, a
-file that cannot be read or a line that is not a colour.
+file that cannot be read or is not a palette, or a line that is not a colour.
 )";
 }
 

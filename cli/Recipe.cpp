@@ -14,17 +14,6 @@ namespace cli {
 
 namespace {
 
-// A whole-number label: shown or not, and its n.
-nlohmann::ordered_json JsonWholeLabel(std::string_view paint, bool shown, float part) {
-    nlohmann::ordered_json label;
-    if (!paint.empty()) {
-        label["paint"] = paint;
-    }
-    label["shown"] = shown;
-    label["parts"] = shown ? nlohmann::ordered_json(mixing::RoundPart(part)) : nullptr;
-    return label;
-}
-
 // A CSV field in quotes, with its quotes doubled. Only the name needs it: the other fields
 // are numbers, paint names and "#RRGGBB", which hold no comma, quote or line end.
 void AppendCsvText(std::string& out, std::string_view text) {
@@ -42,45 +31,128 @@ void AppendCsvText(std::string& out, std::string_view text) {
 } // namespace
 
 std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
-    return (name.empty() ? "" : TerminalSafe(name) + "\n") + mixing::RecipeLines(recipe);
+    return (name.empty() ? "" : TerminalSafe(name, TabAs::Space) + "\n") +
+           mixing::RecipeLines(recipe);
 }
 
-std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty) {
-    using Json = nlohmann::ordered_json;
+void AppendJsonRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                      const std::string* file) {
+    // The object is put together as text, in its fixed order, for speed on long streams; only
+    // the strings from the input go through the JSON library, which escapes them (anything
+    // outside ASCII too) and replaces bytes that are not UTF-8.
+    using Json = nlohmann::json;
+    const auto quoted = [&](std::string_view text) {
+        out += Json(std::string(text))
+                   .dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+    };
+    out += '{';
+    if (file) {
+        out += "\"file\":";
+        quoted(*file);
+        out += ',';
+    }
+    out += "\"name\":";
+    if (name.empty()) {
+        out += "null";
+    } else {
+        quoted(name);
+    }
+
+    // The rest has a bounded length: it is put together on the stack.
+    char fields[512];
+    char* end = fields;
+    const auto put = [&](std::string_view text) {
+        std::memcpy(end, text.data(), text.size());
+        end += text.size();
+    };
+    const auto number = [&](long value) { end = std::to_chars(end, std::end(fields), value).ptr; };
+    const auto boolean = [&](bool value) { put(value ? std::string_view("true") : "false"); };
+    const auto wholeLabel = [&](std::string_view key, std::string_view paint, bool shown,
+                                float part) {
+        put(key);
+        if (!paint.empty()) {
+            put("\"paint\":\"");
+            put(paint);
+            put("\",");
+        }
+        put("\"shown\":");
+        boolean(shown);
+        put(",\"parts\":");
+        if (shown) {
+            number(mixing::RoundPart(part));
+        } else {
+            put("null");
+        }
+        put("}");
+    };
     const TColor color = recipe.color;
     const mixing::Shares& shares = recipe.mix.shares;
-    const auto share = [](float value) { return static_cast<long>(value); };
-
-    Json json;
-    json["name"] = name.empty() ? Json(nullptr) : Json(std::string(name));
-    json["color"] = {{"red", color.Red()},
-                     {"green", color.Green()},
-                     {"blue", color.Blue()},
-                     {"hex", mixing::HexText(color)}};
-    json["quality"] = recipe.quality;
-    json["shares"] = {{"primary", share(shares.primary)},
-                      {"secondary", share(shares.secondary)},
-                      {"black", share(shares.black)},
-                      {"white", share(shares.white)}};
-    json["primary"] = JsonWholeLabel(PaintName(recipe.order.PrimaryColor),
-                                     recipe.mix.primary.has_value(), recipe.mix.parts.primary);
-    json["secondary"] =
-        JsonWholeLabel(PaintName(recipe.order.SecondaryColor), recipe.mix.secondary.has_value(),
-                       recipe.mix.parts.secondary);
-    json["black"] = {{"shown", recipe.mix.black.has_value()},
-                     {"text", recipe.mix.black ? Json(recipe.blackText) : Json(nullptr)},
-                     {"only_black", recipe.onlyBlack}};
-    json["white"] = JsonWholeLabel({}, recipe.mix.white.has_value(), recipe.mix.parts.white);
-    return json.dump(pretty ? 2 : -1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace);
+    put(",\"color\":{\"red\":");
+    number(color.Red());
+    put(",\"green\":");
+    number(color.Green());
+    put(",\"blue\":");
+    number(color.Blue());
+    put(",\"hex\":\"");
+    const std::array<char, 7> hex = mixing::HexDigits(color);
+    put({hex.data(), hex.size()});
+    put("\"},\"quality\":");
+    number(recipe.quality);
+    put(",\"shares\":{\"primary\":");
+    number(static_cast<long>(shares.primary));
+    put(",\"secondary\":");
+    number(static_cast<long>(shares.secondary));
+    put(",\"black\":");
+    number(static_cast<long>(shares.black));
+    put(",\"white\":");
+    number(static_cast<long>(shares.white));
+    put("}");
+    wholeLabel(",\"primary\":{", PaintName(recipe.order.PrimaryColor),
+               recipe.mix.primary.has_value(), recipe.mix.parts.primary);
+    wholeLabel(",\"secondary\":{", PaintName(recipe.order.SecondaryColor),
+               recipe.mix.secondary.has_value(), recipe.mix.parts.secondary);
+    put(",\"black\":{\"shown\":");
+    boolean(recipe.mix.black.has_value());
+    put(",\"text\":");
+    if (recipe.mix.black) {
+        put("\"");
+        put(std::string_view(recipe.blackText).substr(0, 8)); // digits and a full stop
+        put("\"");
+    } else {
+        put("null");
+    }
+    put(",\"only_black\":");
+    boolean(recipe.onlyBlack);
+    put("}");
+    wholeLabel(",\"white\":{", {}, recipe.mix.white.has_value(), recipe.mix.parts.white);
+    put("}");
+    out.append(fields, end);
 }
 
-std::string_view CsvHeader() {
-    return "name,hex,red,green,blue,quality,primary_paint,primary_parts,secondary_paint,"
-           "secondary_parts,black_parts,only_black,white_parts\r\n";
+std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
+                       const std::string* file) {
+    std::string out;
+    AppendJsonRecord(out, recipe, name, file);
+    if (pretty) {
+        return nlohmann::ordered_json::parse(out).dump(2, ' ', /*ensure_ascii=*/true);
+    }
+    return out;
 }
 
-void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name) {
-    AppendCsvText(out, name.empty() ? std::string() : TerminalSafe(name));
+std::string_view CsvHeader(bool withFile) {
+    constexpr std::string_view kHeader =
+        "file,name,hex,red,green,blue,quality,primary_paint,primary_parts,secondary_paint,"
+        "secondary_parts,black_parts,only_black,white_parts\r\n";
+    return withFile ? kHeader : kHeader.substr(5);
+}
+
+void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                     const std::string* file) {
+    if (file) {
+        AppendCsvText(out, TerminalSafe(*file, TabAs::Kept));
+        out += ',';
+    }
+    AppendCsvText(out, name.empty() ? std::string() : TerminalSafe(name, TabAs::Kept));
 
     // The other fields have a bounded length: they are put together on the stack.
     char fields[128];

@@ -26,14 +26,21 @@ std::string PlainRecipe(const Recipe& recipe, std::string_view name);
 // The recipe as a JSON object, independent of the locale (the recipe's black text must be
 // worked out with "."): over several lines when `pretty`, else on one line without a line
 // end. The name is null when empty; any character outside ASCII is escaped, and bytes that
-// are not UTF-8 become U+FFFD.
-std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty);
+// are not UTF-8 become U+FFFD. With a `file` (the run reads several), a "file" field first
+// says which the colour came from.
+std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
+                       const std::string* file = nullptr);
+// The one-line form, appended to `out` (without a line end).
+void AppendJsonRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                      const std::string* file = nullptr);
 
 // The CSV form (RFC 4180, CRLF line ends): the header row, and one record per recipe
 // appended to `out`. The name is always quoted (and made safe for a terminal), the other
 // fields need no quotes; a hidden label leaves its cells empty. Independent of the locale,
-// like JSON.
-std::string_view CsvHeader();
-void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name);
+// like JSON. With a file column, each record starts with the file the colour came from,
+// quoted and made safe as the name is.
+std::string_view CsvHeader(bool withFile = false);
+void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                     const std::string* file = nullptr);
 
 } // namespace cli

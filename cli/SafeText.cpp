@@ -55,13 +55,20 @@ bool IsBidiControl(char32_t c) {
            (c >= 0x2066 && c <= 0x2069);
 }
 
+// Characters that end a line on some terminals and editors, or show nothing at all.
+bool IsInvisible(char32_t c) {
+    return c == 0x00AD || c == 0x200B || c == 0x2028 || c == 0x2029 ||
+           (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF || c == 0xFFFE ||
+           (c >= 0xE0000 && c <= 0xE007F);
+}
+
 bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
 } // namespace
 
-std::string TerminalSafe(std::string_view text) {
+std::string TerminalSafe(std::string_view text, TabAs tab) {
     std::string safe;
     safe.reserve(text.size());
     while (!text.empty()) {
@@ -71,7 +78,10 @@ std::string TerminalSafe(std::string_view text) {
             text.remove_prefix(1);
             continue;
         }
-        if (IsControl(character.codePoint) || IsBidiControl(character.codePoint)) {
+        if (character.codePoint == '\t' && tab != TabAs::Question) {
+            safe += tab == TabAs::Space ? ' ' : '\t';
+        } else if (IsControl(character.codePoint) || IsBidiControl(character.codePoint) ||
+                   IsInvisible(character.codePoint)) {
             safe += '?';
         } else {
             safe += text.substr(0, character.length);

@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/Recipe.h"
 #include "cli/SafeText.h"
+#include "palettecontainers/ContainerReader.h"
 #include "palettefiles/PaletteReader.h"
 
 #include <cerrno>
@@ -43,11 +44,15 @@ class RecipeWriter {
 public:
     RecipeWriter(const cli::MixRequest& request, std::string separator)
         : form_(request.form), quality_(request.quality), separator_(std::move(separator)),
-          oneColor_(request.color.has_value()) {
+          oneColor_(request.color.has_value()), withFile_(request.files.size() > 1) {
         if (form_ == cli::OutputForm::Csv) {
-            pending_ = cli::CsvHeader();
+            pending_ = cli::CsvHeader(withFile_);
         }
     }
+
+    // The file the next colours come from, as the user named it; CSV and JSON say it when
+    // the run reads several.
+    void SetFile(std::string file) { file_ = std::move(file); }
 
     void Write(TColor color, std::string_view name) {
         const cli::Recipe recipe = cli::WorkOut(color, quality_, separator_);
@@ -59,11 +64,15 @@ public:
             pending_ += cli::PlainRecipe(recipe, name);
             break;
         case cli::OutputForm::Json:
-            pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/oneColor_);
+            if (oneColor_) {
+                pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/true);
+            } else {
+                cli::AppendJsonRecord(pending_, recipe, name, File());
+            }
             pending_ += '\n';
             break;
         case cli::OutputForm::Csv:
-            cli::AppendCsvRecord(pending_, recipe, name);
+            cli::AppendCsvRecord(pending_, recipe, name, File());
             break;
         }
         ++written_;
@@ -88,14 +97,20 @@ public:
 
     bool Failed() const { return failed_; }
     int Error() const { return error_; }
+    // The reader of the output went away (a closed pipe): it wants no more, which is no fault.
+    bool ReaderLeft() const { return failed_ && error_ == EPIPE; }
 
 private:
+    const std::string* File() const { return withFile_ ? &file_ : nullptr; }
+
     static constexpr std::size_t kFlushSize = 64 * 1024;
 
     cli::OutputForm form_;
     int quality_;
     std::string separator_; // "." for JSON and CSV, which do not follow the locale
     bool oneColor_;
+    bool withFile_;
+    std::string file_;
     std::string pending_;
     std::size_t written_ = 0;
     bool failed_ = false;
@@ -107,6 +122,7 @@ private:
 bool MixFile(const std::string& path, RecipeWriter& writer) {
     const bool standardInput = path == "-";
     const std::string shownName = standardInput ? "(standard input)" : path;
+    writer.SetFile(path);
     const int descriptor =
         standardInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
@@ -114,28 +130,38 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
         return false;
     }
     int readError = 0;
-    palettefiles::PaletteReader reader([&](char* buffer, std::size_t size) -> std::ptrdiff_t {
-        // Whatever is ready goes out before the input may keep us waiting.
-        if (!writer.Flush()) {
-            return 0;
-        }
-        for (;;) {
-            const ssize_t count = ::read(descriptor, buffer, size);
-            if (count >= 0 || errno != EINTR) {
-                readError = count < 0 ? errno : 0;
-                return count;
+    palettefiles::PaletteReader reader(
+        [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
+            // Whatever is ready goes out before the input may keep us waiting.
+            if (!writer.Flush()) {
+                return 0;
             }
-        }
-    });
+            for (;;) {
+                const ssize_t count = ::read(descriptor, buffer, size);
+                if (count >= 0 || errno != EINTR) {
+                    readError = count < 0 ? errno : 0;
+                    return count;
+                }
+            }
+        },
+        palettecontainers::ReadContainer);
 
     bool allRead = true;
+    std::size_t badLines = 0; // the first few are reported one by one, the rest counted
     while (!writer.Failed()) {
         const palettefiles::Entry entry = reader.Next();
         if (const auto* color = std::get_if<palettefiles::PaletteColor>(&entry)) {
             writer.Write(color->color, color->name);
         } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {
-            Complain(shownName + ":" + std::to_string(error->line) + ": " + error->reason);
+            if (++badLines <= palettefiles::kReportedLineErrors) {
+                Complain(shownName + ":" + std::to_string(error->line) + ": " + error->reason);
+            }
             allRead = false;
+        } else if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&entry)) {
+            Complain(shownName + ": not a palette file (" + notPalette->reason + ")");
+            badLines = 0; // said all in one line
+            allRead = false;
+            break;
         } else if (std::holds_alternative<palettefiles::ReadFailed>(entry)) {
             Complain(shownName + ": cannot read: " + std::strerror(readError));
             allRead = false;
@@ -143,6 +169,11 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
         } else {
             break;
         }
+    }
+    if (badLines > palettefiles::kReportedLineErrors) {
+        const std::size_t more = badLines - palettefiles::kReportedLineErrors;
+        Complain(shownName + ": " + std::to_string(more) + " more line" + (more == 1 ? "" : "s") +
+                 " that are not colours, not shown (" + std::to_string(badLines) + " in all)");
     }
     if (!standardInput) {
         ::close(descriptor);
@@ -153,7 +184,7 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // A closed pipe shows as a failed write, which is reported, rather than as a signal.
+    // A closed pipe shows as a failed write rather than as a signal: the run then ends quietly.
     std::signal(SIGPIPE, SIG_IGN);
 
     const cli::Command command = cli::ParseArguments(argc, argv);
@@ -163,7 +194,7 @@ int main(int argc, char* argv[]) {
     }
 
     const auto finish = [](bool printed, int error) {
-        if (!printed) {
+        if (!printed && error != EPIPE) {
             Complain(std::string("cannot write the output") +
                      (error ? std::string(": ") + std::strerror(error) : ""));
             return kExitOutputFailed;
@@ -192,7 +223,7 @@ int main(int argc, char* argv[]) {
         }
         allRead = MixFile(file, writer) && allRead;
     }
-    if (!writer.Flush()) {
+    if (!writer.Flush() && !writer.ReaderLeft()) {
         return finish(false, writer.Error());
     }
     return allRead ? 0 : kExitBadInput;

@@ -9,18 +9,31 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
-// Palette files and colour lists, read as a stream, line by line, in constant memory:
+// Palette files and colour lists, read as a stream in constant memory. The format is told by
+// the content, never by the file's name:
 // - a GIMP palette, recognised by its first line "GIMP Palette": "Name:" and "Columns:"
 //   lines, "#" comments, and colour lines "R G B" followed by an optional name;
-// - anything else is a plain list, one colour a line as "#RRGGBB", "RRGGBB", "R G B" or
-//   "R,G,B", with blank lines and "#" comments skipped.
-// A UTF-8 byte-order mark, CRLF line ends and spaces or tabs around a line are allowed.
+// - Adobe Swatch Exchange (starts "ASEF"): RGB, Lab and grey swatches are converted, CMYK
+//   ones named and skipped;
+// - Photoshop colour swatches (.aco, versions 1 and 2): RGB entries; others named and skipped;
+// - Adobe colour tables (.act: 768 bytes of RGB, with an optional 4-byte count and
+//   transparent index);
+// - ZIP and XML containers (Krita, Procreate, LibreOffice palettes), handed whole to a
+//   ContainerReader when one is given (they need libraries the core does not link);
+// - anything else that is text is a list, one colour a line as "#RRGGBB", "#RGB", "RRGGBB",
+//   "AARRGGBB" (Paint.NET), "R G B" with an optional name (X11's rgb.txt) or "R,G,B", with
+//   blank lines and lines starting "#", "!" or ";" skipped.
+// A UTF-8 byte-order mark, CRLF line ends and spaces or tabs around a line are allowed. Input
+// that is not text (a NUL byte or invalid UTF-8 in its first 4 KiB) and is none of the binary
+// formats, or that is plainly another format, is refused as a whole with one NotAPalette.
 // Standard library only.
 namespace palettefiles {
 
-// The longest line read, in bytes before its line end. A longer line is reported and skipped
-// without being kept, so a line of any length (or a file without line ends) costs no memory.
+// The longest line read, in bytes without its line end (LF or CR LF). A longer line is reported and
+// skipped without being kept, so a line of any length (or a file without line ends) costs no
+// memory.
 inline constexpr std::size_t kMaxLineLength = 4096;
 
 // Fills `buffer` with 1 to `size` bytes of the input and returns how many; 0 at the end of
@@ -47,24 +60,76 @@ struct ReadFailed {};
 
 struct EndOfInput {};
 
-using Entry = std::variant<PaletteColor, LineError, ReadFailed, EndOfInput>;
+// The input is not a palette at all: what it looks like instead ("it looks like JSON"), or
+// why it was given up. Nothing more is read from it; EndOfInput follows.
+struct NotAPalette {
+    std::string reason;
+};
+
+using Entry = std::variant<PaletteColor, LineError, ReadFailed, EndOfInput, NotAPalette>;
+
+// How many bad lines a front end reports one by one before it only counts them.
+inline constexpr std::size_t kReportedLineErrors = 20;
+// A text whose first this many lines are all bad (and none a colour) is given up.
+inline constexpr std::size_t kLinesBeforeGivingUp = 100;
+// How much of the input is looked at to tell text from binary data.
+inline constexpr std::size_t kSniffLength = 4096;
+// The largest container file (ZIP or XML) read, and the largest palette inside a ZIP: it is
+// held whole in memory to be parsed.
+inline constexpr std::size_t kMaxContainerSize = 16 * 1024 * 1024;
+
+enum class ContainerKind { Zip, Xml };
+
+// Reads a whole container file (at most kMaxContainerSize bytes, handed over to be parsed in
+// place) into its entries: colours, swatches skipped with their reason, or one NotAPalette.
+using ContainerReader = std::function<std::vector<Entry>(ContainerKind, std::string bytes)>;
 
 class PaletteReader {
 public:
-    explicit PaletteReader(ByteSource source);
+    // Without a ContainerReader, ZIP and XML files are refused as not palettes.
+    explicit PaletteReader(ByteSource source, ContainerReader containers = {});
 
-    // The next colour or bad line. After the last comes EndOfInput (or ReadFailed when the
-    // source fails), and the same again on every later call.
+    // The next colour or bad line (for binary formats, "line" counts the swatches). After
+    // the last comes EndOfInput (or ReadFailed when the source fails), and the same again on
+    // every later call.
     Entry Next();
 
-    bool IsGimpPalette() const { return format_ == Format::Gimp; }
+    bool IsGimpPalette() const { return gimp_; }
 
 private:
-    enum class Format { Unknown, Gimp, List };
+    enum class Format { Unknown, Gimp, List, Act, Aco, Ase, Container, Done };
     enum class LineStatus { Line, TooLong, End, Failed };
 
+    Entry Sniff();
+    Entry NextText();
+    Entry NextAct();
+    Entry NextAco();
+    Entry NextAse();
+    Entry NextContained();
+    Entry Finished(Entry last);
     LineStatus NextLine();
     bool Refill();
+    bool ReadMore();
+    // Copies the next `size` bytes of the input to `out` (or skips them when `out` is null);
+    // false when the input ends or fails first.
+    bool ReadBytes(unsigned char* out, std::size_t size);
+    Entry EndOrFailure() const;
+
+    ContainerReader containers_;
+    std::size_t lastColorLine_ = 0;
+    std::size_t badLines_ = 0;
+    // Binary formats: how many swatches (or blocks) are left, and the one being read.
+    std::size_t remaining_ = 0;
+    std::size_t swatch_ = 0;
+    int acoVersion_ = 0;
+    std::vector<unsigned char> acoFirst_; // version 1's entries, used when no version 2 follows
+    std::size_t acoFirstOffset_ = 0;
+    int actTransparent_ = -1;
+    std::vector<Entry> contained_;
+    std::size_t containedNext_ = 0;
+    std::vector<unsigned char> block_; // an ASE swatch, or an ACO name
+    bool doneFailed_ = false;
+    bool gimp_ = false;
 
     ByteSource source_;
     Format format_ = Format::Unknown;
@@ -80,9 +145,13 @@ private:
 
 // The pieces of a colour line, which the command line reads in its arguments too.
 
-// `text` in single quotes, cut to its first 32 bytes ("..." follows a cut): how a message
-// quotes a piece of input.
+// `text` in single quotes, cut to its first 32 bytes ("..." follows a cut), line ends shown
+// as '?': how a message quotes a piece of input.
 std::string Quoted(std::string_view text);
+
+// How a message names a swatch of a palette: by its name, quoted, or by its number when it
+// has none.
+std::string SwatchName(std::size_t number, std::string_view name);
 
 // A whole number in plain decimal digits. A leading minus is read, so that "-1" counts as out
 // of range rather than as no number; a plus sign, spaces or a fraction make no number.

@@ -15,8 +15,10 @@ import select
 import shutil
 import subprocess
 import tempfile
+import struct
 import threading
 import unittest
+import zipfile
 
 from skips import skip
 
@@ -218,7 +220,13 @@ class WorkedExamples(unittest.TestCase):
     def test_every_form_of_the_quality(self):
         expected = run("255", "128", "0", "50")
         self.assertEqual(expected.returncode, 0, expected.stderr)
-        for arguments in (("-q50",), ("-q", "50"), ("--quality=50",), ("--quality", "50")):
+        for arguments in (
+            ("-q50",),
+            ("-q", "50"),
+            ("--quality=50",),
+            ("--quality", "50"),
+            ("-q", "20", "-q50"),
+        ):
             with self.subTest(arguments=arguments):
                 self.assertEqual(run(*arguments, "255", "128", "0").stdout, expected.stdout)
 
@@ -303,28 +311,25 @@ class Streams(unittest.TestCase):
         else:
             self.fail("no quality at which every colour of the palette is a worked example")
 
-    def test_files_in_turn(self):
+    def test_files_in_turn_say_where_each_colour_came_from(self):
         with tempfile.NamedTemporaryFile("w", suffix=".txt") as listed:
             listed.write("#000000\n")
             listed.flush()
             result = run("--csv", SUNSET, "-", listed.name, input="255 255 255\n")
+            as_json = run("--json", SUNSET, "-", listed.name, input="255 255 255\n")
         self.assertEqual(result.returncode, 0, result.stderr)
         records = list(csv.reader(io.StringIO(result.stdout)))
-        self.assertEqual(records[0], CSV_HEADER)
-        self.assertEqual(
-            [record[1] for record in records[1:]],
-            [
-                "#FF8000",
-                "#808080",
-                "#000000",
-                "#87CEEB",
-                "#C8C832",
-                "#8C4600",
-                "#666666",
-                "#FFFFFF",
-                "#000000",
-            ],
-        )
+        self.assertEqual(records[0], ["file"] + CSV_HEADER)
+        expected = [(SUNSET, "#FF8000"), (SUNSET, "#808080"), (SUNSET, "#000000"), (SUNSET, "#87CEEB")]
+        expected += [(SUNSET, "#C8C832"), (SUNSET, "#8C4600"), (SUNSET, "#666666")]
+        expected += [("-", "#FFFFFF"), (listed.name, "#000000")]
+        self.assertEqual([(record[0], record[2]) for record in records[1:]], expected)
+        objects = [json.loads(line) for line in as_json.stdout.splitlines()]
+        self.assertEqual([(o["file"], o["color"]["hex"]) for o in objects], expected)
+        self.assertEqual(list(objects[0])[:2], ["file", "name"])
+        # One file: no file column or field.
+        self.assertEqual(next(csv.reader(io.StringIO(run("--csv", SUNSET).stdout))), CSV_HEADER)
+        self.assertNotIn("file", json.loads(run("--json", SUNSET).stdout.splitlines()[0]))
 
     def test_recipes_show_before_the_input_ends(self):
         process = subprocess.Popen(
@@ -439,8 +444,9 @@ class BadInput(unittest.TestCase):
                 b"black_parts,only_black,white_parts\r\n",
             )
             process.stdout.close()
-            self.assertEqual(process.wait(timeout=20), 1)
-            self.assertIn(b"cannot write the output: Broken pipe", process.stderr.read())
+            # The reader wanted no more: the run ends at once and says nothing.
+            self.assertEqual(process.wait(timeout=20), 0)
+            self.assertEqual(process.stderr.read(), b"")
         finally:
             process.kill()
             process.wait()
@@ -450,6 +456,218 @@ class BadInput(unittest.TestCase):
                     stream.close()
                 except BrokenPipeError:
                     pass
+
+
+class NotPalettes(unittest.TestCase):
+    """Input that is no palette at all gets one line, and the run goes on with the next file."""
+
+    def test_one_line_for_a_file_that_is_not_a_palette(self):
+        with tempfile.TemporaryDirectory() as directory:
+            cases = [
+                ("/dev/zero", "it looks like binary data, not text"),
+                ("/dev/urandom", "it looks like binary data, not text"),
+                (os.path.join(directory, "colours.json"), "it looks like JSON"),
+            ]
+            with open(cases[-1][0], "w") as listed:
+                listed.write('{"colors": ["#FF8000"]}\n')
+            for path, looks in cases:
+                with self.subTest(path=path):
+                    result = run(path, SUNSET, "--csv")
+                    self.assertEqual(result.returncode, 2)
+                    self.assertEqual(result.stderr, f"tintavo-mix: {path}: not a palette file ({looks})\n")
+                    self.assertEqual(len(result.stdout.splitlines()), 8)  # the header and the palette
+
+    def test_bad_lines_beyond_twenty_are_counted(self):
+        result = run("-", input="#FF8000\n" + "nope\n" * 500)
+        self.assertEqual(result.returncode, 2)
+        errors = result.stderr.splitlines()
+        self.assertEqual(len(errors), 21)
+        self.assertTrue(errors[19].startswith("tintavo-mix: (standard input):21: 'nope' is not"))
+        self.assertEqual(
+            errors[20],
+            "tintavo-mix: (standard input): 480 more lines that are not colours, not shown (500 in all)",
+        )
+        # With no colour in its first hundred, the file is given up.
+        given_up = run("-", input="nope\n" * 500 + "#FF8000\n")
+        self.assertEqual(given_up.stdout, "")
+        self.assertEqual(
+            given_up.stderr.splitlines()[20:],
+            [
+                "tintavo-mix: (standard input): not a palette file "
+                "(its first 100 lines are not colours; given up)"
+            ],
+        )
+
+    def test_named_lists(self):
+        rgb_txt = "! $Xorg: rgb.txt,v 1.3\n255 250 250\t\tsnow\n248 248 255\t\tghost white\n"
+        result = run("--csv", "-", input=rgb_txt.encode(), text=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(
+            [(r[0], r[1]) for r in csv_records(result.stdout)[1:]],
+            [("snow", "#FFFAFA"), ("ghost white", "#F8F8FF")],
+        )
+
+
+def zipped(name, text):
+    """A ZIP archive (bytes) holding one member."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as archive:
+        archive.writestr("mimetype", "application/x-krita-palette")
+        archive.writestr(name, text)
+    return buffer.getvalue()
+
+
+def krita(entries):
+    return zipped(
+        "colorset.xml",
+        '<?xml version="1.0" encoding="UTF-8"?>\n<ColorSet version="1.0" name="T" columns="8">\n'
+        + entries
+        + "</ColorSet>\n",
+    )
+
+
+def procreate(swatches):
+    return zipped("Swatches.json", json.dumps([{"name": "P", "swatches": swatches}]))
+
+
+def libreoffice(colours):
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n<office:color-table '
+        'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+        'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0">\n'
+        + colours
+        + "</office:color-table>\n"
+    ).encode()
+
+
+def ase(*blocks):
+    def colour(name, model, values):
+        data = struct.pack(">H", len(name) + 1) + (name + "\0").encode("utf-16-be") + model.encode()
+        data += struct.pack(f">{len(values)}fH", *values, 2)
+        return struct.pack(">HI", 1, len(data)) + data
+
+    return b"ASEF" + struct.pack(">HHI", 1, 0, len(blocks)) + b"".join(colour(*block) for block in blocks)
+
+
+class OtherProgramsPalettes(unittest.TestCase):
+    """The palettes of other painting programs, told by their content, as they write them."""
+
+    CASES = [
+        # name, bytes, the colours read (name, hex), the reasons of the swatches skipped
+        (
+            "Krita, RGB in sRGB, Lab and grey, in and out of groups",
+            krita(
+                '<ColorSetEntry name="Orange" id="1" spot="false" bitdepth="U8">'
+                '<RGB r="1" g="0.50196" b="0" space="sRGB-elle-V2-srgbtrc.icc"/>'
+                '<Position column="0" row="0"/></ColorSetEntry>\n<Group name="G" rows="1">'
+                '<ColorSetEntry name="Grey" id="2"><Lab L="50" a="0" b="0"/></ColorSetEntry>\n'
+                '<ColorSetEntry name="Half" id="3"><Gray g="0.5"/></ColorSetEntry>\n</Group>'
+            ),
+            [("Orange", "#FF8000"), ("Grey", "#777777"), ("Half", "#808080")],
+            [],
+        ),
+        (
+            "Krita, CMYK, another RGB space and a missing channel",
+            krita(
+                '<ColorSetEntry name="Cyan ink"><CMYK c="1" m="0" y="0" k="0"/></ColorSetEntry>\n'
+                '<ColorSetEntry name="Wide"><RGB r="1" g="0" b="0" space="Rec2020-elle-V4-g10.icc"/>'
+                '</ColorSetEntry>\n<ColorSetEntry name="Half"><RGB r="1" g="0"/></ColorSetEntry>\n'
+            ),
+            [],
+            [
+                "swatch 'Cyan ink' is CMYK (converting it needs the printer's colour profile): skipped",
+                "swatch 'Wide' is in the colour space 'Rec2020-elle-V4-g10.icc': skipped",
+                "swatch 'Half' lacks a number of r, g and b: skipped",
+            ],
+        ),
+        (
+            "Procreate, HSB with empty places, and Display P3",
+            procreate(
+                [
+                    {"hue": 0, "saturation": 1, "brightness": 1, "alpha": 1, "colorSpace": 0},
+                    None,
+                    {"hue": 0.5, "saturation": 0.5, "brightness": 0.5, "alpha": 1},
+                    {"hue": 0.1, "saturation": 1, "brightness": 1, "alpha": 1, "colorSpace": 1},
+                ]
+            ),
+            [("", "#FF0000"), ("", "#408080")],
+            ["swatch 4 is in a colour space other than sRGB: skipped"],
+        ),
+        (
+            "LibreOffice, with a colour that is not #RRGGBB",
+            libreoffice(
+                '<draw:color draw:name="Black" draw:color="#000000"/>\n'
+                '<draw:color draw:name="Dark Red 2" draw:color="#c9211e"/>\n'
+                '<draw:color draw:name="Bad" draw:color="red"/>\n'
+            ),
+            [("Black", "#000000"), ("Dark Red 2", "#C9211E")],
+            ["colour 'red' of swatch 'Bad' is not of the form #RRGGBB: skipped"],
+        ),
+        (
+            "Adobe swatch exchange",
+            ase(("Orange", "RGB ", (1.0, 0.5, 0.0)), ("Ink", "CMYK", (1, 0, 0, 0))),
+            [("Orange", "#FF8000")],
+            ["swatch 'Ink' is CMYK: skipped (converting it needs the printer's colour profile)"],
+        ),
+        (
+            "Photoshop swatches, versions 1 and 2",
+            struct.pack(">HHHHHHH", 1, 1, 0, 0xFFFF, 0x8080, 0, 0)
+            + struct.pack(">HHHHHHHI", 2, 1, 0, 0xFFFF, 0x8080, 0, 0, 5)
+            + "Fire\0".encode("utf-16-be"),
+            [("Fire", "#FF8000")],
+            [],
+        ),
+        ("Adobe colour table", bytes([255, 128, 0, 1, 2, 3]) + struct.pack(">HH", 2, 0xFFFF), None, []),
+        (
+            "Paint.NET",
+            b"; paint.net Palette File\r\n; Palette Name: T\r\nFFFF8000\r\nFF000000\r\n",
+            [("", "#FF8000"), ("", "#000000")],
+            [],
+        ),
+    ]
+
+    def test_each_format(self):
+        for title, data, colours, skipped in self.CASES:
+            with self.subTest(title):
+                if colours is None:  # an Adobe colour table: 256 colours, or as many as its end says
+                    data = data[:6] + bytes(762) + data[6:]
+                    colours = [("", "#FF8000"), ("", "#010203")]
+                with tempfile.NamedTemporaryFile(suffix=".palette") as palette:
+                    palette.write(data)
+                    palette.flush()
+                    result = run("--csv", palette.name, text=False)
+                    errors = result.stderr.decode().splitlines()
+                self.assertEqual([(r[0], r[1]) for r in csv_records(result.stdout)[1:]], colours, errors)
+                self.assertEqual([line.split(": ", 2)[2] for line in errors], skipped)
+                self.assertEqual(result.returncode, 2 if skipped else 0)
+
+    def test_containers_that_hold_no_palette(self):
+        cases = [
+            (zipped("readme.txt", "hello"), "it is a ZIP archive without a Krita or Procreate palette in it"),
+            (b"PK\x03\x04" + bytes(100), "it is a ZIP archive that cannot be read: Not a zip archive"),
+            (
+                krita("<ColorSetEntry>"),
+                "its colorset.xml is XML that cannot be read: Start-end tags mismatch",
+            ),
+            (zipped("Swatches.json", "[1, 2"), "its Swatches.json is not JSON"),
+            (b"<html><body/></html>", "it is XML, but not a LibreOffice palette: its root is 'html'"),
+            (b"<a><b>", "it is XML that cannot be read: Start-end tags mismatch"),
+        ]
+        for data, reason in cases:
+            with self.subTest(reason):
+                result = run("-", input=data, text=False)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(
+                    result.stderr.decode(), f"tintavo-mix: (standard input): not a palette file ({reason})\n"
+                )
+
+    def test_a_zip_bomb_is_refused_within_the_bound(self):
+        # 64 MiB of one byte, deflated to a few dozen KiB.
+        bomb = zipped("colorset.xml", b"<" + b" " * (64 << 20))
+        self.assertLess(len(bomb), 1 << 20)
+        result = run("-", input=bomb, text=False)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"its colorset.xml is larger than 16 MiB", result.stderr)
 
 
 class DecimalSeparator(unittest.TestCase):
@@ -504,10 +722,22 @@ class TerminalSafety(unittest.TestCase):
         (b"Isolate\xe2\x81\xa6x\xe2\x81\xa9", "Isolate?x?"),  # U+2066, U+2069
         (b"Del\x7f\x85", "Del??"),  # DEL and a raw NEL byte
         (b"Caf\xc3\xa9 \xe2\x80\x94 ok", "Caf\u00e9 \u2014 ok"),  # ordinary text is kept
+        # characters that break a line or show nothing: U+2028, U+2029, U+200B, U+2060,
+        # U+2064, U+FEFF, U+FFFE, U+00AD, and the tag characters U+E0041 and U+E007F
+        (b"Line\xe2\x80\xa8Para\xe2\x80\xa9", "Line?Para?"),
+        (b"Zero\xe2\x80\x8bjoin\xe2\x81\xa0\xe2\x81\xa4", "Zero?join??"),
+        (b"Bom\xef\xbb\xbf\xef\xbf\xbe\xc2\xad", "Bom???"),
+        (b"Tag\xf3\xa0\x81\x81\xf3\xa0\x81\xbf", "Tag??"),
     ]
 
+    # Bytes that are not UTF-8 in the first 4 KiB make a file binary: the hostile lines come
+    # after that many comment lines.
+    PADDING = b"#\n" * 2100
+
     def test_names(self):
-        palette = b"GIMP Palette\n" + b"".join(b"1 2 3 " + name + b"\n" for name, _ in self.HOSTILE)
+        palette = (
+            b"GIMP Palette\n" + self.PADDING + b"".join(b"1 2 3 " + name + b"\n" for name, _ in self.HOSTILE)
+        )
         text = run("-", input=palette, text=False)
         self.assertEqual(text.returncode, 0, text.stderr)
         shown = [block.split(b"\n")[0].decode("utf-8") for block in text.stdout.split(b"\n\n")]
@@ -526,11 +756,21 @@ class TerminalSafety(unittest.TestCase):
             [name.decode("utf-8", errors="replace") for name, _ in self.HOSTILE],
         )
 
+    def test_a_tab_in_a_name(self):
+        palette = "GIMP Palette\n1 2 3 Leaf\tgreen\n"
+        self.assertTrue(run("-", input=palette).stdout.startswith("Leaf green\n"))
+        self.assertEqual(
+            csv_records(run("--csv", "-", input=palette.encode(), text=False).stdout)[1][0], "Leaf\tgreen"
+        )
+        self.assertEqual(json.loads(run("--json", "-", input=palette).stdout)["name"], "Leaf\tgreen")
+        # A message stays one plain line.
+        self.assertIn("'x?y' is not a colour", run("-", input="x\ty\n").stderr)
+
     def test_error_messages(self):
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory.encode(), b"pal\x1b]0;title\x07\xc2\x9b.gpl")
             with open(path, "wb") as hostile:
-                hostile.write(b"".join(name + b"\n" for name, _ in self.HOSTILE))
+                hostile.write(self.PADDING + b"".join(name + b"\n" for name, _ in self.HOSTILE))
             missing = os.path.join(directory.encode(), b"no\xe2\x80\xaelpg.txt")
             result = subprocess.run([MIX, path, missing, b"--\x9bx"], capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 2)
@@ -538,7 +778,7 @@ class TerminalSafety(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         errors = result.stderr.decode("utf-8").splitlines()
         self.assertEqual(len(errors), len(self.HOSTILE) + 1)
-        self.assertIn("pal?]0;title??.gpl:1: 'Red?[2J' is not a colour", errors[0])
+        self.assertIn("pal?]0;title??.gpl:2101: 'Red?[2J' is not a colour", errors[0])
         self.assertTrue(errors[-1].endswith("no?lpg.txt: cannot open: No such file or directory"))
         for line in errors:
             self.assertFalse(
@@ -584,7 +824,8 @@ class RefusedArguments(unittest.TestCase):
         (("#FF8000", "40", "5"), "unexpected argument '5'"),
         (("--colour", "1", "2", "3"), "argument was not expected: --colour"),
         (("--json", "--csv", "1", "2", "3"), "--json excludes --csv"),
-        (("-q", "20", "-q", "30", "1", "2", "3"), "--quality: At Most 1 required but received 2"),
+        # A number where a colour's quality would go, after a file.
+        ((SUNSET, "20"), "'20' is not a file: to set the quality for files, use -q 20"),
         # Control characters of an argument never reach the terminal or break the line.
         (("1\n2\x1b[31m", "0", "0"), "red channel '1?2?[31m' is not a whole number"),
     ]
@@ -622,6 +863,27 @@ class HelpVersionAndOutput(unittest.TestCase):
             ):
                 self.assertIn(example, result.stdout)
             self.assertEqual(result.stderr, "")
+
+    def test_help_and_manual_name_every_format(self):
+        manual_path = os.path.join(os.path.dirname(EXAMPLES), "..", "..", "cli", "tintavo-mix.1")
+        with open(manual_path, encoding="utf-8") as manual:
+            manual_text = manual.read()
+        help_text = run("--help").stdout
+        for name in (
+            "GIMP",
+            "rgb.txt",
+            "#RGB",
+            "AARRGGBB",
+            ".ase",
+            ".aco",
+            ".act",
+            ".kpl",
+            ".swatches",
+            ".soc",
+        ):
+            with self.subTest(name=name):
+                self.assertIn(name, help_text)
+                self.assertTrue(name.lstrip("#.") in manual_text, f"{name} is not in the manual")
 
     def test_version(self):
         for option in ("--version", "-V"):

@@ -1,10 +1,13 @@
 // The palette-file and colour-list reader: GIMP palettes and plain lists line by line, the
-// lines it refuses and why, and input that is long, binary, chunked or fails to be read.
+// lines it refuses and why, the binary formats of Adobe's programs, input that is not a
+// palette at all, and input that is long, chunked or fails to be read.
 #include "palettefiles/PaletteReader.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,6 +50,8 @@ QStringList ReadAll(PaletteReader& reader) {
             entries << QStringLiteral("%1: %2")
                            .arg(error->line)
                            .arg(QString::fromStdString(error->reason));
+        } else if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&entry)) {
+            entries << "not a palette: " + QString::fromStdString(notPalette->reason);
         } else if (std::holds_alternative<palettefiles::ReadFailed>(entry)) {
             entries << QStringLiteral("failed");
             break;
@@ -72,6 +77,57 @@ const QByteArray kGimpExport = "GIMP Palette\n"
                                "135 206 235\tSky blue (light)\n"
                                "102 102 102\tGrey 40%\n";
 
+// Big-endian numbers and UTF-16 names, as Adobe's swatch files hold them.
+QByteArray Be16(int value) {
+    const char bytes[] = {static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
+    return QByteArray(bytes, 2);
+}
+
+QByteArray Be32(std::uint32_t value) {
+    return Be16(static_cast<int>(value >> 16)) + Be16(static_cast<int>(value & 0xFFFF));
+}
+
+QByteArray BeFloat(float value) {
+    return Be32(std::bit_cast<std::uint32_t>(value));
+}
+
+QByteArray Utf16Name(const QString& name) {
+    QByteArray bytes;
+    for (const QChar c : name) {
+        bytes += Be16(c.unicode());
+    }
+    return bytes + Be16(0);
+}
+
+// One colour block of an Adobe Swatch Exchange file.
+QByteArray AseColor(const QString& name, const char (&model)[5],
+                    std::initializer_list<float> values, int type = 2) {
+    QByteArray data = Be16(static_cast<int>(name.size() + 1)) + Utf16Name(name) + model;
+    for (const float value : values) {
+        data += BeFloat(value);
+    }
+    data += Be16(type);
+    return Be16(0x0001) + Be32(static_cast<std::uint32_t>(data.size())) + data;
+}
+
+QByteArray Ase(int blocks, const QByteArray& body) {
+    return "ASEF" + Be16(1) + Be16(0) + Be32(static_cast<std::uint32_t>(blocks)) + body;
+}
+
+// A Photoshop swatch entry: colour space and four 16-bit values.
+QByteArray AcoEntry(int space, int w, int x, int y, int z = 0) {
+    return Be16(space) + Be16(w) + Be16(x) + Be16(y) + Be16(z);
+}
+
+QByteArray AcoNamed(const QByteArray& entry, const QString& name) {
+    return entry + Be32(static_cast<std::uint32_t>(name.size() + 1)) + Utf16Name(name);
+}
+
+// An Adobe colour table: `colours` RGB triples, padded with black to 256.
+QByteArray Act(const QByteArray& colours) {
+    return colours + QByteArray(768 - colours.size(), '\0');
+}
+
 } // namespace
 
 class TestPaletteReader : public QObject {
@@ -80,6 +136,11 @@ class TestPaletteReader : public QObject {
 private slots:
     void lines_data();
     void lines();
+    void binaryFormats_data();
+    void binaryFormats();
+    void notPalettes_data();
+    void notPalettes();
+    void containersAreHandedOn();
     void gimpExport();
     void chunksMakeNoDifference();
     void longLinesAreSkippedWithoutBeingKept();
@@ -136,13 +197,13 @@ void TestPaletteReader::lines_data() {
     QTest::newRow("list: a byte-order mark before a comment")
         << QByteArray("\xEF\xBB\xBF# x\n") << QStringList{};
     QTest::newRow("list: hexadecimal of the wrong length")
-        << QByteArray("#FF800\n#FF80000\nFF800\nFF80000\nABC\n#abc\n")
+        << QByteArray("#FF800\n#FF80000\nFF800\nFF80000\nABC\n#abcd\n")
         << QStringList{"1: '#FF800' is not of the form #RRGGBB: it has 5 hexadecimal digits",
                        "2: '#FF80000' is not of the form #RRGGBB: it has 7 hexadecimal digits",
                        "3: 'FF800' is not of the form RRGGBB: it has 5 hexadecimal digits",
                        "4: 'FF80000' is not of the form RRGGBB: it has 7 hexadecimal digits",
                        "5: 'ABC' is not of the form RRGGBB: it has 3 hexadecimal digits",
-                       "6: '#abc' is not of the form #RRGGBB: it has 3 hexadecimal digits"};
+                       "6: '#abcd' is not of the form #RRGGBB: it has 4 hexadecimal digits"};
     QTest::newRow("list: too few numbers, out of range, not numbers")
         << QByteArray("255 128\n255,128\n255\n256 0 0\n0,0,-1\n0,0,\n+1 2 3\nGG8000\n")
         << QStringList{"1: '255 128'" + notAColour,
@@ -153,15 +214,20 @@ void TestPaletteReader::lines_data() {
                        "6: channel '' is not a whole number 0..255",
                        "7: channel '+1' is not a whole number 0..255",
                        "8: 'GG8000'" + notAColour};
-    QTest::newRow("list: text after the colour")
-        << QByteArray("255 128 0 orange\n1,2,3,4\n#FF8000 orange\n")
-        << QStringList{"1: unexpected text 'orange' after the colour (names need a GIMP palette)",
-                       "2: unexpected text ',4' after the colour (names need a GIMP palette)",
-                       "3: unexpected text 'orange' after the colour"};
-    QTest::newRow("binary: a NUL byte, and a long quote is cut")
-        << QByteArray("1 2 3\0 name\n", 12) + QByteArray(40, 'x') + "\n4 5 6\n"
-        << QStringList{"1: line holds a NUL byte: not text",
-                       "2: '" + QString(32, 'x') + "...'" + notAColour, "3 #040506 []"};
+    QTest::newRow("list: named colours as in rgb.txt, and text after other forms")
+        << QByteArray("! $Xorg: rgb.txt\n255 250 250\t\tsnow\n  0   0 128\tnavy blue\n"
+                      "1,2,3,4\n#FF8000 orange\n")
+        << QStringList{"2 #FFFAFA [snow]", "3 #000080 [navy blue]",
+                       "4: unexpected text ',4' after the colour",
+                       "5: unexpected text 'orange' after the colour"};
+    QTest::newRow("list: #RGB, and Paint.NET's AARRGGBB with its ; comments")
+        << QByteArray("; paint.net Palette File\n;\n#abc\n#F00\nFF112233\n80FFFFFF\n")
+        << QStringList{"3 #AABBCC []", "4 #FF0000 []", "5 #112233 []", "6 #FFFFFF []"};
+    QTest::newRow("list: a NUL byte after the first 4 KiB, and a long quote is cut")
+        << QByteArray(4200, '\n') + QByteArray("1 2 3\0 name\n", 12) + QByteArray(40, 'x') +
+               "\n4 5 6\n"
+        << QStringList{"4201: line holds a NUL byte: not text",
+                       "4202: '" + QString(32, 'x') + "...'" + notAColour, "4203 #040506 []"};
     QTest::newRow("empty input") << QByteArray() << QStringList{};
 }
 
@@ -172,6 +238,150 @@ void TestPaletteReader::lines() {
     QCOMPARE(ReadAll(reader), entries);
     // The end stays the end.
     QVERIFY(std::holds_alternative<palettefiles::EndOfInput>(reader.Next()));
+}
+
+void TestPaletteReader::binaryFormats_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("entries");
+
+    // Adobe Swatch Exchange: RGB, Lab (pure sRGB red, as Lab D50) and grey are converted,
+    // CMYK is named and skipped; groups hold swatches but no colour of their own.
+    const QByteArray group = Be16(0xC001) + Be32(8) + Be16(3) + Utf16Name("Ab");
+    const QByteArray groupEnd = Be16(0xC002) + Be32(0);
+    QTest::newRow("ase: every colour model, in a group")
+        << Ase(7, group + AseColor("Orange", "RGB ", {1.0f, 0.5f, 0.0f}) +
+                      AseColor("Lab red", "LAB ", {0.5425f, 80.81f, 69.89f}) +
+                      AseColor("Grey", "Gray", {0.4f}) +
+                      AseColor("Process cyan", "CMYK", {1, 0, 0, 0}, 1) +
+                      AseColor(QString::fromUtf8("Caf\u00e9 \U0001F3A8"), "RGB ", {0, 0, 1}) +
+                      groupEnd)
+        << QStringList{"1 #FF8000 [Orange]", "2 #FF0000 [Lab red]", "3 #666666 [Grey]",
+                       "4: swatch 'Process cyan' is CMYK: skipped (converting it needs the "
+                       "printer's colour profile)",
+                       QString::fromUtf8("5 #0000FF [Caf\u00e9 \U0001F3A8]")};
+    QTest::newRow("ase: a block claiming more than the file holds")
+        << Ase(2, AseColor("A", "RGB ", {0, 0, 0}) + Be16(1) + Be32(0x7FFFFFFF) + "xx")
+        << QStringList{"1 #000000 [A]", "2: a swatch of 2147483647 bytes, more than a swatch can "
+                                        "hold: skipped"};
+    QTest::newRow("ase: a name running past its block, and a file cut short")
+        << Ase(3, Be16(1) + Be32(4) + Be16(100) + "xx" + AseColor("B", "RGB ", {1, 1, 1}))
+        << QStringList{"1: a swatch whose name runs past its end: skipped", "2 #FFFFFF [B]",
+                       "3: the file ends before its last block"};
+
+    // Photoshop's swatches: version 1 alone, and version 1 followed by version 2 (the names).
+    QTest::newRow("aco: version 1")
+        << Be16(1) + Be16(2) + AcoEntry(0, 0xFFFF, 0x8080, 0) + AcoEntry(2, 0, 0, 0)
+        << QStringList{"1 #FF8000 []", "2: swatch 2 is CMYK: skipped (only RGB swatches are read)"};
+    QTest::newRow("aco: versions 1 and 2, names from version 2")
+        << Be16(1) + Be16(2) + AcoEntry(0, 0xFFFF, 0, 0) + AcoEntry(7, 0, 0, 0) + Be16(2) +
+               Be16(2) + AcoNamed(AcoEntry(0, 0, 0xFFFF, 0), "Leaf") +
+               AcoNamed(AcoEntry(7, 5000, 0, 0), "Mid grey")
+        << QStringList{"1 #00FF00 [Leaf]",
+                       "2: swatch 'Mid grey' is Lab: skipped (only RGB swatches are read)"};
+    QTest::newRow("aco: a name cut short")
+        << Be16(2) + Be16(1) + AcoEntry(0, 0, 0, 0) + Be32(0xFFFFFFFF) + "ab"
+        << QStringList{"1: the file ends inside this swatch's name"};
+
+    // Adobe colour tables: 256 colours, or the number the 4-byte ending gives, without the
+    // transparent one.
+    QTest::newRow("act: 768 bytes") << Act(QByteArray("\xFF\x80\x00\x01\x02\x03", 6)) << [] {
+        QStringList all{"1 #FF8000 []", "2 #010203 []"};
+        for (int i = 3; i <= 256; ++i) {
+            all << QStringLiteral("%1 #000000 []").arg(i);
+        }
+        return all;
+    }();
+    QTest::newRow("act: 772 bytes, three colours, the second transparent")
+        << Act(QByteArray("\xFF\x80\x00\x01\x02\x03\x0A\x0B\x0C", 9)) + Be16(3) + Be16(1)
+        << QStringList{"1 #FF8000 []", "3 #0A0B0C []"};
+}
+
+// The binary formats read the same whole or a byte at a time.
+void TestPaletteReader::binaryFormats() {
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, entries);
+    QCOMPARE(ReadAll(input), entries);
+    QCOMPARE(ReadAll(input, 1), entries);
+}
+
+void TestPaletteReader::notPalettes_data() {
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("entries");
+    const QString binary = QStringLiteral("not a palette: it looks like binary data, not text");
+
+    QTest::newRow("NUL bytes") << QByteArray(100000, '\0') << QStringList{binary};
+    QTest::newRow("invalid UTF-8 in the first 4 KiB")
+        << QByteArray("#FF8000\n") + QByteArray(4000, 'x') + "\xFF\n"
+        << QStringList{binary};
+    QTest::newRow("a character cut by the 4 KiB is no fault")
+        << QByteArray(4095, '\n') + "\xC3\xA9\n#FF8000\n"
+        << QStringList{"4096: '\u00e9' is not a colour: #RRGGBB, RRGGBB, R G B or R,G,B",
+                       "4097 #FF8000 []"};
+    QTest::newRow("769 bytes are not a colour table")
+        << Act({}) + QByteArray(1, '\0') << QStringList{binary};
+    QTest::newRow("JSON") << QByteArray("\xEF\xBB\xBF\n  {\"colors\": []}")
+                          << QStringList{"not a palette: it looks like JSON"};
+    QTest::newRow("XML without a container reader")
+        << QByteArray("<?xml version=\"1.0\"?>\n<a/>")
+        << QStringList{"not a palette: it looks like XML"};
+    QTest::newRow("ZIP without a container reader")
+        << QByteArray("PK\x03\x04\x14\x00")
+        << QStringList{"not a palette: it looks like a ZIP archive"};
+    QStringList tooMany;
+    QByteArray bad;
+    for (int i = 1; i < 100; ++i) {
+        bad += "nope\n";
+        tooMany
+            << QStringLiteral("%1: 'nope' is not a colour: #RRGGBB, RRGGBB, R G B or R,G,B").arg(i);
+    }
+    QTest::newRow("99 bad lines, then a colour")
+        << bad + "\n#FF8000\nnope\n"
+        << tooMany + QStringList{"101 #FF8000 []",
+                                 "102: 'nope' is not a colour: #RRGGBB, RRGGBB, R G B or R,G,B"};
+    QTest::newRow("100 bad lines are given up")
+        << bad + "nope\n#FF8000\n"
+        << tooMany + QStringList{"not a palette: its first 100 lines are not colours; given up"};
+}
+
+void TestPaletteReader::notPalettes() {
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, entries);
+    PaletteReader reader(Source(input));
+    QCOMPARE(ReadAll(reader), entries);
+    QVERIFY(std::holds_alternative<palettefiles::EndOfInput>(reader.Next()));
+}
+
+// A ZIP or XML file goes whole to the container reader, and its entries come out in order;
+// a file beyond the bound is refused without being handed on.
+void TestPaletteReader::containersAreHandedOn() {
+    std::vector<std::pair<palettefiles::ContainerKind, std::string>> handed;
+    const auto containers = [&](palettefiles::ContainerKind kind, std::string bytes) {
+        handed.emplace_back(kind, bytes);
+        return std::vector<palettefiles::Entry>{
+            palettefiles::PaletteColor{1, TColor::FromRgb(1, 2, 3), "a"},
+            palettefiles::LineError{2, "skipped"}, palettefiles::NotAPalette{"no more"},
+            palettefiles::PaletteColor{3, TColor::FromRgb(4, 5, 6), "never"}};
+    };
+    const QByteArray xml = "  <?xml version=\"1.0\"?><office:color-table/>\n";
+    PaletteReader fromXml(Source(xml, 7), containers);
+    QCOMPARE(ReadAll(fromXml),
+             (QStringList{"1 #010203 [a]", "2: skipped", "not a palette: no more"}));
+    const QByteArray zip = "PK\x03\x04" + QByteArray(100000, 'z');
+    PaletteReader fromZip(Source(zip, 1000), containers);
+    ReadAll(fromZip);
+    QCOMPARE(handed.size(), std::size_t{2});
+    QVERIFY(handed[0].first == palettefiles::ContainerKind::Xml);
+    QCOMPARE(QByteArray::fromStdString(handed[0].second), xml);
+    QVERIFY(handed[1].first == palettefiles::ContainerKind::Zip);
+    QCOMPARE(QByteArray::fromStdString(handed[1].second), zip);
+
+    PaletteReader tooLarge(Source("<" + QByteArray(palettefiles::kMaxContainerSize, ' ')),
+                           containers);
+    QCOMPARE(
+        ReadAll(tooLarge),
+        QStringList{
+            "not a palette: it is larger than 16 MiB, more than a palette of this kind holds"});
+    QCOMPARE(handed.size(), std::size_t{2});
 }
 
 void TestPaletteReader::gimpExport() {
@@ -200,8 +410,8 @@ void TestPaletteReader::chunksMakeNoDifference() {
 void TestPaletteReader::longLinesAreSkippedWithoutBeingKept() {
     const std::size_t longLength = std::size_t{100} << 20;
     const std::string before = "1 2 3\n";
-    const std::string after = "\n4 5 6\n" + std::string(palettefiles::kMaxLineLength, '#') + "\n" +
-                              std::string(palettefiles::kMaxLineLength + 1, ' ');
+    const std::string after = "\n4 5 6\n" + std::string(palettefiles::kMaxLineLength, '#') +
+                              "\r\n" + std::string(palettefiles::kMaxLineLength + 1, ' ');
     std::size_t offset = 0;
     const std::size_t total = before.size() + longLength + after.size();
     PaletteReader reader([&](char* buffer, std::size_t size) {
@@ -216,7 +426,8 @@ void TestPaletteReader::longLinesAreSkippedWithoutBeingKept() {
     });
     const QString tooLong =
         QStringLiteral(": line longer than %1 bytes; skipped").arg(palettefiles::kMaxLineLength);
-    // A line of exactly the longest length is read (here a comment); one byte more is not.
+    // A line of exactly the longest length is read (here a comment, ended by CR LF, which
+    // does not count); one byte more is not.
     QCOMPARE(ReadAll(reader),
              (QStringList{"1 #010203 []", "2" + tooLong, "3 #040506 []", "5" + tooLong}));
     QCOMPARE(offset, total);

@@ -43,6 +43,8 @@ run fuzz_regiondata regiondata || status=1
 run fuzz_storedproperty storedproperty "$root/resources/splash/ShapedForm1.Mask2" || status=1
 run fuzz_mix mix || status=1
 run fuzz_palettereader palettereader || status=1
+# An archive may claim any size: each input must finish within 10 s and 1 GB.
+LIMITS="-timeout=10 -rss_limit_mb=1024" run fuzz_palettecontainers palettecontainers || status=1
 # A picture may claim any size: each input must finish within 10 s and 1 GB.
 LIMITS="-timeout=10 -rss_limit_mb=1024" run fuzz_picture picture || status=1
 exit "$status"
