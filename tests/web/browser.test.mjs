@@ -256,6 +256,15 @@ test("a palette file gives a table of its colours with their recipes, and its ba
     assert.equal(download.suggestedFilename(), name);
     assert.equal(readFileSync(await download.path(), "utf8"), expected);
   }
+
+  // A file that is no palette at all gets one line naming it, and the table shown stays.
+  const another = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open palette file" }).click();
+  await (await another).setFiles({ name: "notes.json", mimeType: "text/plain", buffer: Buffer.from('{"colours": []}\n') });
+  await waitUntil(page, () => document.getElementById("message").textContent.includes("notes.json"));
+  assert.match(await page.textContent("#message"), /^notes\.json: not a palette file \(it looks like .+\)$/);
+  assert.equal(await page.locator("#table tbody tr").count(), colours.length);
+  assert.equal(await page.textContent("#table-title"), "sunset.gpl");
   assert.deepEqual(problems, []);
   await page.close();
 });

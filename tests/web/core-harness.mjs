@@ -91,6 +91,8 @@ export function wasmPaletteLines(core, bytes) {
     .map((entry) =>
       entry.kind === "color"
         ? `C ${entry.line} ${hex6(entry.color)} ${hexBytes(entry.nameBytes)}`
-        : `E ${entry.line} ${hexBytes(entry.messageBytes)}`,
+        : entry.kind === "error"
+          ? `E ${entry.line} ${hexBytes(entry.messageBytes)}`
+          : `N ${hexBytes(entry.reasonBytes)}`,
     );
 }

@@ -111,6 +111,8 @@ int PaletteFile(const char* path) {
                         HexBytes(color->name).c_str());
         } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {
             std::printf("E %zu %s\n", error->line, HexBytes(error->reason).c_str());
+        } else if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&entry)) {
+            std::printf("N %s\n", HexBytes(notPalette->reason).c_str());
         } else {
             break;
         }

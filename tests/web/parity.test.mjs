@@ -1,13 +1,29 @@
 // The WebAssembly build of the core against the native one and against the worked examples.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { readdirSync, readFileSync } from "node:fs";
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
 import { compareRecipes, loadCore, nativeOutput, root, wasmPaletteLines } from "./core-harness.mjs";
 
 const core = await loadCore();
+
+// The palette files of the tests: the GIMP palette of tests/data, and the palette reader's fuzz
+// seeds without their first byte (which tells the fuzz target how to hand out the rest), each
+// written to a file of its own.
+const paletteFolder = mkdtempSync(path.join(os.tmpdir(), "tintavo-palettes-"));
+process.on("exit", () => rmSync(paletteFolder, { recursive: true, force: true }));
+const seeds = path.join(root, "tests/fuzz/seeds/palettereader");
+const paletteFiles = [
+  path.join(root, "tests/data/sunset.gpl"),
+  ...readdirSync(seeds).map((name) => {
+    const file = path.join(paletteFolder, name);
+    writeFileSync(file, readFileSync(path.join(seeds, name)).subarray(1));
+    return file;
+  }),
+];
 
 test("the worked examples of the mix", () => {
   const table = readFileSync(path.join(root, "tests/data/mix_examples.tsv"), "utf8");
@@ -67,9 +83,7 @@ test("DrawPalette pixel for pixel as the native core's", async () => {
 });
 
 test("every palette file of the tests read as the native core reads it", async () => {
-  const seeds = path.join(root, "tests/fuzz/seeds/palettereader");
-  const files = [path.join(root, "tests/data/sunset.gpl"), ...readdirSync(seeds).map((name) => path.join(seeds, name))];
-  for (const file of files) {
+  for (const file of paletteFiles) {
     const native = (await nativeOutput(["palettefile", file])).toString("utf8").split("\n").filter(Boolean);
     assert.ok(native.length > 0 || readFileSync(file).length === 0, `${file}: nothing read`);
     assert.deepEqual(wasmPaletteLines(core, readFileSync(file)), native, file);
@@ -77,11 +91,9 @@ test("every palette file of the tests read as the native core reads it", async (
 });
 
 test("CSV and JSON Lines of every palette file of the tests as tintavo-mix writes them", async () => {
-  const seeds = path.join(root, "tests/fuzz/seeds/palettereader");
-  const files = [path.join(root, "tests/data/sunset.gpl"), ...readdirSync(seeds).map((name) => path.join(seeds, name))];
   const mix = process.env.TINTAVO_MIX;
   assert.ok(mix, "TINTAVO_MIX is not set");
-  for (const file of files) {
+  for (const file of paletteFiles) {
     const colours = core.readPalette(readFileSync(file)).filter((entry) => entry.kind === "color");
     for (const quality of [10, 100]) {
       for (const [form, made] of [

@@ -51,7 +51,9 @@ export interface Recipe {
 
 export type PaletteEntry =
   | { kind: "color"; line: number; color: Rgb; name: string; nameBytes: Uint8Array }
-  | { kind: "error"; line: number; message: string; messageBytes: Uint8Array };
+  | { kind: "error"; line: number; message: string; messageBytes: Uint8Array }
+  // The input is no palette at all; `reason` says what it looks like ("it looks like JSON").
+  | { kind: "notPalette"; reason: string; reasonBytes: Uint8Array };
 
 export const paletteSide = 515;
 
@@ -162,7 +164,8 @@ export class Core {
     }
   }
 
-  // Every colour and every bad line of a palette file or colour list, in order.
+  // Every colour and every bad line of a palette file or colour list, in order; or, for input
+  // that is no palette at all, one notPalette entry.
   readPalette(bytes: Uint8Array): PaletteEntry[] {
     const pointer = this.wasm.tv_alloc(bytes.length);
     new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
@@ -183,8 +186,10 @@ export class Core {
         if (kind === 1) {
           const color = this.wasm.tv_entry_color() >>> 0;
           entries.push({ kind: "color", line, color, name: utf8.decode(textBytes), nameBytes: textBytes });
-        } else {
+        } else if (kind === 2) {
           entries.push({ kind: "error", line, message: utf8.decode(textBytes), messageBytes: textBytes });
+        } else {
+          entries.push({ kind: "notPalette", reason: utf8.decode(textBytes), reasonBytes: textBytes });
         }
       }
     } finally {

@@ -256,7 +256,14 @@ function run(core: Core): void {
       say(`${file.name}: this file cannot be read.`);
       return;
     }
-    paletteEntries = core.readPalette(bytes);
+    const entries = core.readPalette(bytes);
+    const notPalette = entries.find((entry) => entry.kind === "notPalette");
+    if (notPalette && notPalette.kind === "notPalette") {
+      // One line, as tintavo-mix says it; the table shown stays.
+      say(`${file.name}: not a palette file (${notPalette.reason})`);
+      return;
+    }
+    paletteEntries = entries;
     paletteName = file.name.replace(/\.[^.]*$/, "") || "palette";
     tableTitle.textContent = file.name;
     tableSection.hidden = false;
@@ -265,7 +272,7 @@ function run(core: Core): void {
   }
 
   function openDropped(file: File): void {
-    const isPaletteFile = /\.(gpl|txt|csv)$/i.test(file.name) || file.type.startsWith("text/");
+    const isPaletteFile = /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
     void (isPaletteFile ? openPaletteFile(file) : openPicture(file, file.name));
   }
 

@@ -231,7 +231,8 @@ TV_EXPORT(tv_palette_file_open) void tv_palette_file_open(const char* data, std:
     });
 }
 
-// The next entry of the palette file: 1 a colour, 2 a line that is not one, 0 the end.
+// The next entry of the palette file: 1 a colour, 2 a line that is not one, 3 the input is
+// not a palette at all (its text says what it looks like; the end follows), 0 the end.
 TV_EXPORT(tv_palette_file_next) int tv_palette_file_next() {
     if (!paletteFile.reader) {
         return 0;
@@ -242,6 +243,9 @@ TV_EXPORT(tv_palette_file_next) int tv_palette_file_next() {
     }
     if (std::holds_alternative<palettefiles::LineError>(paletteFile.entry)) {
         return 2;
+    }
+    if (std::holds_alternative<palettefiles::NotAPalette>(paletteFile.entry)) {
+        return 3;
     }
     return 0;
 }
@@ -264,23 +268,25 @@ TV_EXPORT(tv_entry_color) std::uint32_t tv_entry_color() {
     return static_cast<std::uint32_t>(color.Red() << 16 | color.Green() << 8 | color.Blue());
 }
 
-// The colour's name or the line's message: its bytes, and their count.
-TV_EXPORT(tv_entry_text) const char* tv_entry_text() {
+// The colour's name, the line's message or what the input looks like instead of a palette.
+std::string_view EntryText() {
     if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
-        return color->name.data();
+        return color->name;
     }
     if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
-        return error->reason.data();
+        return error->reason;
     }
-    return "";
+    if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&paletteFile.entry)) {
+        return notPalette->reason;
+    }
+    return {};
+}
+
+// The entry's text: its bytes, and their count.
+TV_EXPORT(tv_entry_text) const char* tv_entry_text() {
+    return EntryText().data();
 }
 
 TV_EXPORT(tv_entry_text_length) std::size_t tv_entry_text_length() {
-    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
-        return color->name.size();
-    }
-    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
-        return error->reason.size();
-    }
-    return 0;
+    return EntryText().size();
 }
