@@ -27,6 +27,16 @@ struct JpegOptions {
     int quality = 90;
 };
 
+// Ends the compression and hands back the JPEG that jpeg_mem_dest collects in `out` and
+// `size`, which the finish sets: they are taken by reference.
+inline QByteArray Finished(jpeg_compress_struct& cinfo, unsigned char*& out, unsigned long& size) {
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
+    std::free(out);
+    return bytes;
+}
+
 inline QByteArray LibjpegEncoded(const QImage& source, const JpegOptions& options) {
     const bool cmyk = options.space == JCS_CMYK;
     const bool grey = options.space == JCS_GRAYSCALE;
@@ -78,11 +88,7 @@ inline QByteArray LibjpegEncoded(const QImage& source, const JpegOptions& option
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
+    return Finished(cinfo, out, size);
 }
 
 // A CMYK JPEG of `width` × `height` whose inks (four bytes a pixel, stored as Adobe's programs
@@ -112,11 +118,7 @@ inline QByteArray LibjpegCmykEncoded(const std::vector<JSAMPLE>& inks, int width
                                static_cast<std::size_t>(width) * 4};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(size));
-    std::free(out);
-    return bytes;
+    return Finished(cinfo, out, size);
 }
 
 } // namespace samples
