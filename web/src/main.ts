@@ -46,6 +46,8 @@ const shown = new ImageData(paletteSide, paletteSide);
 let showingPicture = false;
 let picked: [number, number, number] | null = null;
 let keyCursor: { x: number; y: number } | null = null;
+type ColourEntry = Extract<PaletteEntry, { kind: "color" }>;
+type NotPaletteEntry = Extract<PaletteEntry, { kind: "notPalette" }>;
 let paletteEntries: PaletteEntry[] = [];
 let paletteName = "palette";
 
@@ -186,11 +188,8 @@ function run(core: Core): void {
   }
 
   function showTable(): void {
-    const colours = paletteEntries.filter((entry) => entry.kind === "color");
+    const colours = paletteColours();
     const rows = colours.slice(0, kMaxTableRows).map((entry) => {
-      if (entry.kind !== "color") {
-        throw new Error("not a colour");
-      }
       const red = entry.color >>> 16;
       const green = (entry.color >>> 8) & 0xff;
       const blue = entry.color & 0xff;
@@ -240,8 +239,8 @@ function run(core: Core): void {
     setTimeout(() => URL.revokeObjectURL(link.href), 60000);
   }
 
-  function paletteColours(): { color: number; nameBytes: Uint8Array }[] {
-    return paletteEntries.flatMap((entry) => (entry.kind === "color" ? [entry] : []));
+  function paletteColours(): ColourEntry[] {
+    return paletteEntries.filter((entry): entry is ColourEntry => entry.kind === "color");
   }
 
   async function openPaletteFile(file: File): Promise<void> {
@@ -257,8 +256,8 @@ function run(core: Core): void {
       return;
     }
     const entries = core.readPalette(bytes);
-    const notPalette = entries.find((entry) => entry.kind === "notPalette");
-    if (notPalette && notPalette.kind === "notPalette") {
+    const notPalette = entries.find((entry): entry is NotPaletteEntry => entry.kind === "notPalette");
+    if (notPalette) {
       // One line, as tintavo-mix says it; the table shown stays.
       say(`${file.name}: not a palette file (${notPalette.reason})`);
       return;
