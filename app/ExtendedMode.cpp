@@ -1,5 +1,6 @@
 #include "app/ExtendedMode.h"
 
+#include "app/PictureView.h"
 #include "app/SampleRing.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -16,14 +17,14 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPixmap>
 #include <QPointer>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
 
@@ -42,9 +43,11 @@ class Mode : public QObject {
 public:
     explicit Mode(QObject* parent) : QObject(parent) {}
 
-    // The picture's own pixels within the main window's bitmap while a picture is shown;
-    // null while the palette is.
-    QRect picture;
+    // The picture in the main window, zoomed and panned, while one is shown.
+    PictureView* view = nullptr;
+    // Counts the pictures shown, so that a full-size read finishing late is dropped when
+    // its picture has gone.
+    int pictureNumber = 0;
 
     // A label or box of the "MIX" box as the control panel showed it at start.
     struct StartLabel {
@@ -62,8 +65,10 @@ public:
     // The side of the square of picture pixels a hover or a pick averages, for the run.
     int sampleSide = 1;
     SampleRing* ring = nullptr;
-    // The picture in greys over the picture, while the value view is on.
-    QLabel* values = nullptr;
+    // The samples at the pointer and on the picked spot, in the picture's own pixels, so
+    // that the ring follows them through zoom, pan and a finer decode.
+    std::optional<QPointF> hoverSpot;
+    std::optional<QPointF> pickedSpot;
     bool valueView = false;
 
 protected:
@@ -93,6 +98,7 @@ protected:
         }
         case QEvent::Leave:
             if (ring && watched == ring->parentWidget()) {
+                hoverSpot.reset();
                 ring->SetHover(std::nullopt);
             }
             return QObject::eventFilter(watched, event);
@@ -104,37 +110,77 @@ protected:
 
 QPointer<Mode> mode;
 
+bool PictureShown() {
+    return mode && mode->view->Showing();
+}
+
 // The sample's average at bitmap pixel (x, y): over the picture's own pixels while a picture
 // shows, the pixel itself on the palette.
 std::optional<TColor> SampleAt(const QImage& bitmap, int x, int y) {
-    const bool picture = mode && !mode->picture.isNull();
-    const QSize area = picture ? mode->picture.size() : bitmap.size();
-    const workspace::ConstPixelView pixels{bitmap.constBits(), area.width(), area.height(),
-                                           bitmap.bytesPerLine()};
-    return workspace::SampleAverage(pixels, x, y, picture ? mode->sampleSide : 1);
+    if (!PictureShown()) {
+        return workspace::SampleAverage(
+            {bitmap.constBits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine()}, x, y, 1);
+    }
+    const std::optional<QPoint> pixel = mode->view->PixelAt(x, y);
+    if (!pixel) {
+        return std::nullopt;
+    }
+    const QImage& pixels = mode->view->Pixels();
+    return workspace::SampleAverage(
+        {pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine()}, pixel->x(),
+        pixel->y(), mode->sampleSide);
 }
 
-// Shows or hides the picture's greys as the value view and the picture shown ask.
-void UpdateValues() {
-    if (!mode->valueView || mode->picture.isNull()) {
-        mode->values->hide();
-        mode->values->clear();
-        return;
+// The ring where the samples at the pointer and on the picked spot are in view now.
+void UpdateRing() {
+    const auto inView = [](const std::optional<QPointF>& spot) -> std::optional<QRect> {
+        if (!spot || !PictureShown()) {
+            return std::nullopt;
+        }
+        return mode->view->SampleInView(mode->view->FromFull(*spot), mode->sampleSide);
+    };
+    mode->ring->SetHover(inView(mode->hoverSpot));
+    mode->ring->SetPicked(inView(mode->pickedSpot));
+}
+
+// After a zoom or a pan the pointer is over another part of the picture: the readout and its
+// ring follow it without waiting for the pointer to move, if it was reading the picture.
+void ViewChanged() {
+    TImage* image = Form1->Image1;
+    if (mode->hoverSpot && image->underMouse()) {
+        const QPoint at = image->mapFromGlobal(QCursor::pos());
+        if (image->rect().contains(at)) {
+            Form1->Image1MouseMove(QGuiApplication::keyboardModifiers(), at.x(), at.y());
+            return;
+        }
     }
-    const QImage& bitmap = Form1->Image1->Bitmap();
-    QImage greys(mode->picture.size(), QImage::Format_RGB888);
-    workspace::ToValueGreys(
-        {bitmap.constBits(), greys.width(), greys.height(), bitmap.bytesPerLine()},
-        {greys.bits(), greys.width(), greys.height(), greys.bytesPerLine()});
-    mode->values->setPixmap(QPixmap::fromImage(greys));
-    mode->values->setGeometry(mode->picture);
-    mode->values->show();
-    mode->ring->raise();
+    UpdateRing();
+}
+
+// A large JPEG is shown from a reduced decode at once; its full size is read on another
+// thread and takes over the view when it is ready, if the picture is still shown.
+void ReadFullSizeLater(QByteArray encoded) {
+    const int number = mode->pictureNumber;
+    QPointer<Mode> target = mode;
+    QThreadPool::globalInstance()->start([encoded = std::move(encoded), number, target] {
+        QImage full = pictures::ReadFullSize(encoded);
+        if (full.isNull()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            qApp,
+            [full = std::move(full), number, target]() mutable {
+                if (target && target->pictureNumber == number && target->view->Showing()) {
+                    target->view->AddPixels(std::move(full));
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // The picture's context menu: the sample size and the value view.
 void ShowPictureMenu(QPoint at) {
-    if (!mode || mode->picture.isNull()) {
+    if (!PictureShown()) {
         return;
     }
     auto* menu = new QMenu(Form1->Image1);
@@ -206,15 +252,16 @@ QString CouldNotOpen(const QString& path) {
 // Shows an opened picture in place of the palette. The palette-level slider and its two
 // labels give way to "Pick color", the way back to the palette.
 void Show(pictures::OpenedPicture&& opened) {
-    TImage& image = *Form1->Image1;
-    mode->picture = QRect(QPoint(0, 0), opened.shown);
-    mode->ring->SetHover(std::nullopt);
-    mode->ring->SetPicked(std::nullopt);
-    image.Bitmap() = std::move(opened.bitmap);
-    UpdateValues();
+    ++mode->pictureNumber;
+    mode->hoverSpot.reset();
+    mode->pickedSpot.reset();
+    mode->view->Show(opened.decoded, opened.full);
     ClearMix(*mode);
     mode->picked.reset();
-    image.PictureChanged();
+    if (!opened.encoded.isEmpty()) {
+        ReadFullSizeLater(std::move(opened.encoded));
+    }
+    Form1->Image1->setFocus();
     Form2->TrackBar1->setVisible(false);
     Form2->Label9->setVisible(false);
     Form2->Label10->setVisible(false);
@@ -248,12 +295,13 @@ void Start(const QString& picture) {
     }
     mode = new Mode(Form1);
     RememberStartMix(*mode);
-    mode->values = new QLabel(Form1->Image1);
-    mode->values->setAttribute(Qt::WA_TransparentForMouseEvents);
-    mode->values->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    mode->values->hide();
+    mode->view = new PictureView(Form1->Image1, Form1->autoScroll, mode);
+    mode->view->onViewChanged = &ViewChanged;
     mode->ring = new SampleRing(Form1->Image1);
     mode->ring->show();
+    // The picture takes the keys that zoom and pan whenever the main window is active.
+    Form1->autoScroll->setFocusPolicy(Qt::NoFocus);
+    Form1->Image1->setFocusPolicy(Qt::StrongFocus);
     Form1->Image1->installEventFilter(mode);
     Form1->Image1->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(Form1->Image1, &QWidget::customContextMenuRequested, mode, &ShowPictureMenu);
@@ -341,31 +389,35 @@ void SetSampleSide(int side) {
         return;
     }
     mode->sampleSide = side;
-    mode->ring->SetSide(side);
+    UpdateRing();
 }
 
 std::optional<TColor> HoverAt(const QImage& bitmap, int x, int y) {
     const std::optional<TColor> colour = SampleAt(bitmap, x, y);
-    if (mode && !mode->picture.isNull()) {
-        mode->ring->SetHover(colour ? std::optional<QPoint>(QPoint(x, y)) : std::nullopt);
+    if (PictureShown()) {
+        const std::optional<QPoint> pixel = mode->view->PixelAt(x, y);
+        mode->hoverSpot = pixel ? std::optional<QPointF>(mode->view->ToFull(*pixel)) : std::nullopt;
+        UpdateRing();
     }
     return colour;
 }
 
 std::optional<TColor> PickAt(const QImage& bitmap, int x, int y) {
     const std::optional<TColor> colour = SampleAt(bitmap, x, y);
-    if (colour && mode && !mode->picture.isNull()) {
-        mode->ring->SetPicked(QPoint(x, y));
+    if (colour && PictureShown()) {
+        mode->pickedSpot = mode->view->ToFull(*mode->view->PixelAt(x, y));
+        UpdateRing();
     }
     return colour;
 }
 
 void PaletteShown() {
     if (mode) {
-        mode->picture = QRect();
-        mode->ring->SetHover(std::nullopt);
-        mode->ring->SetPicked(std::nullopt);
-        UpdateValues();
+        ++mode->pictureNumber;
+        mode->view->Clear();
+        mode->hoverSpot.reset();
+        mode->pickedSpot.reset();
+        UpdateRing();
     }
 }
 
@@ -376,7 +428,7 @@ bool ValueView() {
 void SetValueView(bool on) {
     if (mode) {
         mode->valueView = on;
-        UpdateValues();
+        mode->view->SetValueView(on);
     }
 }
 

@@ -19,37 +19,31 @@ SampleRing::SampleRing(QWidget* picture) : QWidget(picture) {
     picture->installEventFilter(this);
 }
 
-void SampleRing::SetSide(int side) {
-    Repaint(hover_);
-    Repaint(picked_);
-    side_ = side;
-    Repaint(hover_);
-    Repaint(picked_);
-}
-
-void SampleRing::SetHover(std::optional<QPoint> pixel) {
-    if (pixel == hover_) {
+void SampleRing::SetHover(std::optional<QRect> sample) {
+    if (sample == hover_) {
         return;
     }
     Repaint(hover_);
-    hover_ = pixel;
+    hover_ = sample;
     Repaint(hover_);
 }
 
-void SampleRing::SetPicked(std::optional<QPoint> pixel) {
+void SampleRing::SetPicked(std::optional<QRect> sample) {
+    if (sample == picked_) {
+        return;
+    }
     Repaint(picked_);
-    picked_ = pixel;
+    picked_ = sample;
     Repaint(picked_);
 }
 
-QRect SampleRing::Outline(QPoint pixel) const {
-    const int reach = side_ / 2 + kLines;
-    return QRect(pixel - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1));
+QRect SampleRing::Outline(const QRect& sample) {
+    return sample.adjusted(-kLines, -kLines, kLines, kLines);
 }
 
-void SampleRing::Repaint(std::optional<QPoint> pixel) {
-    if (pixel) {
-        update(Outline(*pixel));
+void SampleRing::Repaint(const std::optional<QRect>& sample) {
+    if (sample) {
+        update(Outline(*sample));
     }
 }
 
@@ -64,11 +58,11 @@ bool SampleRing::eventFilter(QObject* watched, QEvent* event) {
 void SampleRing::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event);
     QPainter painter(this);
-    for (const std::optional<QPoint>& pixel : {hover_, picked_}) {
-        if (!pixel) {
+    for (const std::optional<QRect>& sample : {hover_, picked_}) {
+        if (!sample) {
             continue;
         }
-        const QRect outer = Outline(*pixel);
+        const QRect outer = Outline(*sample);
         painter.setPen(Qt::black);
         painter.drawRect(outer.adjusted(0, 0, -1, -1));
         painter.setPen(Qt::white);

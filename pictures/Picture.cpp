@@ -49,7 +49,9 @@ QString UnreadableFormat(std::string_view name) {
 }
 
 OpenedPicture Failure(QString reason) {
-    return {QImage(), std::move(reason), QSize()};
+    OpenedPicture failure;
+    failure.reason = std::move(reason);
+    return failure;
 }
 
 // What the pixels take once decoded and held in the working format (at least 32 bits a
@@ -64,9 +66,26 @@ bool WithinAllocationLimit(QSize size, QImage::Format format) {
     return DecodedBytes(size, format) <= kAllocationLimitMiB * kMiB;
 }
 
+// How much of a picture to decode: just enough to fit the bitmap (a JPEG at a reduced size),
+// or all of it within the allocation limit.
+enum class Reading { Fitted, FullSize };
+
+// The picture over white in Format_RGB888: transparent pixels show the white they lie on.
+QImage OverWhite(const QImage& image) {
+    if (!image.hasAlphaChannel()) {
+        return image.convertToFormat(QImage::Format_RGB888);
+    }
+    QImage opaque(image.size(), QImage::Format_RGB888);
+    opaque.fill(Qt::white);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    return opaque;
+}
+
 // The decoded picture, upright, to the bitmap: in sRGB, scaled down smoothly when it does not
-// fit, over white, at the top left.
-OpenedPicture ToBitmap(QImage image) {
+// fit, over white, at the top left; and as decoded, over white. Read at full size, only the
+// latter is made.
+OpenedPicture ToBitmap(QImage image, Reading reading = Reading::Fitted) {
     if (image.isNull()) {
         return Failure(kNoPixels);
     }
@@ -80,6 +99,12 @@ OpenedPicture ToBitmap(QImage image) {
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb)) {
         image.convertToColorSpace(QColorSpace::SRgb);
     }
+    OpenedPicture opened;
+    opened.decoded = OverWhite(image);
+    opened.full = image.size();
+    if (reading == Reading::FullSize) {
+        return opened;
+    }
     const QSize fitted = FittedSize(image.size());
     if (fitted != image.size()) {
         image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -90,7 +115,9 @@ OpenedPicture ToBitmap(QImage image) {
         QPainter painter(&canvas);
         painter.drawImage(0, 0, image);
     }
-    return {std::move(canvas).convertToFormat(QImage::Format_RGB888), QString(), fitted};
+    opened.bitmap = std::move(canvas).convertToFormat(QImage::Format_RGB888);
+    opened.shown = fitted;
+    return opened;
 }
 
 // The picture turned upright as its EXIF orientation says (as QImageReader's automatic
@@ -108,7 +135,20 @@ QImage Upright(QImage image, QImageIOHandler::Transformations transformation) {
     return image;
 }
 
-OpenedPicture Decode(const QByteArray& bytes) {
+// The picture's own size where the header told it, and the encoded bytes kept when the decode
+// was smaller, for a full-size read later.
+OpenedPicture WithFullSize(OpenedPicture opened, QSize upright, const QByteArray& bytes) {
+    if (opened.decoded.isNull() || !upright.isValid()) {
+        return opened;
+    }
+    opened.full = upright;
+    if (opened.decoded.width() < upright.width() || opened.decoded.height() < upright.height()) {
+        opened.encoded = bytes;
+    }
+    return opened;
+}
+
+OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted) {
     if (bytes.isEmpty()) {
         return Failure(kEmpty);
     }
@@ -120,8 +160,11 @@ OpenedPicture Decode(const QByteArray& bytes) {
     const bool jpeg = LooksLikeJpeg(data);
     const JpegLayout layout = jpeg ? ReadJpegLayout(data) : JpegLayout();
 
-    // Process-wide in Qt; set before every decode so that nothing else lifts it.
-    QImageReader::setAllocationLimit(kAllocationLimitMiB);
+    // Process-wide in Qt; set before every decode on the main thread so that nothing else
+    // lifts it. A full-size read, which may run on another thread, finds it set already.
+    if (reading == Reading::Fitted) {
+        QImageReader::setAllocationLimit(kAllocationLimitMiB);
+    }
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -149,7 +192,19 @@ OpenedPicture Decode(const QByteArray& bytes) {
             // libjpeg decodes at 1/8 to 8/8 of the size, just above the fitted size, and Qt
             // scales the rest of the way smoothly: the full size is never in memory. Every
             // JPEG goes this way, so its colours are libjpeg's own at that size.
-            if (fitted != upright) {
+            if (reading == Reading::FullSize) {
+                // The largest eighth of the size that the allocation limit allows.
+                for (int eighths = 8; eighths >= 1; --eighths) {
+                    const QSize size(std::max(1, (stored.width() * eighths + 7) / 8),
+                                     std::max(1, (stored.height() * eighths + 7) / 8));
+                    if (WithinAllocationLimit(size, QImage::Format_RGB32)) {
+                        if (eighths < 8) {
+                            reader.setScaledSize(size);
+                        }
+                        break;
+                    }
+                }
+            } else if (fitted != upright) {
                 const QSize shown = transposed ? fitted.transposed() : fitted;
                 const JpegScale scale = JpegDecodeScale(layout, shown.width(), shown.height(),
                                                         kAllocationLimitMiB * kMiB / 4);
@@ -188,7 +243,9 @@ OpenedPicture Decode(const QByteArray& bytes) {
             if (cmyk->isNull()) {
                 return Failure(kDamaged);
             }
-            return ToBitmap(Upright(std::move(*cmyk), reader.transformation()));
+            OpenedPicture opened =
+                ToBitmap(Upright(std::move(*cmyk), reader.transformation()), reading);
+            return WithFullSize(std::move(opened), upright, bytes);
         }
     }
     QImage image = reader.read();
@@ -199,7 +256,7 @@ OpenedPicture Decode(const QByteArray& bytes) {
         }
         return Failure(kDamaged);
     }
-    return ToBitmap(std::move(image));
+    return WithFullSize(ToBitmap(std::move(image), reading), upright, bytes);
 }
 
 QString ReasonForOpenError(int error) {
@@ -294,6 +351,10 @@ OpenedPicture OpenPictureFile(const QString& path) {
 
 OpenedPicture OpenPictureBytes(const QByteArray& bytes) {
     return Decode(bytes);
+}
+
+QImage ReadFullSize(const QByteArray& encoded) {
+    return Decode(encoded, Reading::FullSize).decoded;
 }
 
 OpenedPicture OpenPictureImage(const QImage& image) {

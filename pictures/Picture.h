@@ -36,6 +36,15 @@ struct OpenedPicture {
     // On success, the size of the picture's own pixels at the bitmap's top left; the rest
     // of the bitmap is the white margin.
     QSize shown;
+    // On success, the picture as decoded, before it was fitted: upright, in sRGB, over white,
+    // Format_RGB888. A large JPEG is decoded at a reduced size, so this may be smaller than
+    // `full`.
+    QImage decoded;
+    // On success, the picture's own size, upright.
+    QSize full;
+    // The encoded picture, kept only when `decoded` is smaller than the picture, so that
+    // ReadFullSize can read it at full size later.
+    QByteArray encoded;
 };
 
 // A file chosen in the dialog, given on the command line or dropped on the window.
@@ -44,6 +53,12 @@ OpenedPicture OpenPictureFile(const QString& path);
 OpenedPicture OpenPictureBytes(const QByteArray& bytes);
 // A picture pasted from the clipboard, already decoded.
 OpenedPicture OpenPictureImage(const QImage& image);
+
+// The picture of `encoded` (as OpenedPicture keeps it) at its full size, or as near to it as
+// the allocation limit allows: upright, in sRGB, over white, Format_RGB888. Null when it
+// cannot be read. Knows no window and sets no shared state, so it may run on any thread once
+// the same bytes have been opened (which sets the decoders' allocation limit).
+QImage ReadFullSize(const QByteArray& encoded);
 
 // palette::FittedSize in Qt's size type.
 QSize FittedSize(QSize size);

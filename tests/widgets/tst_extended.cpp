@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -245,8 +246,11 @@ void TestExtended::screenShowsEveryRedraw() {
 void TestExtended::openPictureShowsItAndPickColorGoesBack() {
     QVERIFY(ShowsLevelSlider());
     extended::OpenPictureFile(Save(Blocks(), QStringLiteral("blocks.png")));
+    // The picture fills the visible area, which needs no scroll bar.
     const QImage& bitmap = Form1->Image1->Bitmap();
-    QCOMPARE(bitmap.size(), QSize(515, 515));
+    QCOMPARE(bitmap.size(), Form1->autoScroll->maximumViewportSize());
+    QVERIFY(!Form1->autoScroll->horizontalScrollBar()->isVisible());
+    QVERIFY(!Form1->autoScroll->verticalScrollBar()->isVisible());
     QCOMPARE(bitmap.pixelColor(0, 0), QColor(200, 120, 40));
     QCOMPARE(bitmap.pixelColor(119, 0), QColor(30, 90, 210));
     QCOMPARE(bitmap.pixelColor(120, 0), QColor(Qt::white));
@@ -263,13 +267,14 @@ void TestExtended::openPictureShowsItAndPickColorGoesBack() {
 }
 
 void TestExtended::paletteAgainKeepsNothingOfThePictureOrAnEarlierLevel() {
-    // A picture wider than the main window's client area covers the whole bitmap's width;
+    // A picture wider than the main window's client area is fitted to its whole width;
     // the figure at the start level (255) reached past the client area too.
     QVERIFY(Form1->ClientWidth() < palette::kBitmapSize);
     QImage wide(1030, 1030, QImage::Format_RGB888);
     wide.fill(QColor(10, 200, 90));
     extended::OpenPictureFile(Save(wide, QStringLiteral("wide.png")));
-    QCOMPARE(Form1->Image1->Bitmap().pixelColor(palette::kBitmapSize - 1, 0), QColor(10, 200, 90));
+    const QImage& shown = Form1->Image1->Bitmap();
+    QCOMPARE(shown.pixelColor(shown.width() - 1, 0), QColor(10, 200, 90));
     QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
     Form2->TrackBar1->setFocus();
     QTest::keyClick(Form2->TrackBar1, Qt::Key_Home);

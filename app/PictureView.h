@@ -1,0 +1,94 @@
+#pragma once
+
+#include "workspace/ZoomView.h"
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QScrollArea;
+class TImage;
+
+// A picture in the main window in the extended mode, zoomed and panned: the main window's
+// bitmap shows the part of the picture in view at the size of the visible area, drawn from
+// the picture's own pixels (pixelated beyond one screen pixel a picture pixel). The picture
+// fills the window whatever its size; fitted, it shows whole. Wheel with Ctrl, `+`/`-` and a
+// pinch zoom about the pointer; a middle-button drag, Space + drag, the wheel and the arrow
+// keys pan; `0` and a double click fit again.
+class PictureView : public QObject {
+public:
+    PictureView(TImage* image, QScrollArea* area, QObject* parent);
+
+    // Shows a picture whose own size is `full`, from its pixels `pixels` (the same picture,
+    // perhaps decoded at a reduced size), fitted.
+    void Show(const QImage& pixels, QSize full);
+    // The picture's pixels at a larger size than shown so far (its full-size read): the view
+    // stays where it is and draws and samples from them from now on.
+    void AddPixels(QImage pixels);
+    // The picture gives way to the palette.
+    void Clear();
+    bool Showing() const { return zoom_.has_value(); }
+
+    // The view pixels the picture covers in the bitmap (the rest is the white margin).
+    QRect Covered() const;
+    // The finest pixels of the picture, which samples read.
+    const QImage& Pixels() const { return levels_.front(); }
+    // The pixel of Pixels() under view pixel (x, y); none outside the picture.
+    std::optional<QPoint> PixelAt(int x, int y) const;
+    // The view pixels covered by the side × side square of Pixels() centred on `pixel`, as
+    // far as it lies on the picture; none when that is out of view.
+    std::optional<QRect> SampleInView(QPoint pixel, int side) const;
+    // A pixel of Pixels() in the picture's own pixels and back, so that a spot outlives a
+    // finer decode.
+    QPointF ToFull(QPoint pixel) const;
+    QPoint FromFull(QPointF point) const;
+
+    // Greys of the colours' lightness in place of the colours, shown only.
+    void SetValueView(bool on);
+
+    // The zoom: view pixels a picture pixel (of the picture's own size), and its changes.
+    double Scale() const { return zoom_ ? zoom_->Scale() : 1.0; }
+    bool Fitted() const { return !zoom_ || zoom_->Fitted(); }
+    void ZoomAbout(double scale, QPointF at);
+    void StepAbout(int steps, QPointF at);
+    void Pan(QPointF by);
+    void Fit();
+    // The picture point (own pixels) at view point `at`, and the view point of picture point
+    // `point`.
+    QPointF PictureAt(QPointF at) const;
+    QPointF ViewAt(QPointF point) const;
+
+    // Called after every change of what is in view (zoom, pan, resize, new pixels).
+    std::function<void()> onViewChanged;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The visible area's size: the bitmap takes all of it, so no scroll bar shows.
+    QSize ViewSize() const;
+    // Draws the part of the picture in view into the bitmap.
+    void Render();
+    // The factor from the picture's own pixels to those of level `level`.
+    double LevelFactor(std::size_t level) const;
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    TImage* image_;
+    QScrollArea* area_;
+    // The picture's pixels, finest first, each level half the size of the one before, so
+    // that a reduced view is drawn from pixels at most twice as dense as the screen's.
+    std::vector<QImage> levels_;
+    QSize full_;
+    std::optional<workspace::ZoomView> zoom_;
+    bool values_ = false;
+    bool spaceHeld_ = false;
+    // Where a drag that pans was last, while one goes on.
+    std::optional<QPointF> panFrom_;
+};
