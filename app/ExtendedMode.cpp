@@ -380,6 +380,10 @@ void OpenPictureData(const QMimeData& data, Source source) {
            reason);
 }
 
+PictureView* View() {
+    return mode ? mode->view : nullptr;
+}
+
 int SampleSide() {
     return mode ? mode->sampleSide : 1;
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class PictureView;
 class QMimeData;
 
 // The extended mode: the palette-level slider redraws the palette at every level, and the
@@ -38,6 +39,10 @@ void OpenPictureData(const QMimeData& data, Source source);
 
 // Pastes the clipboard's picture.
 void PastePicture();
+
+// The picture in the main window, zoomed and panned; it shows nothing while the palette does.
+// Null without the extended mode.
+PictureView* View();
 
 // The sample sizes a picture may be read with: the side of the square of pixels averaged.
 int SampleSide();

@@ -78,8 +78,9 @@ QRect PictureView::Covered() const {
         return {};
     }
     const QSize view = image_->Bitmap().size();
-    const int right = int(std::floor(zoom_->ViewX(full_.width())));
-    const int bottom = int(std::floor(zoom_->ViewY(full_.height())));
+    // The view pixels whose centres lie on the picture, as the painter draws them.
+    const int right = int(std::ceil(zoom_->ViewX(full_.width()) - 0.5));
+    const int bottom = int(std::ceil(zoom_->ViewY(full_.height()) - 0.5));
     return QRect(0, 0, std::min(view.width(), right), std::min(view.height(), bottom));
 }
 

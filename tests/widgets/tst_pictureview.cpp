@@ -1,0 +1,310 @@
+// The extended mode's picture view: fitted to the visible area at every window size, zoomed
+// about the pointer, panned within the picture, sampled from the picture's own pixels, and
+// read at full size after a reduced first decode.
+#include "StartUp.h"
+#include "WidgetTestHelpers.h"
+
+#include "app/ExtendedMode.h"
+#include "app/PictureView.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A picture whose every pixel has its own colour: red and green are x and y below 256 and
+// blue counts the 256-pixel blocks, so that the pixel read tells where it lies.
+QImage Numbered(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixelColor(x, y, QColor(x % 256, y % 256, 16 * (x / 256) + (y / 256)));
+        }
+    }
+    return image;
+}
+
+TColor NumberedAt(int x, int y) {
+    return TColor::FromRgb(x % 256, y % 256, 16 * (x / 256) + (y / 256));
+}
+
+// Black and white pixels, alternating as on a chessboard.
+QImage Checkerboard(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixelColor(x, y, (x + y) % 2 == 0 ? Qt::white : Qt::black);
+        }
+    }
+    return image;
+}
+
+void WheelAt(QPointF at, int notches, Qt::KeyboardModifiers modifiers) {
+    QWheelEvent wheel(at, Form1->Image1->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Form1->Image1, &wheel);
+}
+
+void Drag(Qt::MouseButton button, QPoint from, QPoint to) {
+    Form1->Image1->setFocus();
+    QMouseEvent press(QEvent::MouseButtonPress, from, Form1->Image1->mapToGlobal(from), button,
+                      button, Qt::NoModifier);
+    QApplication::sendEvent(Form1->Image1, &press);
+    QMouseEvent move(QEvent::MouseMove, to, Form1->Image1->mapToGlobal(to), Qt::NoButton, button,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Form1->Image1, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, Form1->Image1->mapToGlobal(to), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Form1->Image1, &release);
+}
+
+TColor Hovered(int x, int y) {
+    MoveTo(x, y);
+    return Form2->GroupBox2->Color();
+}
+
+} // namespace
+
+class TestPictureView : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void fitsTheVisibleArea_data();
+    void fitsTheVisibleArea();
+    void samplesThePicturesOwnPixels();
+    void zoomKeepsThePointUnderThePointer();
+    void panStaysWithinThePicture();
+    void theRingFollowsThePickedSpot();
+    void largeJpegReadAtFullSize();
+
+private:
+    QString Save(const QImage& image, const QString& name, const char* format = nullptr,
+                 int quality = -1);
+
+    std::unique_ptr<StartUp> startUp_;
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void TestPictureView::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    startUp_ = std::make_unique<StartUp>();
+    extended::Start();
+}
+
+void TestPictureView::cleanup() {
+    startUp_.reset();
+}
+
+QString TestPictureView::Save(const QImage& image, const QString& name, const char* format,
+                              int quality) {
+    const QString path = folder_->filePath(name);
+    if (!image.save(path, format, quality)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    return path;
+}
+
+void TestPictureView::fitsTheVisibleArea_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("at start") << QSize();
+    QTest::newRow("wide") << QSize(1200, 500);
+    QTest::newRow("tall") << QSize(300, 700);
+    QTest::newRow("large") << QSize(1400, 1100);
+}
+
+void TestPictureView::fitsTheVisibleArea() {
+    QFETCH(QSize, window);
+    // The main window keeps its frame's resizing and maximising in the extended mode.
+    QVERIFY(Form1->maximumWidth() > Form1->width() && Form1->maximumHeight() > Form1->height());
+    QVERIFY(Form1->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    const int width = 1200;
+    const int height = 900;
+    extended::OpenPictureFile(Save(Numbered(width, height), QStringLiteral("numbered.png")));
+    if (window.isValid()) {
+        Form1->resize(window);
+        QCoreApplication::processEvents();
+    }
+    // The bitmap takes the whole visible area: no scroll bar, nothing hidden behind one.
+    QScrollArea* area = Form1->autoScroll;
+    const QImage& bitmap = Form1->Image1->Bitmap();
+    QCOMPARE(bitmap.size(), Form1->size());
+    QCOMPARE(bitmap.size(), area->viewport()->size());
+    QVERIFY(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible());
+
+    // Fitted: the whole picture shows at the largest scale that fits (never enlarged).
+    const double scale =
+        std::min({1.0, double(bitmap.width()) / width, double(bitmap.height()) / height});
+    // The view pixels whose centres lie on the picture.
+    const QSize covered(int(std::ceil(width * scale - 0.5)), int(std::ceil(height * scale - 0.5)));
+    QVERIFY(scale == 1.0 || covered.width() == bitmap.width() ||
+            covered.height() == bitmap.height());
+    // The view's corners read the picture pixels under their centres; the last view pixels
+    // still show the picture, and beyond them nothing is read.
+    const auto pictureAt = [scale](int view) { return int(std::floor((view + 0.5) / scale)); };
+    QCOMPARE(Hovered(0, 0), NumberedAt(pictureAt(0), pictureAt(0)));
+    const QPoint last(covered.width() - 1, covered.height() - 1);
+    QCOMPARE(Hovered(last.x(), last.y()), NumberedAt(pictureAt(last.x()), pictureAt(last.y())));
+    QVERIFY(bitmap.pixelColor(last) != QColor(Qt::white));
+    if (covered.width() < bitmap.width()) {
+        QCOMPARE(bitmap.pixelColor(covered.width(), 0), QColor(Qt::white));
+        const TColor before = Hovered(5, 5);
+        QCOMPARE(Hovered(covered.width(), 5), before);
+    }
+    if (covered.height() < bitmap.height()) {
+        QCOMPARE(bitmap.pixelColor(0, covered.height()), QColor(Qt::white));
+    }
+}
+
+void TestPictureView::samplesThePicturesOwnPixels() {
+    // Reduced to fit, a chessboard shows as grey; the readout still gives its own pixels,
+    // and a 3 × 3 sample averages nine of them, not of the screen's.
+    extended::OpenPictureFile(Save(Checkerboard(2000, 1600), QStringLiteral("board.png")));
+    QVERIFY(extended::View()->Scale() < 0.3);
+    const QColor shown = Form1->Image1->Bitmap().pixelColor(100, 100);
+    QVERIFY2(shown.red() > 60 && shown.red() < 200, qPrintable(shown.name()));
+    for (const QPoint at : {QPoint(100, 100), QPoint(101, 100), QPoint(37, 211)}) {
+        const TColor read = Hovered(at.x(), at.y());
+        QVERIFY(read == clWhite || read == clBlack);
+    }
+    extended::SetSampleSide(3);
+    // Four or five whites of nine, averaged in linear light (sRGB's own formula).
+    const auto level = [](double linear) {
+        return int(std::lround(255 * (1.055 * std::pow(linear, 1 / 2.4) - 0.055)));
+    };
+    const int averaged = Hovered(100, 100).Red();
+    QVERIFY2(averaged == level(4.0 / 9) || averaged == level(5.0 / 9),
+             qPrintable(QString::number(averaged)));
+}
+
+void TestPictureView::zoomKeepsThePointUnderThePointer() {
+    const int width = 1000;
+    const int height = 800;
+    extended::OpenPictureFile(Save(Numbered(width, height), QStringLiteral("numbered.png")));
+    PictureView* view = extended::View();
+    const double fitted = view->Scale();
+    QVERIFY(view->Fitted() && fitted < 1.0);
+    // Ctrl + wheel about a point, in steps, up to the largest zoom: the picture point under
+    // the pointer stays there (from a zoom at which the picture is larger than the view both
+    // ways, so that no edge holds it back).
+    view->ZoomAbout(2.0, QPointF(251.5, 262.5));
+    const QPointF at(201.5, 143.5);
+    const QPointF point = view->PictureAt(at);
+    for (int notch = 0; notch < 20; ++notch) {
+        WheelAt(at, 1, Qt::ControlModifier);
+        const QPointF now = view->ViewAt(point);
+        QVERIFY2(std::abs(now.x() - at.x()) < 1e-6 && std::abs(now.y() - at.y()) < 1e-6,
+                 qPrintable(QStringLiteral("%1, %2").arg(now.x()).arg(now.y())));
+    }
+    QCOMPARE(view->Scale(), 16.0);
+    // At 16 view pixels a picture pixel, each shows as a square of its own colour, and the
+    // readout at the pointer is that pixel.
+    const QPoint pixel(int(std::floor(point.x())), int(std::floor(point.y())));
+    QCOMPARE(Hovered(int(at.x()), int(at.y())), NumberedAt(pixel.x(), pixel.y()));
+    const QPointF corner = view->ViewAt(QPointF(pixel));
+    const QImage& bitmap = Form1->Image1->Bitmap();
+    const QColor colour = bitmap.pixelColor(int(std::ceil(corner.x())), int(std::ceil(corner.y())));
+    QCOMPARE(bitmap.pixelColor(int(std::ceil(corner.x())) + 14, int(std::ceil(corner.y())) + 14),
+             colour);
+    const TColor expected = NumberedAt(pixel.x(), pixel.y());
+    QCOMPARE(colour, QColor(expected.Red(), expected.Green(), expected.Blue()));
+    // `-` steps out about the view's centre, `0` and a double click fit the picture again.
+    QTest::keyClick(Form1->Image1, Qt::Key_Minus);
+    QCOMPARE(view->Scale(), 16.0 / 1.25);
+    QTest::keyClick(Form1->Image1, Qt::Key_0);
+    QVERIFY(view->Fitted());
+    QTest::keyClick(Form1->Image1, Qt::Key_Plus);
+    QCOMPARE(view->Scale(), fitted * 1.25);
+    QTest::mouseDClick(Form1->Image1, Qt::LeftButton, {}, QPoint(40, 40));
+    QVERIFY(view->Fitted());
+    // Zooming out stops at the fitted view.
+    WheelAt(at, -3, Qt::ControlModifier);
+    QCOMPARE(view->Scale(), fitted);
+}
+
+void TestPictureView::panStaysWithinThePicture() {
+    const int width = 400;
+    const int height = 300;
+    extended::OpenPictureFile(Save(Numbered(width, height), QStringLiteral("numbered.png")));
+    PictureView* view = extended::View();
+    QCOMPARE(view->Scale(), 1.0); // smaller than the view: pixel for pixel
+    view->ZoomAbout(4.0, QPointF(0, 0));
+    const QSize shown = Form1->Image1->Bitmap().size();
+    // A middle-button drag far to the right and down shows the top-left corner; one far the
+    // other way, the bottom-right corner, with no gap beyond.
+    Drag(Qt::MiddleButton, QPoint(10, 10), QPoint(4000, 4000));
+    QCOMPARE(view->PictureAt(QPointF(0, 0)), QPointF(0, 0));
+    QCOMPARE(Hovered(0, 0), NumberedAt(0, 0));
+    Drag(Qt::MiddleButton, QPoint(400, 400), QPoint(-4000, -4000));
+    QCOMPARE(Hovered(shown.width() - 1, shown.height() - 1), NumberedAt(width - 1, height - 1));
+    // A drag that pans picks nothing; a plain click still picks.
+    const TColor mixBefore = Form2->GroupBox1->Color();
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(150, 130));
+    QCOMPARE(Form2->GroupBox1->Color(), mixBefore);
+    // Space + drag pans as the middle button does.
+    const QPointF before = view->PictureAt(QPointF(0, 0));
+    QTest::keyPress(Form1->Image1, Qt::Key_Space);
+    Drag(Qt::LeftButton, QPoint(100, 100), QPoint(140, 100));
+    QTest::keyRelease(Form1->Image1, Qt::Key_Space);
+    QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(10, 0));
+    QCOMPARE(Form2->GroupBox1->Color(), mixBefore);
+    // The arrow keys and the wheel pan too.
+    QTest::keyClick(Form1->Image1, Qt::Key_Left);
+    QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(20, 0));
+    WheelAt(QPointF(50, 50), 1, Qt::NoModifier);
+    QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(20, 15));
+    ClickAt(8, 8);
+    QCOMPARE(Form2->GroupBox1->Color(), Hovered(8, 8));
+}
+
+void TestPictureView::theRingFollowsThePickedSpot() {
+    extended::OpenPictureFile(Save(Numbered(300, 200), QStringLiteral("numbered.png")));
+    extended::SetSampleSide(3);
+    ClickAt(50, 40);
+    // Zoomed 4 × about the picked spot: the ring marks the 3 × 3 pixels, now 12 view pixels
+    // a side, around the same spot: black outside white, just outside the sample. Picture
+    // pixels 49 to 51 lie 46 to 57 view pixels across (picture point 50 stays at 50).
+    extended::View()->ZoomAbout(4.0, QPointF(50, 40));
+    MoveTo(250, 180);
+    const QImage shown = Form1->Image1->grab().toImage();
+    const QRect sample(46, 36, 12, 12);
+    QCOMPARE(shown.pixelColor(sample.left() - 2, sample.center().y()), QColor(Qt::black));
+    QCOMPARE(shown.pixelColor(sample.left() - 1, sample.center().y()), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(sample.right() + 2, sample.center().y()), QColor(Qt::black));
+    QCOMPARE(shown.pixelColor(sample.center().x(), sample.bottom() + 2), QColor(Qt::black));
+    QCOMPARE(shown.pixelColor(sample.center()),
+             Form1->Image1->Bitmap().pixelColor(sample.center()));
+}
+
+void TestPictureView::largeJpegReadAtFullSize() {
+    // Stripes two pixels wide: a reduced decode blurs them to grey, the full size keeps them.
+    QImage stripes(3200, 2400, QImage::Format_RGB888);
+    for (int x = 0; x < stripes.width(); ++x) {
+        const QColor colour = (x / 2) % 2 == 0 ? Qt::white : Qt::black;
+        for (int y = 0; y < stripes.height(); ++y) {
+            stripes.setPixelColor(x, y, colour);
+        }
+    }
+    extended::OpenPictureFile(Save(stripes, QStringLiteral("stripes.jpg"), "JPEG", 95));
+    PictureView* view = extended::View();
+    QVERIFY(view->Pixels().width() < 3200); // shown first from the reduced decode
+    QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().size(), QSize(3200, 2400), 20000);
+    // Zoomed in, a stripe reads as black or white, as the picture holds it.
+    view->ZoomAbout(16.0, QPointF(0, 0));
+    for (const int x : {8, 40, 72}) {
+        const TColor read = Hovered(x, 10);
+        const int expected = (x / 16 / 2) % 2 == 0 ? 255 : 0;
+        QVERIFY2(std::abs(read.Red() - expected) < 40, qPrintable(QString::number(read.Red())));
+    }
+}
+
+QTEST_MAIN(TestPictureView)
+#include "tst_pictureview.moc"
