@@ -17,6 +17,8 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,6 +30,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -36,6 +40,8 @@ namespace extended {
 namespace {
 
 const QString kOpenPictureTitle = QStringLiteral("Open Picture");
+
+bool CursorKey(const QKeyEvent& key);
 
 // The extended mode's own state: the drop and paste handling of the main window and the
 // control panel. It lives on the main window, so the mode ends with the windows.
@@ -69,6 +75,8 @@ public:
     // that the ring follows them through zoom, pan and a finer decode.
     std::optional<QPointF> hoverSpot;
     std::optional<QPointF> pickedSpot;
+    // Where the keyboard cursor (or the pointer) last read the palette, in bitmap pixels.
+    std::optional<QPoint> paletteSpot;
     bool valueView = false;
 
 protected:
@@ -96,6 +104,12 @@ protected:
             QTimer::singleShot(0, this, [data] { OpenPictureData(*data, Source::Dropped); });
             return true;
         }
+        case QEvent::KeyPress:
+            if (ring && watched == ring->parentWidget() &&
+                CursorKey(*static_cast<QKeyEvent*>(event))) {
+                return true;
+            }
+            return QObject::eventFilter(watched, event);
         case QEvent::Leave:
             if (ring && watched == ring->parentWidget()) {
                 hoverSpot.reset();
@@ -176,6 +190,85 @@ void ReadFullSizeLater(QByteArray encoded) {
             },
             Qt::QueuedConnection);
     });
+}
+
+// Tells assistive technology what the keyboard cursor reads or what was picked: the picture's
+// accessible name changes, which a screen reader announces for the control with the focus.
+void Announce(const QString& text) {
+    Form1->Image1->setAccessibleName(text);
+}
+
+QString ColourText(TColor colour) {
+    return QString::fromStdString(mixing::RgbText(colour) + ", " + mixing::HexText(colour));
+}
+
+// The view pixel the keyboard cursor is on: where the pointer or the cursor last read, else
+// the middle of what is shown.
+QPoint CursorPixel() {
+    if (PictureShown()) {
+        const QPointF spot =
+            mode->hoverSpot.value_or(mode->view->PictureAt(QRectF(mode->view->Covered()).center()));
+        const QPointF at = mode->view->ViewAt(spot);
+        return {int(std::floor(at.x())), int(std::floor(at.y()))};
+    }
+    return mode->paletteSpot.value_or(QPoint(Form1->ClientWidth() / 2, Form1->ClientHeight() / 2));
+}
+
+// The arrow keys move the keyboard cursor over the picture or the palette (Shift: ten steps at
+// a time), Enter or Return picks there; the readout, the ring and the mix follow as they do the
+// pointer, and the view pans to keep the cursor in sight.
+bool CursorKey(const QKeyEvent& key) {
+    QPoint direction;
+    switch (key.key()) {
+    case Qt::Key_Left:
+        direction = {-1, 0};
+        break;
+    case Qt::Key_Right:
+        direction = {1, 0};
+        break;
+    case Qt::Key_Up:
+        direction = {0, -1};
+        break;
+    case Qt::Key_Down:
+        direction = {0, 1};
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const QPoint at = CursorPixel();
+        Form1->Image1MouseUp(Qt::LeftButton, key.modifiers(), at.x(), at.y());
+        return true;
+    }
+    default:
+        return false;
+    }
+    const int steps = key.modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
+    QPoint at;
+    if (PictureShown()) {
+        // A step is one view pixel or one picture pixel, whichever is larger.
+        PictureView& view = *mode->view;
+        const double pixel = view.ToFull(QPoint(1, 0)).x() - view.ToFull(QPoint(0, 0)).x();
+        const double step = std::max(1.0 / view.Scale(), pixel);
+        const QPointF from = view.PictureAt(QPointF(CursorPixel()) + QPointF(0.5, 0.5));
+        QPointF to = from + QPointF(direction) * (steps * step);
+        to = {std::clamp(to.x(), 0.0, view.Full().width() - 1e-6),
+              std::clamp(to.y(), 0.0, view.Full().height() - 1e-6)};
+        view.Reveal(to);
+        const QPointF shown = view.ViewAt(to);
+        at = {int(std::floor(shown.x())), int(std::floor(shown.y()))};
+    } else {
+        at = CursorPixel() + direction * steps;
+        at = {std::clamp(at.x(), 0, Form1->ClientWidth() - 1),
+              std::clamp(at.y(), 0, Form1->ClientHeight() - 1)};
+        Form1->autoScroll->ensureVisible(at.x(), at.y(), 8, 8);
+    }
+    Form1->Image1MouseMove(key.modifiers(), at.x(), at.y());
+    if (!PictureShown()) {
+        mode->paletteSpot = at;
+        // On the palette only the keyboard cursor is marked: one pixel.
+        mode->ring->SetHover(QRect(at, QSize(1, 1)));
+    }
+    Announce(QStringLiteral("Colour at the cursor: ") + ColourText(Form2->GroupBox2->Color()));
+    return true;
 }
 
 // The picture's context menu: the sample size and the value view.
@@ -398,6 +491,10 @@ void SetSampleSide(int side) {
 
 std::optional<TColor> HoverAt(const QImage& bitmap, int x, int y) {
     const std::optional<TColor> colour = SampleAt(bitmap, x, y);
+    if (mode && !PictureShown() && colour) {
+        mode->paletteSpot = QPoint(x, y);
+        mode->ring->SetHover(std::nullopt);
+    }
     if (PictureShown()) {
         const std::optional<QPoint> pixel = mode->view->PixelAt(x, y);
         mode->hoverSpot = pixel ? std::optional<QPointF>(mode->view->ToFull(*pixel)) : std::nullopt;
@@ -441,6 +538,15 @@ void MixShown(TColor picked) {
         return;
     }
     mode->picked = picked;
+    const mixing::Recipe recipe = mixing::WorkOut(picked, Form2->TrackBar2->Position(),
+                                                  QLocale::system().decimalPoint().toStdString());
+    QStringList lines;
+    for (const QString& line : QString::fromStdString(mixing::RecipeLines(recipe)).split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            lines << line.trimmed();
+        }
+    }
+    Announce(QStringLiteral("Picked ") + lines.join(QStringLiteral(", ")));
     // Two lines in the corner left of "Help", level with it: the numbers, then the hex.
     TLabel* rgb = Form2->Label11;
     rgb->setCaption(

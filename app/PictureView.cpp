@@ -19,8 +19,6 @@ namespace {
 constexpr int kSmallestLevel = 128;
 // One wheel notch (120 eighths of a degree) pans this many view pixels.
 constexpr double kWheelPan = 60.0;
-// An arrow key pans this many view pixels.
-constexpr double kArrowPan = 40.0;
 
 // The picture's pixels, finest first, each level half the size of the one before.
 std::vector<QImage> Levels(QImage finest) {
@@ -147,6 +145,25 @@ void PictureView::StepAbout(int steps, QPointF at) {
     }
 }
 
+void PictureView::Reveal(QPointF point) {
+    if (!zoom_) {
+        return;
+    }
+    // Just enough to bring the point within the covered part of the view, as a text cursor
+    // scrolls its page.
+    const QRectF inside = QRectF(Covered()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QPointF at = ViewAt(point);
+    const QPointF by(at.x() < inside.left()    ? inside.left() - at.x()
+                     : at.x() > inside.right() ? inside.right() - at.x()
+                                               : 0.0,
+                     at.y() < inside.top()      ? inside.top() - at.y()
+                     : at.y() > inside.bottom() ? inside.bottom() - at.y()
+                                                : 0.0);
+    if (!by.isNull()) {
+        Pan(by);
+    }
+}
+
 void PictureView::Pan(QPointF by) {
     if (zoom_) {
         zoom_->Pan(by.x(), by.y());
@@ -204,9 +221,8 @@ void PictureView::Render() {
     }
 }
 
-bool PictureView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
+bool PictureView::HandleKey(int key) {
     const QPointF centre(image_->Bitmap().width() / 2.0, image_->Bitmap().height() / 2.0);
-    const double step = modifiers.testFlag(Qt::ShiftModifier) ? 10 * kArrowPan : kArrowPan;
     switch (key) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -217,18 +233,6 @@ bool PictureView::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
         return true;
     case Qt::Key_0:
         Fit();
-        return true;
-    case Qt::Key_Left:
-        Pan({step, 0});
-        return true;
-    case Qt::Key_Right:
-        Pan({-step, 0});
-        return true;
-    case Qt::Key_Up:
-        Pan({0, step});
-        return true;
-    case Qt::Key_Down:
-        Pan({0, -step});
         return true;
     default:
         return false;
@@ -306,7 +310,7 @@ bool PictureView::eventFilter(QObject* watched, QEvent* event) {
             spaceHeld_ = true;
             return true;
         }
-        return HandleKey(key->key(), key->modifiers()) || QObject::eventFilter(watched, event);
+        return HandleKey(key->key()) || QObject::eventFilter(watched, event);
     }
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -20,8 +20,9 @@ class TImage;
 // bitmap shows the part of the picture in view at the size of the visible area, drawn from
 // the picture's own pixels (pixelated beyond one screen pixel a picture pixel). The picture
 // fills the window whatever its size; fitted, it shows whole. Wheel with Ctrl, `+`/`-` and a
-// pinch zoom about the pointer; a middle-button drag, Space + drag, the wheel and the arrow
-// keys pan; `0` and a double click fit again.
+// pinch zoom about the pointer; a middle-button drag, Space + drag and the wheel pan (the
+// arrow keys move the keyboard cursor, which pans the view as it reaches its edge); `0` and
+// a double click fit again.
 class PictureView : public QObject {
 public:
     PictureView(TImage* image, QScrollArea* area, QObject* parent);
@@ -59,7 +60,11 @@ public:
     void ZoomAbout(double scale, QPointF at);
     void StepAbout(int steps, QPointF at);
     void Pan(QPointF by);
+    // Pans as little as brings picture point `point` (own pixels) into view.
+    void Reveal(QPointF point);
     void Fit();
+    // The picture's own size.
+    QSize Full() const { return full_; }
     // The picture point (own pixels) at view point `at`, and the view point of picture point
     // `point`.
     QPointF PictureAt(QPointF at) const;
@@ -78,7 +83,7 @@ private:
     void Render();
     // The factor from the picture's own pixels to those of level `level`.
     double LevelFactor(std::size_t level) const;
-    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+    bool HandleKey(int key);
 
     TImage* image_;
     QScrollArea* area_;

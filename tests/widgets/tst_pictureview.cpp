@@ -6,7 +6,9 @@
 
 #include "app/ExtendedMode.h"
 #include "app/PictureView.h"
+#include "mixing/Recipe.h"
 
+#include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -85,6 +87,7 @@ private slots:
     void panStaysWithinThePicture();
     void theRingFollowsThePickedSpot();
     void largeJpegReadAtFullSize();
+    void keyboardMovesTheCursorAndPicks();
 
 private:
     QString Save(const QImage& image, const QString& name, const char* format = nullptr,
@@ -256,11 +259,9 @@ void TestPictureView::panStaysWithinThePicture() {
     QTest::keyRelease(Form1->Image1, Qt::Key_Space);
     QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(10, 0));
     QCOMPARE(Form2->GroupBox1->Color(), mixBefore);
-    // The arrow keys and the wheel pan too.
-    QTest::keyClick(Form1->Image1, Qt::Key_Left);
-    QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(20, 0));
+    // The wheel pans too: a notch up, 60 view pixels.
     WheelAt(QPointF(50, 50), 1, Qt::NoModifier);
-    QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(20, 15));
+    QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(10, 15));
     ClickAt(8, 8);
     QCOMPARE(Form2->GroupBox1->Color(), Hovered(8, 8));
 }
@@ -304,6 +305,58 @@ void TestPictureView::largeJpegReadAtFullSize() {
         const int expected = (x / 16 / 2) % 2 == 0 ? 255 : 0;
         QVERIFY2(std::abs(read.Red() - expected) < 40, qPrintable(QString::number(read.Red())));
     }
+}
+
+void TestPictureView::keyboardMovesTheCursorAndPicks() {
+    extended::OpenPictureFile(Save(Numbered(300, 200), QStringLiteral("numbered.png")));
+    QImage* bitmap = &Form1->Image1->Bitmap();
+    Form1->Image1->setFocus();
+    // The cursor starts in the middle of the picture; Shift moves it ten pixels.
+    QTest::keyClick(Form1->Image1, Qt::Key_Right);
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(151, 100));
+    QTest::keyClick(Form1->Image1, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(151, 110));
+    QVERIFY(Form1->Image1->accessibleName().startsWith(QStringLiteral("Colour at the cursor: ")));
+    QVERIFY(Form1->Image1->accessibleName().contains(
+        QString::fromStdString(mixing::HexText(NumberedAt(151, 110)))));
+    // The ring marks it.
+    const QImage shown = Form1->Image1->grab().toImage();
+    QCOMPARE(shown.pixelColor(149, 110), QColor(Qt::black));
+    QCOMPARE(shown.pixelColor(150, 110), QColor(Qt::white));
+    // Enter picks there, and the mix is announced.
+    QTest::keyClick(Form1->Image1, Qt::Key_Return);
+    QCOMPARE(Form2->GroupBox1->Color(), NumberedAt(151, 110));
+    const mixing::Recipe recipe =
+        mixing::WorkOut(NumberedAt(151, 110), Form2->TrackBar2->Position(),
+                        QLocale::system().decimalPoint().toStdString());
+    const QString heading = QString::fromStdString(mixing::RecipeLines(recipe)).section('\n', 0, 0);
+    QCOMPARE(Form1->Image1->accessibleName().left(heading.size() + 7),
+             QStringLiteral("Picked ") + heading);
+
+    // Zoomed in, the cursor stops at the picture's edge and pans the view as it leaves it.
+    PictureView* view = extended::View();
+    view->ZoomAbout(8.0, QPointF(0, 0));
+    MoveTo(4, 4);
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(0, 0));
+    QTest::keyClick(Form1->Image1, Qt::Key_Left);
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(0, 0));
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(Form1->Image1, Qt::Key_Right, Qt::ShiftModifier);
+    }
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(100, 0));
+    QVERIFY(view->PictureAt(QPointF(0, 0)).x() > 30); // panned: 503 view pixels show 63
+    QVERIFY(view->ViewAt(QPointF(100.5, 0.5)).x() < bitmap->width());
+
+    // On the palette the cursor reads the bitmap's pixels, one at a time.
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    bitmap = &Form1->Image1->Bitmap();
+    Form1->Image1->setFocus();
+    const QPoint middle(Form1->ClientWidth() / 2, Form1->ClientHeight() / 2);
+    QTest::keyClick(Form1->Image1, Qt::Key_Up);
+    const QColor under = bitmap->pixelColor(middle + QPoint(0, -1));
+    QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(under.red(), under.green(), under.blue()));
+    QTest::keyClick(Form1->Image1, Qt::Key_Enter);
+    QCOMPARE(Form2->GroupBox1->Color(), TColor::FromRgb(under.red(), under.green(), under.blue()));
 }
 
 QTEST_MAIN(TestPictureView)
