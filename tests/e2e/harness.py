@@ -784,6 +784,22 @@ class Session:
             xtest.fake_input(self.display, X.KeyRelease, keycode)
         self.display.sync()
 
+    def key_down(self, keysym_name):
+        """Presses a key and keeps it down (a modifier held over other input)."""
+        self._fake_key(X.KeyPress, keysym_name)
+
+    def key_up(self, keysym_name):
+        self._fake_key(X.KeyRelease, keysym_name)
+
+    def _fake_key(self, kind, keysym_name):
+        from Xlib import XK
+
+        keycode = self.display.keysym_to_keycode(XK.string_to_keysym(keysym_name))
+        if not keycode:
+            raise HarnessError(f"no key for {keysym_name!r}")
+        xtest.fake_input(self.display, kind, keycode)
+        self.display.sync()
+
     def pointer_grabbed(self):
         """Whether a client holds the pointer grabbed (as a menu or a drag does): found by
         trying to grab it, and letting go at once."""

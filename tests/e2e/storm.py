@@ -34,6 +34,7 @@ import collections
 import functools
 import os
 import random
+import re
 import stat
 import subprocess
 import sys
@@ -198,7 +199,21 @@ WEIGHTS = {
     "title-bar drag": 2,
     "close request": 3,
 }
-EXTENDED_WEIGHTS = {"open picture": 3, "paste": 3}
+EXTENDED_WEIGHTS = {"open picture": 3, "paste": 3, "zoom": 3, "view key": 4, "pan drag": 2}
+# The keys of the picture view, pressed on the main window: zoom, fit, and the keyboard cursor,
+# whose Return picks.
+VIEW_KEYS = [
+    ("plus",),
+    ("minus",),
+    ("0",),
+    ("Left",),
+    ("Right",),
+    ("Up",),
+    ("Down",),
+    ("Shift_L", "Right"),
+    ("Shift_L", "Down"),
+    ("Return",),
+]
 # A life of the program lasts this many events (one of them, from the seed), then it ends with
 # the Exit button and starts again: every life begins with the splash window showing.
 LIFE_EVENTS = (300, 1500)
@@ -221,11 +236,11 @@ class Event:
 
     def __str__(self):
         parts = [self.kind]
-        if self.kind in ("move", "click", "press", "release", "drag", "wheel"):
+        if self.kind in ("move", "click", "press", "release", "drag", "wheel", "zoom"):
             parts.append(f"window {self.pick:.3f} at ({self.x:.3f}, {self.y:.3f})")
         if self.kind == "drag":
             parts.append(f"to window {self.pick2:.3f} at ({self.x2:.3f}, {self.y2:.3f})")
-        if self.kind in ("click", "press", "release", "drag", "wheel"):
+        if self.kind in ("click", "press", "release", "drag", "wheel", "zoom"):
             parts.append(f"button {self.button}")
         if self.kind in ("key", "window move", "title-bar drag", "close request"):
             parts.append(f"window {self.pick:.3f}")
@@ -262,6 +277,12 @@ def _random_event(rng, kind):
         return Event(kind, r(), r(), r(), r(), r(), r(), button=rng.choices([1, 3], [9, 1])[0])
     if kind == "wheel":
         return Event(kind, r(), r(), r(), button=rng.choice([4, 5]), detail=(rng.randint(1, 6),))
+    if kind == "zoom":
+        return Event(kind, r(), r(), r(), button=rng.choice([4, 5]), detail=(rng.randint(1, 4),))
+    if kind == "view key":
+        return Event(kind, detail=rng.choice(VIEW_KEYS))
+    if kind == "pan drag":
+        return Event("drag", r(), r(), r(), r(), r(), r(), button=2)
     if kind == "key":
         return Event(kind, r(), detail=rng.choice(KEYS))
     if kind == "button":
@@ -291,7 +312,7 @@ PASTES = {"good": ["blocks.png", "wide.png"], "bad": ["corrupt.png", "text"]}
 def write_pictures(folder):
     """Writes the storm's pictures into `folder`: coloured blocks, a picture larger than the
     main window's (scaled down when shown), a tiny one, and three that cannot be opened."""
-    width, height, pixel = blocks([(200, 120, 40), (30, 90, 210), (90, 90, 90), (10, 200, 90)], 60, 100)
+    width, height, pixel = blocks(BLOCK_COLOURS, 60, 100)
     write_png(os.path.join(folder, "blocks.png"), width, height, pixel)
     write_png(os.path.join(folder, "wide.png"), 900, 300, lambda x, y: (x % 256, y % 256, (x + y) % 256))
     write_png(os.path.join(folder, "tiny.png"), 3, 2, lambda x, y: (255 * x // 2, 40, 255 * y))
@@ -492,6 +513,7 @@ class Storm:
             client = s.client_rect(s.window_titled(PANEL_TITLE).window_id)
             self.nodes = {
                 "mix box": find_accessible(panel, pyatspi.ROLE_PANEL, "MIX"),
+                "current colour": find_accessible(panel, pyatspi.ROLE_PANEL, "CURRENT COLOR"),
                 "exit": find_accessible(panel, pyatspi.ROLE_PUSH_BUTTON, "Exit"),
                 "pick color": find_accessible(panel, pyatspi.ROLE_PUSH_BUTTON, "Pick color"),
                 "quality": control_at(panel, pyatspi.ROLE_SLIDER, client, PANEL_QUALITY_SLIDER),
@@ -663,6 +685,8 @@ class Storm:
         s.program_args = arguments
         s.start_program()
         self.nodes = None
+        # Until a sample size is chosen from the picture's menu, a hover reads one pixel.
+        self.one_pixel_samples = True
         self.mapped = set()
         self.held = set()
         self.lives.append({"events": 0, "warm": None, "end": None, "max growth": 0})
@@ -723,24 +747,100 @@ class Storm:
             reaches_picture and self.mode == "extended" and is_showing(self._accessible()["pick color"])
         )
         before = self._screen_pixel(point) if on_picture else None
+        # On a picture the screen shows the picture scaled, in greys or under the ring: what a
+        # click picks is what the "CURRENT COLOR" box reads at the pointer.
+        readout = self._readout() if on_picture else None
         s.click_here(event.button)
         if on_picture and event.button == 3:
             # On a picture the right button opens the picture's menu (sample size, value
-            # view) and picks nothing; the storm closes it unchosen, so that what the screen
-            # shows stays the picture's own pixels, which the check below compares with.
+            # view) and picks nothing; the storm closes it, now and then after choosing an
+            # item with the keys.
             self._sync_with_program()
             if self._popup_showing(self._windows()):
-                s.press_keys("Escape")
+                steps = int(event.pick * 1000) % 8
+                if steps < 6:
+                    s.press_keys("Escape")
+                else:
+                    for _ in range(int(event.x * 1000) % 6 + 1):
+                        s.press_keys("Down")
+                    s.press_keys("Return")
+                    self.one_pixel_samples = False
+                    self.checks["picture menu item chosen"] += 1
                 wait_until(lambda: not self._popup_showing(self._windows()), UI_TIMEOUT, "the menu to close")
                 self.checks["picture menu on a right click"] += 1
                 return title
         if on_picture and before in (BLACK, WHITE):
             # The white margin beyond a picture picks nothing, and the sample ring's lines
-            # (black and white) lie over the picture's own pixels: no colour to compare with.
+            # (black and white) lie over it: no pick to check.
             return self._leave_out("a black or white pixel on the picture")
-        if reaches_picture:
+        if on_picture:
+            self._check_pick_on_picture(readout)
+        elif reaches_picture:
             self._check_mix_after_click(point)
         return title
+
+    def _readout(self):
+        """The colour the "CURRENT COLOR" box reads, once the program has seen the pointer
+        where it is: its accessible description, "red R, green G, blue B"."""
+        self._sync_with_program()
+        found = re.fullmatch(
+            r"red (\d+), green (\d+), blue (\d+)", self._accessible()["current colour"].description
+        )
+        return tuple(int(channel) for channel in found.groups()) if found else None
+
+    def _check_pick_on_picture(self, readout):
+        """After a click on a picture: the mix is that of the colour the readout gave there,
+        and, while samples are single pixels, that colour is one of the picture's own."""
+        if readout is None:
+            raise StormFailure('the "CURRENT COLOR" box tells no colour over a picture')
+        if self.one_pixel_samples and not picture_colour(readout):
+            raise StormFailure(f"a pixel of a picture read as {readout}, which no picture holds")
+        nodes = self._accessible()
+        seen = {}
+
+        def mix_matches():
+            quality = slider_value(nodes["quality"])
+            seen.update(quality=quality, labels=mix_labels(nodes["mix box"]))
+            seen["expected"] = _expected_mix_labels(readout, quality)
+            return seen["labels"] == seen["expected"]
+
+        try:
+            wait_until(mix_matches, UI_TIMEOUT, "the mix labels")
+        except TimeoutError:
+            raise StormFailure(
+                f"after a click on a picture where the readout was {readout}, at quality "
+                f"{seen.get('quality')}, the mix shows {seen.get('labels')}, expected {seen.get('expected')}"
+            ) from None
+        self.checks["mix after a click on a picture"] += 1
+
+    def _do_zoom(self, event):
+        """Ctrl + wheel: zooms a picture about the pointer (and does nothing elsewhere)."""
+        s = self.session
+        point, title, _ = self._target(event)
+        s.move_pointer(*point)
+        s.key_down("Control_L")
+        try:
+            for _ in range(event.detail[0]):
+                s.press(event.button)
+                s.release(event.button)
+        finally:
+            s.key_up("Control_L")
+        return title
+
+    def _do_view_key(self, event):
+        """A key of the picture view, on the main window."""
+        s = self.session
+        info = self._window(MAIN_TITLE)
+        if info is None:
+            return self._leave_out("no main window")
+        self._release_held()
+        s.request_activate(info.window_id)
+        try:
+            wait_until(lambda: s.active_window() == info.window_id, 2, "the main window to be active")
+        except TimeoutError:
+            return self._leave_out("the main window did not take the focus")
+        s.press_keys(*event.detail)
+        return MAIN_TITLE
 
     def _screen_pixel(self, point):
         return self.session.screenshot(Rect(point[0], point[1], 1, 1)).pixel(*point)
@@ -1161,6 +1261,17 @@ def _with_quarantine(options):
         option for option in options.split(":") if option and not option.startswith("quarantine_size_mb=")
     ]
     return ":".join(kept + [f"quarantine_size_mb={ASAN_QUARANTINE_MIB}"])
+
+
+# The colours the storm's good pictures hold: the blocks, the tiny picture's six pixels, and
+# the wide picture's (x % 256, y % 256, (x + y) % 256).
+BLOCK_COLOURS = [(200, 120, 40), (30, 90, 210), (90, 90, 90), (10, 200, 90)]
+TINY_COLOURS = {(255 * x // 2, 40, 255 * y) for x in range(3) for y in range(2)}
+
+
+def picture_colour(rgb):
+    red, green, blue = rgb
+    return rgb in BLOCK_COLOURS or rgb in TINY_COLOURS or blue == (red + green) % 256
 
 
 @functools.lru_cache(maxsize=4096)
