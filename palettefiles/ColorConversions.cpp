@@ -91,6 +91,9 @@ std::string Utf16BigEndianToUtf8(const unsigned char* bytes, std::size_t units, 
         if (c == 0) {
             break;
         }
+        if (c == '\n' || c == '\r') {
+            c = ' '; // a name is one line
+        }
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
             unitAt(i + 1) <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);

@@ -22,7 +22,8 @@ TColor LabToRgb(double lightness, double a, double b);
 TColor HsbToRgb(double hue, double saturation, double brightness);
 
 // Big-endian UTF-16 (`units` code units at `bytes`) as UTF-8, ending at a NUL unit; a lone
-// surrogate becomes U+FFFD. At most `limit` bytes are written, never half a character.
+// surrogate becomes U+FFFD and a line end (CR or LF) a space, so that the text is one line. At
+// most `limit` bytes are written, never half a character.
 std::string Utf16BigEndianToUtf8(const unsigned char* bytes, std::size_t units, std::size_t limit);
 
 } // namespace palettefiles

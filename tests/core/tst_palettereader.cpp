@@ -259,6 +259,10 @@ void TestPaletteReader::binaryFormats_data() {
                        "4: swatch 'Process cyan' is CMYK: skipped (converting it needs the "
                        "printer's colour profile)",
                        QString::fromUtf8("5 #0000FF [Caf\u00e9 \U0001F3A8]")};
+    // A name is one line, whatever the file puts in it.
+    QTest::newRow("ase: line ends in a name")
+        << Ase(1, AseColor(QStringLiteral("Two\nlines\r\n"), "RGB ", {0, 0, 0}))
+        << QStringList{"1 #000000 [Two lines  ]"};
     QTest::newRow("ase: a block claiming more than the file holds")
         << Ase(2, AseColor("A", "RGB ", {0, 0, 0}) + Be16(1) + Be32(0x7FFFFFFF) + "xx")
         << QStringList{"1 #000000 [A]", "2: a swatch of 2147483647 bytes, more than a swatch can "
