@@ -1,0 +1,178 @@
+"""The extended mode's picture workspace, seen from outside on a real X server.
+
+`tintavo --extended PHOTO`: a photo larger than the window, shown whole; zoomed in with
+Ctrl + wheel about a point, which stays under the pointer; a sample of 5 × 5 pixels chosen
+from the picture's menu and picked, and the readout, the picked colour's numbers and the mix
+read through accessibility against the average worked out here.
+"""
+
+import math
+import os
+import re
+import tempfile
+import unittest
+
+import pyatspi
+
+from accessible import control_at, find_accessible, mix_labels, slider_value
+from harness import Rect, Session, UI_TIMEOUT, wait_until
+from picture_files import write_png
+from program import (
+    MAIN_FRAME_MOVED_TO,
+    MAIN_TITLE,
+    PANEL_QUALITY_SLIDER,
+    PANEL_TITLE,
+    SPLASH_RECT,
+    expected_mix_labels,
+)
+
+# Every pixel of the photo tells where it lies: red and green are x and y below 256, blue
+# counts the 256-pixel blocks.
+# Twice the view's size both ways, so that the fitted view fills it and a zoom about a point
+# is not held back by an edge.
+WIDTH, HEIGHT = 1006, 1050
+
+
+def numbered(x, y):
+    return (x % 256, y % 256, 16 * (x // 256) + y // 256)
+
+
+def position(colour):
+    red, green, blue = colour
+    return 256 * (blue // 16) + red, 256 * (blue % 16) + green
+
+
+def linear(level):
+    value = level / 255
+    return value / 12.92 if value <= 0.04045 else ((value + 0.055) / 1.055) ** 2.4
+
+
+def encoded(light):
+    value = 12.92 * light if light <= 0.0031308 else 1.055 * light ** (1 / 2.4) - 0.055
+    return int(math.floor(255 * value + 0.5))
+
+
+def sample_average(x, y, side):
+    """The side × side square around picture pixel (x, y), averaged in linear light."""
+    reach = side // 2
+    pixels = [
+        numbered(px, py)
+        for px in range(max(0, x - reach), min(WIDTH, x + reach + 1))
+        for py in range(max(0, y - reach), min(HEIGHT, y + reach + 1))
+    ]
+    return tuple(encoded(sum(linear(p[c]) for p in pixels) / len(pixels)) for c in range(3))
+
+
+class WorkspaceTest(unittest.TestCase):
+    """One run of `tintavo --extended PHOTO`; the tests run in the order of their names."""
+
+    maxDiff = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="tintavo-workspace-")
+        cls.addClassCleanup(cls.folder.cleanup)
+        photo = write_png(os.path.join(cls.folder.name, "photo.png"), WIDTH, HEIGHT, numbered)
+        cls.session = s = Session(accessibility=True, program_args=["--extended", photo])
+        cls.addClassCleanup(s.close)
+        s.start()
+        cls.main_id = s.wait_for_window(MAIN_TITLE).window_id
+        panel_id = s.wait_for_window(PANEL_TITLE).window_id
+        panel = find_accessible(s.accessible_application(), pyatspi.ROLE_FILLER, PANEL_TITLE)
+        cls.panel = panel
+        cls.mix_box = find_accessible(panel, pyatspi.ROLE_PANEL, "MIX")
+        cls.current_box = find_accessible(panel, pyatspi.ROLE_PANEL, "CURRENT COLOR")
+        cls.quality_slider = control_at(
+            panel, pyatspi.ROLE_SLIDER, s.client_rect(panel_id), PANEL_QUALITY_SLIDER
+        )
+        wait_until(lambda: s.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
+        s.move_frame(cls.main_id, MAIN_FRAME_MOVED_TO)
+
+    def screen_point(self, x, y):
+        client = self.session.client_rect(self.main_id)
+        return client.x + x, client.y + y
+
+    def readout(self):
+        found = re.fullmatch(r"red (\d+), green (\d+), blue (\d+)", self.current_box.description)
+        return tuple(map(int, found.groups())) if found else None
+
+    def read_at(self, point):
+        """The readout once the pointer is at `point` (moved there from beside it, within the
+        window, so that the program sees a move)."""
+        s = self.session
+        s.move_pointer(point[0] - 3, point[1] - 3)
+        s.move_pointer(*point)
+        seen = []
+
+        def settled():
+            # The same colour twice in a row: the program has come round to the moves.
+            seen.append(self.readout())
+            return len(seen) > 1 and seen[-1] is not None and seen[-1] == seen[-2]
+
+        wait_until(settled, UI_TIMEOUT, "the readout")
+        return seen[-1]
+
+    def test_1_the_photo_shows_whole(self):
+        # Reduced to fit the 503 × 525 view: its bottom-right corner on screen, no scroll bar
+        # over it. (The control panel's frame may cover the view's last column.)
+        client = self.session.client_rect(self.main_id)
+        scale = min(client.width / WIDTH, client.height / HEIGHT)
+        shown = (math.ceil(WIDTH * scale - 0.5), math.ceil(HEIGHT * scale - 0.5))
+        last = self.read_at(self.screen_point(shown[0] - 2, shown[1] - 2))
+        x, y = position(last)
+        self.assertGreaterEqual(x, WIDTH - 1 - 2 / scale)
+        self.assertGreaterEqual(y, HEIGHT - 1 - 2 / scale)
+
+    def test_2_ctrl_wheel_zooms_about_the_pointer(self):
+        s = self.session
+        point = self.screen_point(180, 150)
+        before = position(self.read_at(point))
+        s.key_down("Control_L")
+        try:
+            for _ in range(10):
+                s.press(4)
+                s.release(4)
+        finally:
+            s.key_up("Control_L")
+        # Zoomed about 9 times: the picture pixel under the pointer is the one before (within
+        # the one screen pixel it then covered), and each picture pixel covers several screen
+        # pixels.
+        after = position(self.read_at(point))
+        self.assertLessEqual(abs(after[0] - before[0]), 3, (before, after))
+        self.assertLessEqual(abs(after[1] - before[1]), 3, (before, after))
+        shot = s.screenshot(Rect(point[0] - 12, point[1], 24, 1))
+        row = [shot.pixel(point[0] - 12 + i, point[1]) for i in range(24)]
+        self.assertLessEqual(len(set(row)), 8, row)
+        self.assertTrue(
+            all(position(colour)[1] == after[1] or colour in ((0, 0, 0), (255, 255, 255)) for colour in row)
+        )
+
+    def test_3_a_five_by_five_sample_picked(self):
+        s = self.session
+        point = self.screen_point(260, 300)
+        centre = position(self.read_at(point))
+        # The picture's menu, by keys: "1 pixel", "3 × 3", "5 × 5".
+        s.click(*point, button=3)
+        wait_until(s.pointer_grabbed, UI_TIMEOUT, "the picture's menu")
+        for _ in range(3):
+            s.press_keys("Down")
+        s.press_keys("Return")
+        wait_until(lambda: not s.pointer_grabbed(), UI_TIMEOUT, "the menu to close")
+        expected = sample_average(*centre, 5)
+        wait_until(lambda: self.read_at(point) == expected, UI_TIMEOUT, f"the 5 x 5 readout {expected}")
+        s.click_here()
+        quality = slider_value(self.quality_slider)
+        labels = expected_mix_labels(expected, quality)
+        wait_until(lambda: mix_labels(self.mix_box) == labels, UI_TIMEOUT, f"the mix of {expected}")
+        numbers = pyatspi.findAllDescendants(
+            self.panel, lambda node: node.getRole() == pyatspi.ROLE_LABEL and node.name.startswith("R ")
+        )
+        self.assertEqual(len(numbers), 1)
+        self.assertEqual(
+            numbers[0].name.split(),
+            ["R", str(expected[0]), "G", str(expected[1]), "B", str(expected[2]), "#%02X%02X%02X" % expected],
+        )
+
+
+if __name__ == "__main__":
+    unittest.main()
