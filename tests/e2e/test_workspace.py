@@ -87,6 +87,8 @@ class WorkspaceTest(unittest.TestCase):
         )
         wait_until(lambda: s.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
         s.move_frame(cls.main_id, MAIN_FRAME_MOVED_TO)
+        # The control panel starts over the main window's right edge: moved clear of it.
+        s.move_frame(panel_id, (700, 0))
 
     def screen_point(self, x, y):
         client = self.session.client_rect(self.main_id)
@@ -114,14 +116,14 @@ class WorkspaceTest(unittest.TestCase):
 
     def test_1_the_photo_shows_whole(self):
         # Reduced to fit the 503 × 525 view: its bottom-right corner on screen, no scroll bar
-        # over it. (The control panel's frame may cover the view's last column.)
+        # over it.
         client = self.session.client_rect(self.main_id)
         scale = min(client.width / WIDTH, client.height / HEIGHT)
         shown = (math.ceil(WIDTH * scale - 0.5), math.ceil(HEIGHT * scale - 0.5))
-        last = self.read_at(self.screen_point(shown[0] - 2, shown[1] - 2))
+        last = self.read_at(self.screen_point(shown[0] - 1, shown[1] - 1))
         x, y = position(last)
-        self.assertGreaterEqual(x, WIDTH - 1 - 2 / scale)
-        self.assertGreaterEqual(y, HEIGHT - 1 - 2 / scale)
+        self.assertGreaterEqual(x, WIDTH - 1 - 1 / scale)
+        self.assertGreaterEqual(y, HEIGHT - 1 - 1 / scale)
 
     def test_2_ctrl_wheel_zooms_about_the_pointer(self):
         s = self.session
