@@ -1,6 +1,8 @@
 // Arbitrary bytes to the picture opener, as a pasted or dropped encoded picture would come:
 // nothing may crash, leak or run without bound (the run sets a time and memory limit per
-// input), and the answer is either the bitmap, of its one size and format, or a reason.
+// input), and the answer is either the bitmap, of its one size and format, with the picture as
+// decoded, or a reason. A picture decoded at a reduced size is read again at full size, as the
+// workspace does on another thread: that read must end the same way, larger.
 #include "pictures/Picture.h"
 
 #include <QByteArray>
@@ -25,8 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // both a bitmap and a reason, or neither
     }
     if (opens && (opened.bitmap.size() != QSize(palette::kBitmapSize, palette::kBitmapSize) ||
-                  opened.bitmap.format() != QImage::Format_RGB888)) {
+                  opened.bitmap.format() != QImage::Format_RGB888 ||
+                  opened.decoded.format() != QImage::Format_RGB888 || !opened.full.isValid() ||
+                  opened.decoded.width() > opened.full.width())) {
         std::abort();
+    }
+    if (opens && !opened.encoded.isEmpty()) {
+        const QImage full = pictures::ReadFullSize(opened.encoded);
+        if (!full.isNull() &&
+            (full.format() != QImage::Format_RGB888 || full.width() < opened.decoded.width() ||
+             full.width() > opened.full.width())) {
+            std::abort();
+        }
     }
     return 0;
 }
