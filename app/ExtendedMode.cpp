@@ -181,11 +181,13 @@ void ReadFullSizeLater(QByteArray encoded) {
         if (full.isNull()) {
             return;
         }
+        // The levels too are made here, so that the view takes them over without a pause.
+        std::vector<QImage> levels = PictureView::Levels(std::move(full));
         QMetaObject::invokeMethod(
             qApp,
-            [full = std::move(full), number, target]() mutable {
+            [levels = std::move(levels), number, target]() mutable {
                 if (target && target->pictureNumber == number && target->view->Showing()) {
-                    target->view->AddPixels(std::move(full));
+                    target->view->AddPixels(std::move(levels));
                 }
             },
             Qt::QueuedConnection);

@@ -20,10 +20,11 @@ constexpr int kSmallestLevel = 128;
 // One wheel notch (120 eighths of a degree) pans this many view pixels.
 constexpr double kWheelPan = 60.0;
 
-// The picture's pixels, finest first, each level half the size of the one before.
-std::vector<QImage> Levels(QImage finest) {
+} // namespace
+
+std::vector<QImage> PictureView::Levels(QImage finest) {
     std::vector<QImage> levels;
-    levels.push_back(std::move(finest));
+    levels.push_back(std::move(finest).convertToFormat(QImage::Format_RGB888));
     while (levels.back().width() > kSmallestLevel && levels.back().height() > kSmallestLevel) {
         const QImage& last = levels.back();
         levels.push_back(last.scaled((last.width() + 1) / 2, (last.height() + 1) / 2,
@@ -31,8 +32,6 @@ std::vector<QImage> Levels(QImage finest) {
     }
     return levels;
 }
-
-} // namespace
 
 PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
     : QObject(parent), image_(image), area_(area) {
@@ -42,18 +41,18 @@ PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
 
 void PictureView::Show(const QImage& pixels, QSize full) {
     full_ = full.isValid() ? full : pixels.size();
-    levels_ = Levels(pixels.convertToFormat(QImage::Format_RGB888));
+    levels_ = Levels(pixels);
     const QSize view = ViewSize();
     zoom_.emplace(full_.width(), full_.height(), view.width(), view.height());
     panFrom_.reset();
     Render();
 }
 
-void PictureView::AddPixels(QImage pixels) {
-    if (!zoom_ || pixels.width() <= levels_.front().width()) {
+void PictureView::AddPixels(std::vector<QImage> levels) {
+    if (!zoom_ || levels.empty() || levels.front().width() <= levels_.front().width()) {
         return;
     }
-    levels_ = Levels(std::move(pixels).convertToFormat(QImage::Format_RGB888));
+    levels_ = std::move(levels);
     Render();
 }
 

@@ -30,9 +30,12 @@ public:
     // Shows a picture whose own size is `full`, from its pixels `pixels` (the same picture,
     // perhaps decoded at a reduced size), fitted.
     void Show(const QImage& pixels, QSize full);
-    // The picture's pixels at a larger size than shown so far (its full-size read): the view
-    // stays where it is and draws and samples from them from now on.
-    void AddPixels(QImage pixels);
+    // The picture's pixels as the view draws them: the finest first (Format_RGB888), each
+    // level half the size of the one before. Made on any thread.
+    static std::vector<QImage> Levels(QImage finest);
+    // The levels of the picture at a larger size than shown so far (its full-size read): the
+    // view stays where it is and draws and samples from them from now on.
+    void AddPixels(std::vector<QImage> levels);
     // The picture gives way to the palette.
     void Clear();
     bool Showing() const { return zoom_.has_value(); }
