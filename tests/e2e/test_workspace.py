@@ -3,7 +3,8 @@
 `tintavo --extended PHOTO`: a photo larger than the window, shown whole; zoomed in with
 Ctrl + wheel about a point, which stays under the pointer; a sample of 5 × 5 pixels chosen
 from the picture's menu and picked, and the readout, the picked colour's numbers and the mix
-read through accessibility against the average worked out here.
+read through accessibility against the average worked out here; the keyboard cursor moved
+and a colour picked with Return, both announced through the picture's accessible name.
 """
 
 import math
@@ -174,6 +175,36 @@ class WorkspaceTest(unittest.TestCase):
             numbers[0].name.split(),
             ["R", str(expected[0]), "G", str(expected[1]), "B", str(expected[2]), "#%02X%02X%02X" % expected],
         )
+
+    def test_4_keyboard_cursor_announced(self):
+        s = self.session
+        point = self.screen_point(300, 200)
+        # Back to one-pixel samples ("1 pixel" is the menu's first item), so that the readout
+        # tells the pixel.
+        s.click(*point, button=3)
+        wait_until(s.pointer_grabbed, UI_TIMEOUT, "the picture's menu")
+        s.press_keys("Down")
+        s.press_keys("Return")
+        wait_until(lambda: not s.pointer_grabbed(), UI_TIMEOUT, "the menu to close")
+        s.request_activate(self.main_id)
+        wait_until(lambda: s.active_window() == self.main_id, UI_TIMEOUT, "the main window active")
+        before = position(self.read_at(point))
+        s.press_keys("Shift_L", "Right")
+        application = s.accessible_application()
+
+        def announced(prefix):
+            found = pyatspi.findAllDescendants(application, lambda node: node.name.startswith(prefix))
+            return found[0].name if len(found) == 1 else None
+
+        text = wait_until(lambda: announced("Colour at the cursor: "), UI_TIMEOUT, "the cursor's readout")
+        # Zoomed in past one to one: ten steps of one picture pixel.
+        moved = (before[0] + 10, before[1])
+        self.assertEqual(position(self.readout()), moved)
+        self.assertIn("#%02X%02X%02X" % numbered(*moved), text)
+        s.press_keys("Return")
+        picked = wait_until(lambda: announced("Picked "), UI_TIMEOUT, "the picked mix")
+        self.assertIn("(#%02X%02X%02X)" % numbered(*moved), picked)
+        self.assertIn("parts", picked)
 
 
 if __name__ == "__main__":
