@@ -207,10 +207,12 @@ OpenedSheet ReadSheet(palettefiles::ByteSource source) {
                 ++opened.moreSkipped;
             }
         } else if (std::holds_alternative<palettefiles::ReadFailed>(entry)) {
-            return {"The file could not be read to its end.", {}, {}, 0, 0};
+            return {"The file could not be read to its end.", {}, false, {}, 0, 0};
         } else if (auto* notPalette = std::get_if<palettefiles::NotAPalette>(&entry)) {
-            return {"This is not a palette file (" + notPalette->reason + ").", {}, {}, 0, 0};
+            return {
+                "This is not a palette file (" + notPalette->reason + ").", {}, false, {}, 0, 0};
         } else {
+            opened.gimp = reader.IsGimpPalette();
             return opened; // EndOfInput
         }
     }

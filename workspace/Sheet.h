@@ -114,6 +114,8 @@ struct OpenedSheet {
     // (it looks like JSON).").
     std::string error;
     std::vector<SheetEntry> entries;
+    // Whether the file is a GIMP palette (the sheet's own format).
+    bool gimp = false;
     // Lines (or swatches) that are not colours and were left out: the first
     // palettefiles::kReportedLineErrors, and how many more.
     std::vector<palettefiles::LineError> skipped;
@@ -144,7 +146,7 @@ std::vector<std::string> PaintLines(const mixing::Recipe& recipe);
 // A sheet printed on one page: entries in columns, top to bottom then left to right, in cells
 // of the ideal height while they fit, else in as many columns as kMaxPageColumns with cells
 // made lower until they fit.
-inline constexpr int kMaxPageColumns = 4;
+inline constexpr int kMaxPageColumns = 3;
 struct PageGrid {
     int columns = 1;
     int rows = 0;

@@ -44,7 +44,7 @@ QByteArray Printable(const Entries& entries) {
 
 } // namespace
 
-class TestSheet : public QObject {
+class TestSheetModel : public QObject {
     Q_OBJECT
 
 private slots:
@@ -67,7 +67,7 @@ private slots:
 
 // Every change, then undo back to the start and redo to the end: each step restores the sheet
 // exactly as it was, and the focus stays on the entry concerned.
-void TestSheet::changesUndoAndRedo() {
+void TestSheetModel::changesUndoAndRedo() {
     Sheet sheet;
     QVERIFY(!sheet.CanUndo() && !sheet.CanRedo() && !sheet.Focus());
     std::vector<Entries> states{sheet.Entries()};
@@ -132,7 +132,7 @@ void TestSheet::changesUndoAndRedo() {
     QCOMPARE(moves.Entries(), (Entries{{kOchre, "Ochre"}, {kBlue, "#1E5AD2"}}));
 }
 
-void TestSheet::changesThatChangeNothingAreNotRecorded() {
+void TestSheetModel::changesThatChangeNothingAreNotRecorded() {
     Sheet sheet(Entries{{kOchre, "Ochre"}, {kBlue, "Blue"}});
     QVERIFY(!sheet.Modified());
     QVERIFY(!sheet.MoveUp(0));
@@ -154,7 +154,7 @@ void TestSheet::changesThatChangeNothingAreNotRecorded() {
     QCOMPARE(full.Entries().back(), (SheetEntry{kOchre, "#C87828"}));
 }
 
-void TestSheet::modifiedFollowsUndoBackToTheSave() {
+void TestSheetModel::modifiedFollowsUndoBackToTheSave() {
     Sheet sheet;
     QVERIFY(!sheet.Modified());
     sheet.Add(kOchre);
@@ -184,7 +184,7 @@ void TestSheet::modifiedFollowsUndoBackToTheSave() {
     QVERIFY(sheet.Modified());
 }
 
-void TestSheet::sheetNames_data() {
+void TestSheetModel::sheetNames_data() {
     QTest::addColumn<QByteArray>("given");
     QTest::addColumn<QByteArray>("kept");
     QTest::newRow("plain") << QByteArray("Burnt sienna") << QByteArray("Burnt sienna");
@@ -206,7 +206,7 @@ void TestSheet::sheetNames_data() {
         << QByteArray("x").repeated(199) + " yz" << QByteArray("x").repeated(199);
 }
 
-void TestSheet::sheetNames() {
+void TestSheetModel::sheetNames() {
     QFETCH(QByteArray, given);
     QFETCH(QByteArray, kept);
     QCOMPARE(QByteArray::fromStdString(workspace::SheetName(given.toStdString())), kept);
@@ -215,7 +215,7 @@ void TestSheet::sheetNames() {
     QCOMPARE(QByteArray::fromStdString(sheet.Entries()[0].name), kept);
 }
 
-void TestSheet::gimpPaletteWrittenAsGimpWritesIt() {
+void TestSheetModel::gimpPaletteWrittenAsGimpWritesIt() {
     Sheet sheet;
     sheet.Add(kOchre);
     sheet.Add(TColor::FromRgb(0, 5, 255), "Deep\tblue\nsea");
@@ -236,7 +236,7 @@ void TestSheet::gimpPaletteWrittenAsGimpWritesIt() {
 
 // Whatever the names were, the palette reader gives back the sheet's entries, as tintavo-mix,
 // GIMP and the others read them.
-void TestSheet::gimpPaletteReadsBackTheSame() {
+void TestSheetModel::gimpPaletteReadsBackTheSame() {
     Sheet sheet;
     const char* names[] = {"Burnt orange",
                            "Line\nbreak",
@@ -257,12 +257,13 @@ void TestSheet::gimpPaletteReadsBackTheSame() {
     const workspace::OpenedSheet opened =
         workspace::ReadSheet(Bytes(workspace::GimpPalette(sheet, "Round trip")));
     QCOMPARE(QByteArray::fromStdString(opened.error), QByteArray());
+    QVERIFY(opened.gimp);
     QVERIFY(opened.skipped.empty());
     QVERIFY2(opened.entries == sheet.Entries(), Printable(opened.entries));
     QCOMPARE(QByteArray::fromStdString(workspace::LeftOutReport(opened)), QByteArray());
 }
 
-void TestSheet::openingReportsWhatItCouldNotUse_data() {
+void TestSheetModel::openingReportsWhatItCouldNotUse_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArray>("error");
     QTest::addColumn<int>("colours");
@@ -290,13 +291,14 @@ void TestSheet::openingReportsWhatItCouldNotUse_data() {
     many += "1 2 3\n";
     QTest::newRow("many bad lines")
         << many << QByteArray() << 1 << QByteArray("and 3 more lines that are not colours.\n");
+    // Other formats open too (not as GIMP palettes: the window then saves them elsewhere).
     QTest::newRow("a list") << QByteArray("#C87828\n30,90,210\n") << QByteArray() << 2
                             << QByteArray();
     QTest::newRow("empty palette")
         << QByteArray("GIMP Palette\nName: x\n") << QByteArray() << 0 << QByteArray();
 }
 
-void TestSheet::openingReportsWhatItCouldNotUse() {
+void TestSheetModel::openingReportsWhatItCouldNotUse() {
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, error);
     QFETCH(int, colours);
@@ -329,7 +331,7 @@ void TestSheet::openingReportsWhatItCouldNotUse() {
     }
 }
 
-void TestSheet::openingKeepsAtMostTheSheetsColours() {
+void TestSheetModel::openingKeepsAtMostTheSheetsColours() {
     std::string file = "GIMP Palette\n";
     for (std::size_t i = 0; i < workspace::kMaxSheetEntries + 25; ++i) {
         file += std::to_string(i % 256) + " 0 0\tc" + std::to_string(i) + "\n";
@@ -344,7 +346,7 @@ void TestSheet::openingKeepsAtMostTheSheetsColours() {
 
 // The CSV of tintavo-mix's reference (docs/tintavo-mix.md), byte for byte: CRLF, names always
 // quoted with their quotes doubled, tabs kept, empty cells for hidden paints.
-void TestSheet::csvIsTintavoMixCsv() {
+void TestSheetModel::csvIsTintavoMixCsv() {
     Sheet sheet;
     sheet.Add(TColor::FromRgb(255, 128, 0), "Burnt orange");
     sheet.Add(kGrey, "Storm grey");
@@ -363,7 +365,7 @@ void TestSheet::csvIsTintavoMixCsv() {
     QVERIFY2(at100.contains("\"Storm grey\",#808080,128,128,128,100,,,,,16.6,false,50\r\n"), at100);
 }
 
-void TestSheet::paintLines_data() {
+void TestSheetModel::paintLines_data() {
     QTest::addColumn<TColor>("color");
     QTest::addColumn<int>("quality");
     QTest::addColumn<QString>("separator");
@@ -381,7 +383,7 @@ void TestSheet::paintLines_data() {
                               << QStringList{"primary red: 1 part", "secondary yellow: 9 parts"};
 }
 
-void TestSheet::paintLines() {
+void TestSheetModel::paintLines() {
     QFETCH(TColor, color);
     QFETCH(int, quality);
     QFETCH(QString, separator);
@@ -394,7 +396,7 @@ void TestSheet::paintLines() {
     QCOMPARE(shown, lines);
 }
 
-void TestSheet::pageGrid_data() {
+void TestSheetModel::pageGrid_data() {
     QTest::addColumn<int>("entries");
     QTest::addColumn<int>("columns");
     QTest::addColumn<int>("rows");
@@ -404,12 +406,12 @@ void TestSheet::pageGrid_data() {
     QTest::newRow("three") << 3 << 1 << 3 << 25.0;
     QTest::newRow("ten") << 10 << 1 << 10 << 25.0;
     QTest::newRow("eleven") << 11 << 2 << 6 << 25.0;
-    QTest::newRow("forty") << 40 << 4 << 10 << 25.0;
-    QTest::newRow("forty-one, lower") << 41 << 4 << 11 << 250.0 / 11;
-    QTest::newRow("a thousand") << 1000 << 4 << 250 << 1.0;
+    QTest::newRow("thirty") << 30 << 3 << 10 << 25.0;
+    QTest::newRow("thirty-one, lower") << 31 << 3 << 11 << 250.0 / 11;
+    QTest::newRow("a thousand") << 1000 << 3 << 334 << 250.0 / 334;
 }
 
-void TestSheet::pageGrid() {
+void TestSheetModel::pageGrid() {
     QFETCH(int, entries);
     QFETCH(int, columns);
     QFETCH(int, rows);
@@ -425,5 +427,5 @@ void TestSheet::pageGrid() {
     }
 }
 
-QTEST_APPLESS_MAIN(TestSheet)
-#include "tst_sheet.moc"
+QTEST_APPLESS_MAIN(TestSheetModel)
+#include "tst_sheetmodel.moc"
