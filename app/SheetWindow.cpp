@@ -303,6 +303,11 @@ void SheetWindow::SetQuality(int quality) {
 void SheetWindow::Add(TColor color) {
     if (sheet_.Add(color)) {
         Changed();
+    } else {
+        Problem(kWindowTitle,
+                QStringLiteral("The sheet holds %1 colours, as many as it can.")
+                    .arg(workspace::kMaxSheetEntries),
+                QStringLiteral("Remove some, or save it and start a new sheet, to add more."));
     }
 }
 

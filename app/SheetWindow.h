@@ -37,7 +37,7 @@ public:
     void SetQuality(int quality);
     int Quality() const { return quality_; }
 
-    // Adds a colour at the end of the sheet, selected.
+    // Adds a colour at the end of the sheet, selected; a full sheet says so instead.
     void Add(TColor color);
 
     // The buttons' actions, on the selected entry.
