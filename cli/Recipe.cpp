@@ -1,9 +1,7 @@
 #include "cli/Recipe.h"
 
-#include "cli/SafeText.h"
-#include "palettefiles/PaletteReader.h"
+#include "common/SafeText.h"
 
-#include <csv.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -12,26 +10,8 @@
 
 namespace cli {
 
-namespace {
-
-// A CSV field in quotes, with its quotes doubled. Only the name needs it: the other fields
-// are numbers, paint names and "#RRGGBB", which hold no comma, quote or line end.
-void AppendCsvText(std::string& out, std::string_view text) {
-    if (text.empty()) {
-        out += "\"\""; // most lists name no colour
-        return;
-    }
-    char quoted[2 * palettefiles::kMaxLineLength + 2]; // the most quoting can need
-    if (text.size() > palettefiles::kMaxLineLength) {
-        text = text.substr(0, palettefiles::kMaxLineLength); // no name is as long as that
-    }
-    out.append(quoted, csv_write(quoted, sizeof quoted, text.data(), text.size()));
-}
-
-} // namespace
-
 std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
-    return (name.empty() ? "" : TerminalSafe(name, TabAs::Space) + "\n") +
+    return (name.empty() ? "" : safetext::TerminalSafe(name, safetext::TabAs::Space) + "\n") +
            mixing::RecipeLines(recipe);
 }
 
@@ -137,62 +117,6 @@ std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
         return nlohmann::ordered_json::parse(out).dump(2, ' ', /*ensure_ascii=*/true);
     }
     return out;
-}
-
-std::string_view CsvHeader(bool withFile) {
-    constexpr std::string_view kHeader =
-        "file,name,hex,red,green,blue,quality,primary_paint,primary_parts,secondary_paint,"
-        "secondary_parts,black_parts,only_black,white_parts\r\n";
-    return withFile ? kHeader : kHeader.substr(5);
-}
-
-void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
-                     const std::string* file) {
-    if (file) {
-        AppendCsvText(out, TerminalSafe(*file, TabAs::Kept));
-        out += ',';
-    }
-    AppendCsvText(out, name.empty() ? std::string() : TerminalSafe(name, TabAs::Kept));
-
-    // The other fields have a bounded length: they are put together on the stack.
-    char fields[128];
-    char* end = fields;
-    const auto put = [&](std::string_view text) {
-        std::memcpy(end, text.data(), text.size());
-        end += text.size();
-    };
-    const auto number = [&](long value) { end = std::to_chars(end, std::end(fields), value).ptr; };
-    // The paint and parts cells of a whole-number label; both empty when it is hidden.
-    const auto wholeLabel = [&](std::string_view paint, bool shown, float part) {
-        put(",");
-        if (shown) {
-            put(paint);
-            put(",");
-            number(mixing::RoundPart(part));
-        } else {
-            put(",");
-        }
-    };
-    const TColor color = recipe.color;
-    put(",");
-    const std::array<char, 7> hex = mixing::HexDigits(color);
-    put({hex.data(), hex.size()});
-    for (const int value : {color.Red(), color.Green(), color.Blue(), recipe.quality}) {
-        put(",");
-        number(value);
-    }
-    wholeLabel(PaintName(recipe.order.PrimaryColor), recipe.mix.primary.has_value(),
-               recipe.mix.parts.primary);
-    wholeLabel(PaintName(recipe.order.SecondaryColor), recipe.mix.secondary.has_value(),
-               recipe.mix.parts.secondary);
-    put(",");
-    put(recipe.blackText.substr(0, 8)); // at most the digits of the quality
-    put(recipe.onlyBlack ? ",true," : ",false,");
-    if (recipe.mix.white) {
-        number(mixing::RoundPart(recipe.mix.parts.white));
-    }
-    put("\r\n");
-    out.append(fields, end);
 }
 
 } // namespace cli

@@ -8,7 +8,8 @@
 #include <string_view>
 
 // tintavo-mix: the recipe of the mix for a colour, worked out by the same rules as the
-// program's control panel, and its three printed forms. Names are written safely in each.
+// program's control panel, and its text and JSON forms (its CSV form, which the mixing sheet
+// exports too, is mixing/RecipeCsv.h). Names are written safely in each.
 namespace cli {
 
 inline constexpr int kMinQuality = mixing::kMinQuality;
@@ -33,14 +34,5 @@ std::string JsonRecipe(const Recipe& recipe, std::string_view name, bool pretty,
 // The one-line form, appended to `out` (without a line end).
 void AppendJsonRecord(std::string& out, const Recipe& recipe, std::string_view name,
                       const std::string* file = nullptr);
-
-// The CSV form (RFC 4180, CRLF line ends): the header row, and one record per recipe
-// appended to `out`. The name is always quoted (and made safe for a terminal), the other
-// fields need no quotes; a hidden label leaves its cells empty. Independent of the locale,
-// like JSON. With a file column, each record starts with the file the colour came from,
-// quoted and made safe as the name is.
-std::string_view CsvHeader(bool withFile = false);
-void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
-                     const std::string* file = nullptr);
 
 } // namespace cli

@@ -2,7 +2,8 @@
 // and streams, as Tintavo's control panel shows it.
 #include "cli/Arguments.h"
 #include "cli/Recipe.h"
-#include "cli/SafeText.h"
+#include "common/SafeText.h"
+#include "mixing/RecipeCsv.h"
 #include "palettecontainers/ContainerReader.h"
 #include "palettefiles/PaletteReader.h"
 
@@ -24,7 +25,7 @@ constexpr int kExitBadInput = 2;
 
 // One line on standard error, made safe for a terminal: it may quote input.
 void Complain(std::string_view message) {
-    const std::string line = "tintavo-mix: " + cli::TerminalSafe(message) + "\n";
+    const std::string line = "tintavo-mix: " + safetext::TerminalSafe(message) + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -46,7 +47,7 @@ public:
         : form_(request.form), quality_(request.quality), separator_(std::move(separator)),
           oneColor_(request.color.has_value()), withFile_(request.files.size() > 1) {
         if (form_ == cli::OutputForm::Csv) {
-            pending_ = cli::CsvHeader(withFile_);
+            pending_ = mixing::CsvHeader(withFile_);
         }
     }
 
@@ -72,7 +73,7 @@ public:
             pending_ += '\n';
             break;
         case cli::OutputForm::Csv:
-            cli::AppendCsvRecord(pending_, recipe, name, File());
+            mixing::AppendCsvRecord(pending_, recipe, name, File());
             break;
         }
         ++written_;

@@ -9,6 +9,7 @@
 #include "cli/Recipe.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
+#include "mixing/RecipeCsv.h"
 #include "palette/Fit.h"
 #include "palette/Palette.h"
 #include "palettefiles/PaletteReader.h"
@@ -185,7 +186,7 @@ TV_EXPORT(tv_label_paint) const char* tv_label_paint(int label) {
 
 // The header row of tintavo-mix's CSV form.
 TV_EXPORT(tv_csv_header) const char* tv_csv_header() {
-    labelText = cli::CsvHeader();
+    labelText = mixing::CsvHeader();
     return labelText.c_str();
 }
 
@@ -195,7 +196,7 @@ TV_EXPORT(tv_csv_record)
 const char* tv_csv_record(int red, int green, int blue, int quality, const char* name,
                           std::size_t nameSize) {
     labelText.clear();
-    cli::AppendCsvRecord(
+    mixing::AppendCsvRecord(
         labelText,
         mixing::WorkOut(ColorOf(red, green, blue),
                         std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality), "."),

@@ -1,8 +1,8 @@
-#include "cli/SafeText.h"
+#include "common/SafeText.h"
 
 #include <cstddef>
 
-namespace cli {
+namespace safetext {
 
 namespace {
 
@@ -66,9 +66,12 @@ bool IsControl(char32_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
-} // namespace
+bool IsLineBreak(char32_t c) {
+    return c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x0085 || c == 0x2028 ||
+           c == 0x2029;
+}
 
-std::string TerminalSafe(std::string_view text, TabAs tab) {
+std::string Safe(std::string_view text, TabAs tab, bool breaksAsSpaces) {
     std::string safe;
     safe.reserve(text.size());
     while (!text.empty()) {
@@ -78,7 +81,12 @@ std::string TerminalSafe(std::string_view text, TabAs tab) {
             text.remove_prefix(1);
             continue;
         }
-        if (character.codePoint == '\t' && tab != TabAs::Question) {
+        if (breaksAsSpaces && IsLineBreak(character.codePoint)) {
+            safe += ' ';
+            if (text.starts_with("\r\n")) {
+                text.remove_prefix(1); // CR LF is one line end
+            }
+        } else if (character.codePoint == '\t' && tab != TabAs::Question) {
             safe += tab == TabAs::Space ? ' ' : '\t';
         } else if (IsControl(character.codePoint) || IsBidiControl(character.codePoint) ||
                    IsInvisible(character.codePoint)) {
@@ -91,4 +99,14 @@ std::string TerminalSafe(std::string_view text, TabAs tab) {
     return safe;
 }
 
-} // namespace cli
+} // namespace
+
+std::string TerminalSafe(std::string_view text, TabAs tab) {
+    return Safe(text, tab, /*breaksAsSpaces=*/false);
+}
+
+std::string OneLine(std::string_view text) {
+    return Safe(text, TabAs::Space, /*breaksAsSpaces=*/true);
+}
+
+} // namespace safetext

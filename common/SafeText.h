@@ -3,8 +3,9 @@
 #include <string>
 #include <string_view>
 
-// Text from the input (names, arguments, file names) as it may reach a terminal.
-namespace cli {
+// Text from the input (names, arguments, file names) as it may reach a terminal or a line of
+// a file: tintavo-mix's text and CSV forms and messages, and the names of the mixing sheet.
+namespace safetext {
 
 // What a tab becomes: '?' in a message, which must stay one plain line; a space in the text
 // form, where it only separates words; itself in CSV, where the field is quoted.
@@ -19,4 +20,9 @@ enum class TabAs { Question, Space, Kept };
 // A tab becomes what `tab` says. Every other character is kept as it is.
 std::string TerminalSafe(std::string_view text, TabAs tab = TabAs::Question);
 
-} // namespace cli
+// `text` as TerminalSafe makes it, but on one line of a file whose fields a space or tab ends:
+// every line break (LF, CR, CR LF, VT, FF, U+0085, U+2028, U+2029) and tab becomes one space,
+// so that a name pasted over several lines keeps its words apart.
+std::string OneLine(std::string_view text);
+
+} // namespace safetext

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "mixing/Recipe.h"
+
+#include <string>
+#include <string_view>
+
+// The recipes as CSV, the table that tintavo-mix --csv prints and the mixing sheet exports:
+// the same columns and bytes from every front end.
+namespace mixing {
+
+// The header row (RFC 4180, CRLF line end). With a file column, a first column "file".
+std::string_view CsvHeader(bool withFile = false);
+
+// One record for `recipe` appended to `out`, with its CRLF. The name is always quoted (its
+// quotes doubled) and made safe for a terminal (safetext::TerminalSafe, tabs kept); the other
+// fields need no quotes; a hidden label leaves its cells empty. Independent of the locale: the
+// recipe's black text must be worked out with "." (WorkOut(color, quality, ".")). With a
+// `file`, the record starts with the file the colour came from, quoted and made safe as the
+// name is.
+void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                     const std::string* file = nullptr);
+
+} // namespace mixing

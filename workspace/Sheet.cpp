@@ -1,0 +1,284 @@
+#include "workspace/Sheet.h"
+
+#include "common/SafeText.h"
+#include "mixing/RecipeCsv.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <variant>
+
+namespace workspace {
+
+namespace {
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::string SheetName(std::string_view text) {
+    const std::string line = safetext::OneLine(text);
+    // One space between words: Krita reads the words of a name and joins them with one.
+    std::string name;
+    name.reserve(line.size());
+    for (const char c : line) {
+        if (c == ' ' && (name.empty() || name.back() == ' ')) {
+            continue;
+        }
+        name += c;
+    }
+    if (name.size() > kMaxSheetNameLength) {
+        std::size_t cut = kMaxSheetNameLength;
+        while (cut > 0 && IsContinuationByte(name[cut])) {
+            --cut; // not within a character
+        }
+        name.resize(cut);
+    }
+    while (!name.empty() && name.back() == ' ') {
+        name.pop_back();
+    }
+    return name;
+}
+
+std::string DefaultName(TColor color) {
+    return mixing::HexText(color);
+}
+
+Sheet::Sheet(std::vector<SheetEntry> entries) : entries_(std::move(entries)) {
+    if (entries_.size() > kMaxSheetEntries) {
+        entries_.resize(kMaxSheetEntries);
+    }
+    for (SheetEntry& entry : entries_) {
+        entry.name = SheetName(entry.name);
+    }
+}
+
+bool Sheet::Add(TColor color) {
+    return Add(color, DefaultName(color));
+}
+
+bool Sheet::Add(TColor color, std::string_view name) {
+    if (Full()) {
+        return false;
+    }
+    Record({Change::Kind::Insert, entries_.size(), {color, SheetName(name)}, 0, 0});
+    return true;
+}
+
+bool Sheet::Remove(std::size_t index) {
+    if (index >= entries_.size()) {
+        return false;
+    }
+    Record({Change::Kind::Erase, index, entries_[index], 0, 0});
+    return true;
+}
+
+bool Sheet::MoveUp(std::size_t index) {
+    if (index == 0 || index >= entries_.size()) {
+        return false;
+    }
+    Record({Change::Kind::Swap, index - 1, {}, index - 1, 0});
+    return true;
+}
+
+bool Sheet::MoveDown(std::size_t index) {
+    if (index + 1 >= entries_.size()) {
+        return false;
+    }
+    Record({Change::Kind::Swap, index, {}, index + 1, 0});
+    return true;
+}
+
+bool Sheet::Rename(std::size_t index, std::string_view name) {
+    if (index >= entries_.size()) {
+        return false;
+    }
+    std::string newName = SheetName(name);
+    if (newName == entries_[index].name) {
+        return false;
+    }
+    Record({Change::Kind::Rename, index, {entries_[index].color, std::move(newName)}, 0, 0});
+    return true;
+}
+
+bool Sheet::Undo() {
+    if (!CanUndo()) {
+        return false;
+    }
+    const std::size_t at = changes_.size() - 1 - undone_;
+    Apply(changes_[at], /*backwards=*/true);
+    ++undone_;
+    state_ = at == 0 ? 0 : changes_[at - 1].state;
+    return true;
+}
+
+bool Sheet::Redo() {
+    if (!CanRedo()) {
+        return false;
+    }
+    Change& change = changes_[changes_.size() - undone_];
+    Apply(change, /*backwards=*/false);
+    --undone_;
+    state_ = change.state;
+    return true;
+}
+
+void Sheet::Record(Change change) {
+    changes_.resize(changes_.size() - undone_);
+    undone_ = 0;
+    change.state = ++lastState_;
+    Apply(change, /*backwards=*/false);
+    state_ = change.state;
+    changes_.push_back(std::move(change));
+}
+
+void Sheet::Apply(Change& change, bool backwards) {
+    using Kind = Change::Kind;
+    Kind kind = change.kind;
+    if (backwards && kind == Kind::Insert) {
+        kind = Kind::Erase;
+    } else if (backwards && kind == Kind::Erase) {
+        kind = Kind::Insert;
+    }
+    const auto at = entries_.begin() + static_cast<std::ptrdiff_t>(change.index);
+    switch (kind) {
+    case Kind::Insert:
+        entries_.insert(at, change.entry);
+        focus_ = change.index;
+        break;
+    case Kind::Erase:
+        entries_.erase(at);
+        focus_ = entries_.empty() ? std::nullopt
+                                  : std::optional(std::min(change.index, entries_.size() - 1));
+        break;
+    case Kind::Swap:
+        std::swap(entries_[change.index], entries_[change.index + 1]);
+        // The moved entry, undone, stands at the other of the two places.
+        focus_ = backwards ? 2 * change.index + 1 - change.movedTo : change.movedTo;
+        break;
+    case Kind::Rename:
+        std::swap(entries_[change.index].name, change.entry.name);
+        focus_ = change.index;
+        break;
+    }
+}
+
+std::string GimpPalette(const Sheet& sheet, std::string_view paletteName) {
+    std::string name = SheetName(paletteName);
+    if (name.empty()) {
+        name = "Mixing sheet";
+    }
+    // A row of up to 8 swatches where a program lays them out in a grid.
+    const std::size_t columns = std::clamp<std::size_t>(sheet.Size(), 1, 8);
+    std::string text = "GIMP Palette\nName: " + name + "\nColumns: " + std::to_string(columns) +
+                       "\n# Mixing sheet from Tintavo: R G B and the colour's name\n";
+    for (const SheetEntry& entry : sheet.Entries()) {
+        char channels[16];
+        const int length =
+            std::snprintf(channels, sizeof channels, "%3d %3d %3d", entry.color.Red(),
+                          entry.color.Green(), entry.color.Blue());
+        text.append(channels, static_cast<std::size_t>(length));
+        if (!entry.name.empty()) {
+            text += '\t';
+            text += entry.name;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+OpenedSheet ReadSheet(palettefiles::ByteSource source) {
+    OpenedSheet opened;
+    palettefiles::PaletteReader reader(std::move(source));
+    for (;;) {
+        palettefiles::Entry entry = reader.Next();
+        if (auto* color = std::get_if<palettefiles::PaletteColor>(&entry)) {
+            if (opened.entries.size() < kMaxSheetEntries) {
+                opened.entries.push_back({color->color, SheetName(color->name)});
+            } else {
+                ++opened.leftOut;
+            }
+        } else if (auto* bad = std::get_if<palettefiles::LineError>(&entry)) {
+            if (opened.skipped.size() < palettefiles::kReportedLineErrors) {
+                opened.skipped.push_back(std::move(*bad));
+            } else {
+                ++opened.moreSkipped;
+            }
+        } else if (std::holds_alternative<palettefiles::ReadFailed>(entry)) {
+            return {"The file could not be read to its end.", {}, false, {}, 0, 0};
+        } else if (auto* notPalette = std::get_if<palettefiles::NotAPalette>(&entry)) {
+            return {
+                "This is not a palette file (" + notPalette->reason + ").", {}, false, {}, 0, 0};
+        } else {
+            opened.gimp = reader.IsGimpPalette();
+            return opened; // EndOfInput
+        }
+    }
+}
+
+std::string LeftOutReport(const OpenedSheet& opened) {
+    std::string report;
+    for (const palettefiles::LineError& bad : opened.skipped) {
+        report +=
+            "Line " + std::to_string(bad.line) + ": " + safetext::TerminalSafe(bad.reason) + "\n";
+    }
+    if (opened.moreSkipped > 0) {
+        report +=
+            "… and " + std::to_string(opened.moreSkipped) + " more " +
+            (opened.moreSkipped == 1 ? "line that is not a colour" : "lines that are not colours") +
+            ".\n";
+    }
+    if (opened.leftOut > 0) {
+        report += "A sheet holds " + std::to_string(kMaxSheetEntries) + " colours: the " +
+                  std::to_string(opened.leftOut) + " after them were left out.\n";
+    }
+    return report;
+}
+
+std::string SheetCsv(const Sheet& sheet, int quality) {
+    quality = std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality);
+    std::string csv(mixing::CsvHeader());
+    for (const SheetEntry& entry : sheet.Entries()) {
+        mixing::AppendCsvRecord(csv, mixing::WorkOut(entry.color, quality, "."), entry.name);
+    }
+    return csv;
+}
+
+std::vector<std::string> PaintLines(const mixing::Recipe& recipe) {
+    const std::string text = mixing::RecipeLines(recipe);
+    std::vector<std::string> lines;
+    std::size_t start = text.find('\n'); // the heading line is left out
+    while (start != std::string::npos && start + 1 < text.size()) {
+        const std::size_t end = text.find('\n', start + 1);
+        std::string_view line = std::string_view(text).substr(start + 1, end - start - 1);
+        while (line.starts_with(' ')) {
+            line.remove_prefix(1);
+        }
+        lines.emplace_back(line);
+        start = end;
+    }
+    return lines;
+}
+
+PageGrid SheetPageGrid(std::size_t entries, double width, double height, double idealCellHeight) {
+    PageGrid grid;
+    if (entries == 0 || width <= 0 || height <= 0 || idealCellHeight <= 0) {
+        return grid;
+    }
+    const auto rowsFor = [&](int columns) {
+        return static_cast<int>((entries + static_cast<std::size_t>(columns) - 1) /
+                                static_cast<std::size_t>(columns));
+    };
+    grid.columns = 1;
+    while (grid.columns < kMaxPageColumns && rowsFor(grid.columns) * idealCellHeight > height) {
+        ++grid.columns;
+    }
+    grid.rows = rowsFor(grid.columns);
+    grid.cellWidth = width / grid.columns;
+    grid.cellHeight = std::min(idealCellHeight, height / grid.rows);
+    return grid;
+}
+
+} // namespace workspace

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "common/TColor.h"
+#include "mixing/Recipe.h"
+#include "palettefiles/PaletteReader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The mixing sheet: the colours a painter keeps from a picture or the palette, each with a
+// name, in the painter's order, with undo and redo of every change. Its file is a GIMP
+// palette, which GIMP, Inkscape, Krita and tintavo-mix read; its recipes export as
+// tintavo-mix's CSV.
+namespace workspace {
+
+// The most colours a sheet holds; a file with more opens with the first ones.
+inline constexpr std::size_t kMaxSheetEntries = 1000;
+// The longest name kept, in bytes (cut at a character's start).
+inline constexpr std::size_t kMaxSheetNameLength = 200;
+
+struct SheetEntry {
+    TColor color;
+    std::string name;
+
+    friend bool operator==(const SheetEntry&, const SheetEntry&) = default;
+};
+
+// A name as the sheet keeps it: one line of a GIMP palette that reads back the same. Line
+// breaks and tabs become spaces, other control, bidirectional and invisible characters and
+// bytes that are not UTF-8 become '?' (safetext::OneLine), spaces at either end go (readers
+// trim them) and it is cut to kMaxSheetNameLength bytes.
+std::string SheetName(std::string_view text);
+
+// The name a colour gets when it is added: its hexadecimal form, "#C87828".
+std::string DefaultName(TColor color);
+
+class Sheet {
+public:
+    Sheet() = default;
+    // A sheet of these entries (names made sheet names; at most kMaxSheetEntries), as opened
+    // from a file: not modified, nothing to undo.
+    explicit Sheet(std::vector<SheetEntry> entries);
+
+    const std::vector<SheetEntry>& Entries() const { return entries_; }
+    std::size_t Size() const { return entries_.size(); }
+    bool Empty() const { return entries_.empty(); }
+    bool Full() const { return entries_.size() >= kMaxSheetEntries; }
+
+    // The changes. Each returns whether it changed the sheet; one that changes nothing (an
+    // index out of range, the first entry moved up, the same name again, a full sheet) is
+    // not recorded for undo.
+    bool Add(TColor color); // at the end, named DefaultName(color)
+    bool Add(TColor color, std::string_view name);
+    bool Remove(std::size_t index);
+    bool MoveUp(std::size_t index);
+    bool MoveDown(std::size_t index);
+    bool Rename(std::size_t index, std::string_view name); // made a SheetName
+
+    // Undo and redo step through the changes; a new change drops what could be redone.
+    bool CanUndo() const { return undone_ < changes_.size(); }
+    bool CanRedo() const { return undone_ > 0; }
+    bool Undo();
+    bool Redo();
+
+    // The entry that the last change, undo or redo concerned, where it stands now, for a view
+    // to select; where that entry went away, the one now in its place (or the last). Nothing
+    // on an empty sheet or before any change.
+    std::optional<std::size_t> Focus() const { return focus_; }
+
+    // Whether the sheet differs from when it was last saved or opened (undoing back to that
+    // point makes it unmodified again).
+    bool Modified() const { return state_ != savedState_; }
+    void MarkSaved() { savedState_ = state_; }
+
+private:
+    // A change, as applied forwards. Insert and Erase undo each other; Swap (of the entry at
+    // `index` and the next) and Rename (the name held here trades places with the entry's)
+    // undo themselves.
+    struct Change {
+        enum class Kind { Insert, Erase, Swap, Rename } kind;
+        std::size_t index;
+        SheetEntry entry;    // Insert, Erase: the entry; Rename: the other name
+        std::size_t movedTo; // Swap: where the moved entry stands after the change
+        std::uint64_t state; // the state the change leads to
+    };
+
+    void Record(Change change);
+    void Apply(Change& change, bool backwards);
+
+    std::vector<SheetEntry> entries_;
+    // Applied changes, oldest first; the last `undone_` of them are undone and can be redone.
+    std::vector<Change> changes_;
+    std::size_t undone_ = 0;
+    std::optional<std::size_t> focus_;
+    // Each change leads to a new state number; 0 is the sheet as opened.
+    std::uint64_t state_ = 0;
+    std::uint64_t savedState_ = 0;
+    std::uint64_t lastState_ = 0;
+};
+
+// The sheet as a GIMP palette: "GIMP Palette", "Name: <paletteName>", "Columns: <n>", a
+// comment, and a line "R G B<TAB>name" for each entry ("R G B" alone for an empty name), the
+// channels right-aligned in three characters as GIMP writes them, LF line ends. The palette
+// name is made a SheetName.
+std::string GimpPalette(const Sheet& sheet, std::string_view paletteName);
+
+// What opening a palette file gave.
+struct OpenedSheet {
+    // Not empty when nothing could be opened: why, as a sentence ("This is not a palette file
+    // (it looks like JSON).").
+    std::string error;
+    std::vector<SheetEntry> entries;
+    // Whether the file is a GIMP palette (the sheet's own format).
+    bool gimp = false;
+    // Lines (or swatches) that are not colours and were left out: the first
+    // palettefiles::kReportedLineErrors, and how many more.
+    std::vector<palettefiles::LineError> skipped;
+    std::size_t moreSkipped = 0;
+    // Colours beyond kMaxSheetEntries, left out.
+    std::size_t leftOut = 0;
+};
+
+// Reads a palette with palettefiles::PaletteReader: a GIMP palette, or any other format that
+// reader tells by content (ZIP and XML containers are refused). The entries' names are made
+// SheetNames.
+OpenedSheet ReadSheet(palettefiles::ByteSource source);
+
+// What was left out of an opened sheet, as lines for a message ("Line 4: 'x' is not a colour
+// line: …", "… and 3 more lines that are not colours", "The sheet holds 1000 colours: 25 more
+// were left out."); empty when nothing was.
+std::string LeftOutReport(const OpenedSheet& opened);
+
+// The sheet's recipes at `quality` as CSV: exactly what tintavo-mix --csv --quality <quality>
+// prints for a GIMP palette of the same colours and names (mixing::CsvHeader and
+// mixing::AppendCsvRecord, "." as the decimal separator).
+std::string SheetCsv(const Sheet& sheet, int quality);
+
+// The lines of a recipe that name its paints ("primary red: 5 parts", "black: 1.50 parts"),
+// without the heading line and the indent of mixing::RecipeLines.
+std::vector<std::string> PaintLines(const mixing::Recipe& recipe);
+
+// A sheet printed on one page: entries in columns, top to bottom then left to right, in cells
+// of the ideal height while they fit, else in as many columns as kMaxPageColumns with cells
+// made lower until they fit.
+inline constexpr int kMaxPageColumns = 3;
+struct PageGrid {
+    int columns = 1;
+    int rows = 0;
+    double cellWidth = 0;
+    double cellHeight = 0;
+};
+PageGrid SheetPageGrid(std::size_t entries, double width, double height, double idealCellHeight);
+
+} // namespace workspace
