@@ -2,6 +2,7 @@
 
 #include "app/PictureView.h"
 #include "app/SampleRing.h"
+#include "app/SheetWindow.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "mixing/Mixing.h"
@@ -290,6 +291,13 @@ void ShowPictureMenu(QPoint at) {
         action->setActionGroup(sizes);
         QObject::connect(action, &QAction::triggered, mode, [side] { SetSampleSide(side); });
     }
+    menu->addSection(QStringLiteral("Mixing sheet"));
+    QAction* add = menu->addAction(QStringLiteral("Add to sheet"));
+    add->setShortcut(QKeySequence(Qt::Key_A));
+    add->setEnabled(mode->picked.has_value());
+    QObject::connect(add, &QAction::triggered, mode, &AddToSheet);
+    QAction* show = menu->addAction(QStringLiteral("Show the mixing sheet"));
+    QObject::connect(show, &QAction::triggered, mode, &sheet::Show);
     menu->addSeparator();
     QAction* values = menu->addAction(QStringLiteral("Values in greys (L*)"));
     values->setCheckable(true);
@@ -322,6 +330,7 @@ void ClearMix(const Mode& state) {
     }
     Form2->GroupBox1->setColor(state.startMixColor);
     Form2->Label11->setTextInteractionFlags(Qt::NoTextInteraction);
+    sheet::Picked(std::nullopt);
 }
 
 // Tells the user why a picture could not be opened. The file's name is shown as plain
@@ -411,7 +420,11 @@ void Start(const QString& picture) {
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
         auto* paste = new QShortcut(QKeySequence::Paste, window);
         QObject::connect(paste, &QShortcut::activated, mode, &PastePicture);
+        auto* add = new QShortcut(QKeySequence(Qt::Key_A), window);
+        QObject::connect(add, &QShortcut::activated, mode, &AddToSheet);
     }
+    // A sheet with unsaved changes is asked about before the main window closes.
+    sheet::AskBeforeClosing(Form1);
     if (picture.isEmpty()) {
         return;
     }
@@ -540,6 +553,7 @@ void MixShown(TColor picked) {
         return;
     }
     mode->picked = picked;
+    sheet::Picked(picked);
     const mixing::Recipe recipe = mixing::WorkOut(picked, Form2->TrackBar2->Position(),
                                                   QLocale::system().decimalPoint().toStdString());
     QStringList lines;
@@ -557,6 +571,18 @@ void MixShown(TColor picked) {
     rgb->adjustSize();
     rgb->move(rgb->x(), Form2->Button1->y());
     rgb->setVisible(true);
+}
+
+void AddToSheet() {
+    if (mode && mode->picked) {
+        sheet::Add(*mode->picked);
+    } else if (mode) {
+        sheet::Show();
+    }
+}
+
+bool MayEndProgram() {
+    return !mode || sheet::MayEndProgram();
 }
 
 void PastePicture() {

@@ -63,6 +63,14 @@ std::optional<TColor> PickAt(const QImage& bitmap, int x, int y);
 // The palette takes the picture's place again ("Pick color").
 void PaletteShown();
 
+// Adds the colour picked last to the mixing sheet and shows the sheet ("Add to sheet", the
+// A key); without a picked colour, only shows the sheet.
+void AddToSheet();
+
+// Whether the program may end: asks about a mixing sheet with unsaved changes. Always true
+// without the extended mode.
+bool MayEndProgram();
+
 // The "MIX" box shows `picked`: its R G B label also gives the hexadecimal form, shown and
 // selectable for copying, and the quality slider shows the mix again as it moves.
 void MixShown(TColor picked);

@@ -186,6 +186,7 @@ void PaintPage(QPainter& painter, const QRect& page, const workspace::Sheet& she
 SheetWindow::SheetWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), separator_(QLocale::system().decimalPoint().toStdString()),
       table_(new QTableWidget(0, kColumns, this)), status_(new QLabel(this)),
+      addPicked_(new QPushButton(QStringLiteral("Add picked colour"), this)),
       remove_(new QPushButton(QStringLiteral("Remove"), this)),
       moveUp_(new QPushButton(QStringLiteral("Move up"), this)),
       moveDown_(new QPushButton(QStringLiteral("Move down"), this)),
@@ -225,14 +226,25 @@ SheetWindow::SheetWindow(QWidget* parent)
 
     auto* open = new QPushButton(QStringLiteral("Open…"), this);
     auto* save = new QPushButton(QStringLiteral("Save…"), this);
-    const std::pair<QPushButton*, const char*> names[] = {
-        {remove_, "removeButton"}, {moveUp_, "moveUpButton"}, {moveDown_, "moveDownButton"},
-        {undo_, "undoButton"},     {redo_, "redoButton"},     {open, "openButton"},
-        {save, "saveButton"},      {exportCsv_, "csvButton"}, {exportPdf_, "pdfButton"}};
+    const std::pair<QPushButton*, const char*> names[] = {{addPicked_, "addPickedButton"},
+                                                          {remove_, "removeButton"},
+                                                          {moveUp_, "moveUpButton"},
+                                                          {moveDown_, "moveDownButton"},
+                                                          {undo_, "undoButton"},
+                                                          {redo_, "redoButton"},
+                                                          {open, "openButton"},
+                                                          {save, "saveButton"},
+                                                          {exportCsv_, "csvButton"},
+                                                          {exportPdf_, "pdfButton"}};
     for (const auto& [button, name] : names) {
         button->setObjectName(QLatin1String(name));
         button->setAutoDefault(false);
     }
+    connect(addPicked_, &QPushButton::clicked, this, [this] {
+        if (picked_) {
+            Add(*picked_);
+        }
+    });
     connect(remove_, &QPushButton::clicked, this, &SheetWindow::RemoveSelected);
     connect(moveUp_, &QPushButton::clicked, this, &SheetWindow::MoveSelectedUp);
     connect(moveDown_, &QPushButton::clicked, this, &SheetWindow::MoveSelectedDown);
@@ -258,6 +270,8 @@ SheetWindow::SheetWindow(QWidget* parent)
     key({QKeySequence(Qt::ALT | Qt::Key_Down)}, [this] { MoveSelectedDown(); });
     key(QKeySequence::keyBindings(QKeySequence::Open), [this] { OpenWithDialog(); });
     key(QKeySequence::keyBindings(QKeySequence::Save), [this] { Save(); });
+    addPicked_->setToolTip(QStringLiteral("Add the colour picked last (A on the main window)"));
+    addPicked_->setEnabled(false);
     remove_->setToolTip(QStringLiteral("Remove the selected colour (Delete)"));
     moveUp_->setToolTip(QStringLiteral("Move the selected colour up (Alt+Up)"));
     moveDown_->setToolTip(QStringLiteral("Move the selected colour down (Alt+Down)"));
@@ -269,7 +283,7 @@ SheetWindow::SheetWindow(QWidget* parent)
     exportPdf_->setToolTip(QStringLiteral("One page with the swatches and recipes"));
 
     auto* edits = new QHBoxLayout;
-    for (QPushButton* button : {remove_, moveUp_, moveDown_, undo_, redo_}) {
+    for (QPushButton* button : {addPicked_, remove_, moveUp_, moveDown_, undo_, redo_}) {
         edits->addWidget(button);
     }
     edits->addStretch();
@@ -309,6 +323,11 @@ void SheetWindow::Add(TColor color) {
                     .arg(workspace::kMaxSheetEntries),
                 QStringLiteral("Remove some, or save it and start a new sheet, to add more."));
     }
+}
+
+void SheetWindow::SetPicked(std::optional<TColor> color) {
+    picked_ = color;
+    addPicked_->setEnabled(color.has_value());
 }
 
 void SheetWindow::RemoveSelected() {
@@ -646,11 +665,13 @@ namespace sheet {
 namespace {
 
 QPointer<SheetWindow> window;
+std::optional<TColor> lastPicked;
 
 SheetWindow& Made() {
     if (!window) {
         // A window of its own that goes with the main window, above it.
         window = new SheetWindow(Form1);
+        window->SetPicked(lastPicked);
         if (Form2) {
             window->SetQuality(Form2->TrackBar2->Position());
             QObject::connect(Form2->TrackBar2, &TTrackBar::OnChange, window,
@@ -692,6 +713,13 @@ void Show() {
     sheetWindow.show();
     sheetWindow.raise();
     sheetWindow.activateWindow();
+}
+
+void Picked(std::optional<TColor> color) {
+    lastPicked = color;
+    if (window) {
+        window->SetPicked(color);
+    }
 }
 
 bool MayEndProgram() {

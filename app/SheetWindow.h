@@ -39,6 +39,9 @@ public:
 
     // Adds a colour at the end of the sheet, selected; a full sheet says so instead.
     void Add(TColor color);
+    // The colour picked last on the main window, which "Add picked colour" adds; none before
+    // a pick (the button is then disabled).
+    void SetPicked(std::optional<TColor> color);
 
     // The buttons' actions, on the selected entry.
     void RemoveSelected();
@@ -94,6 +97,8 @@ private:
 
     QTableWidget* table_;
     QLabel* status_;
+    std::optional<TColor> picked_;
+    QPushButton* addPicked_;
     QPushButton* remove_;
     QPushButton* moveUp_;
     QPushButton* moveDown_;
@@ -112,6 +117,10 @@ void Add(TColor color);
 
 // Shows the sheet's window, raised and active.
 void Show();
+
+// The colour picked last on the main window (none when a new picture cleared the mix), for
+// the window's "Add picked colour".
+void Picked(std::optional<TColor> color);
 
 // Whether the program may end: when the sheet has unsaved changes, shows it and asks "Save
 // changes to the mixing sheet?"; false when the user cancels (or the save fails or its

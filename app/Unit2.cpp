@@ -151,6 +151,9 @@ void TForm2::Label13Click() {
 }
 
 void TForm2::Button2Click() {
+    if (!extended::MayEndProgram()) {
+        return; // a mixing sheet's unsaved changes, kept at the user's word
+    }
     Form2->Release();
     Form1->Release();
     Application->Terminate();

@@ -3,6 +3,7 @@
 // window's dialogs; the CSV and the one-page PDF; and the question about unsaved changes when
 // the sheet or the program is closed.
 #include "StartUp.h"
+#include "WidgetTestHelpers.h"
 
 #include "app/ExtendedMode.h"
 #include "app/SheetWindow.h"
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -135,6 +137,7 @@ private slots:
     void unsavedChangesAreAskedAbout_data();
     void unsavedChangesAreAskedAbout();
     void nothingIsAskedWithoutUnsavedChanges();
+    void pickedColoursReachTheSheet();
 
 private:
     std::unique_ptr<StartUp> startUp_;
@@ -405,10 +408,7 @@ void TestSheet::unsavedChangesAreAskedAbout() {
     SheetWindow* window = sheet::Window();
     const QString path = folder_->filePath(QStringLiteral("kept.gpl"));
     QVERIFY(window->SaveTo(path));
-    sheet::Add(kGrey); // unsaved
-    if (program) {
-        sheet::AskBeforeClosing(Form1);
-    }
+    sheet::Add(kGrey); // unsaved (the extended mode asks before the main window closes)
 
     QString asked;
     WhenModal(window, [&](QWidget* modal) {
@@ -429,7 +429,6 @@ void TestSheet::unsavedChangesAreAskedAbout() {
 }
 
 void TestSheet::nothingIsAskedWithoutUnsavedChanges() {
-    sheet::AskBeforeClosing(Form1);
     QVERIFY(sheet::MayEndProgram()); // no sheet yet
     sheet::Add(kOchre);
     SheetWindow* window = sheet::Window();
@@ -453,6 +452,63 @@ void TestSheet::nothingIsAskedWithoutUnsavedChanges() {
     Form1->close();
     QVERIFY(Application->Terminated());
     QVERIFY(!asked);
+}
+
+void TestSheet::pickedColoursReachTheSheet() {
+    // A key of a window that is active, as a shortcut needs.
+    const auto pressA = [](QWidget* window) {
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_A);
+    };
+    // Nothing picked yet: A shows the sheet, empty, and its "Add picked colour" waits.
+    pressA(Form1);
+    QVERIFY(sheet::Window() && sheet::Window()->isVisible());
+    QCOMPARE(Table()->rowCount(), 0);
+    QVERIFY(!Button("addPickedButton")->isEnabled());
+
+    // A colour picked on the palette: A on the main window or the control panel adds it, and
+    // so does the sheet's button.
+    ClickAt(139, 140);
+    const TColor grey = Form2->GroupBox1->Color();
+    QCOMPARE(grey, TColor::FromRgb(140, 140, 140));
+    pressA(Form1);
+    pressA(Form2);
+    QVERIFY(Button("addPickedButton")->isEnabled());
+    QTest::mouseClick(Button("addPickedButton"), Qt::LeftButton);
+    QCOMPARE(Names(), (QStringList{"#8C8C8C", "#8C8C8C", "#8C8C8C"}));
+
+    // On a picture, from its menu; a new picture leaves nothing picked.
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(QColor(200, 120, 40));
+    const QString path = folder_->filePath(QStringLiteral("ochre.png"));
+    QVERIFY(picture.save(path));
+    extended::OpenPictureFile(path);
+    QVERIFY(!Button("addPickedButton")->isEnabled());
+    ClickAt(10, 10);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10),
+                              Form1->Image1->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(Form1->Image1, &request);
+    QMenu* menu = nullptr;
+    QTRY_VERIFY((menu = Form1->Image1->findChild<QMenu*>()) && menu->isVisible());
+    QAction* add = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->text() == QStringLiteral("Add to sheet")) {
+            add = action;
+        }
+    }
+    QVERIFY(add && add->isEnabled());
+    add->trigger();
+    menu->close();
+    QCOMPARE(Names().last(), QStringLiteral("#C87828"));
+
+    // The Exit button asks about the unsaved sheet; "Cancel" keeps the program.
+    QString asked;
+    WhenModal(sheet::Window(), [&](QWidget* modal) { Answer(modal, QMessageBox::Cancel, &asked); });
+    QTest::mouseClick(Form2->Button2, Qt::LeftButton);
+    QCOMPARE(asked, QStringLiteral("Save changes to the mixing sheet?"));
+    QVERIFY(!Application->Terminated());
+    QVERIFY(Form1->isVisible());
 }
 
 QTEST_MAIN(TestSheet)
