@@ -130,6 +130,17 @@ PRESSING_KEYS = {("Return",), ("space",)}
 # marks moves nothing).
 LEVEL_SLIDER_GROOVE = Rect(PANEL_LEVEL_SLIDER.x + 12, PANEL_LEVEL_SLIDER.y, 8, PANEL_LEVEL_SLIDER.height)
 # Where the windows with buttons start, by title.
+# The extended mode's mixing sheet: its window, the dialogs of its files, and its question
+# about unsaved changes (a box with the window's own title). The sheet's window is kept below
+# the main window and the control panel, so that it never covers their buttons.
+SHEET_TITLE = "Mixing sheet"
+SHEET_DIALOG_TITLES = {
+    "Save Mixing Sheet",
+    "Open Mixing Sheet",
+    "Export Recipes as CSV",
+    "Export Mixing Sheet as PDF",
+}
+SHEET_HOME = (0, 590)
 HOMES = {
     PANEL_TITLE: PANEL.frame_top_left,
     HELP_TITLE: HELP.frame_top_left,
@@ -485,7 +496,19 @@ class Storm:
         return None
 
     def _modal_showing(self, windows=None):
-        return any(title == OPEN_PICTURE_TITLE for title, _ in windows or self._windows())
+        return bool(self._modals(windows or self._windows()))
+
+    def _modals(self, windows):
+        """The file dialogs and message boxes that show: the picture's, and the mixing sheet's
+        (its question about unsaved changes is a second window with the sheet's title)."""
+        modals = [
+            info for title, info in windows if title == OPEN_PICTURE_TITLE or title in SHEET_DIALOG_TITLES
+        ]
+        sheets = [info for title, info in windows if title == SHEET_TITLE]
+        if len(sheets) > 1:
+            # The question is the smaller of the two.
+            modals.append(min(sheets, key=lambda info: info.client.width * info.client.height))
+        return modals
 
     def _popup_showing(self, windows):
         return any(title == MENU for title, _ in windows)
@@ -704,6 +727,9 @@ class Storm:
         self._clear_modals()
         s.click_control_in(self._at_home(PANEL_TITLE).client, PANEL_EXIT_BUTTON)
         try:
+            # A mixing sheet with unsaved changes is asked about first: its changes discarded.
+            if self.mode == "extended":
+                self._discard_sheet_if_asked()
             status = s.wait_for_exit(EXIT_TIMEOUT)
         except TimeoutError:
             raise StormFailure(f"the program was still running {EXIT_TIMEOUT} s after Exit") from None
@@ -718,6 +744,22 @@ class Storm:
                 f"at the end, at most {life['max growth'] // 1024} MiB more"
             )
         return f"life of {life['events']} events ended{memory}"
+
+    def _discard_sheet_if_asked(self):
+        """Answers the mixing sheet's question "Discard", if it comes before the program ends."""
+        s = self.session
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and s.program.poll() is None:
+            if len([title for title, _ in self._windows() if title == SHEET_TITLE]) > 1:
+                found = pyatspi.findAllDescendants(
+                    s.accessible_application(),
+                    lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == "Discard",
+                )
+                if found:
+                    found[0].queryAction().doAction(0)
+                    self.checks["unsaved sheet discarded at the end"] += 1
+                    return
+            time.sleep(0.1)
 
     def _do_move(self, event):
         point, title, _ = self._target(event)
@@ -769,6 +811,10 @@ class Storm:
                 wait_until(lambda: not self._popup_showing(self._windows()), UI_TIMEOUT, "the menu to close")
                 self.checks["picture menu on a right click"] += 1
                 return title
+        if on_picture and event.button == 2:
+            # The middle button pans a picture (a drag of it moves the view) and picks nothing.
+            self.checks["middle click on a picture, no pick"] += 1
+            return title
         if on_picture and before in (BLACK, WHITE):
             # The white margin beyond a picture picks nothing, and the sample ring's lines
             # (black and white) lie over it: no pick to check.
@@ -1122,6 +1168,10 @@ class Storm:
             self.session.move_frame(info.window_id, home)
             self.checks["moved back to show a button"] += 1
             info = self._window(title)
+        sheet = self._window(SHEET_TITLE)
+        if sheet is not None and (sheet.frame.x, sheet.frame.y) != SHEET_HOME:
+            self.session.move_frame(sheet.window_id, SHEET_HOME)
+            self.checks["mixing sheet moved clear of the buttons"] += 1
         return info
 
     def _read_x_events(self):
@@ -1213,7 +1263,7 @@ class Storm:
         for _ in range(5):
             windows = self._windows()
             popups = [info for title, info in windows if title == MENU]
-            modals = [info for title, info in windows if title == OPEN_PICTURE_TITLE]
+            modals = self._modals(windows)
             if not popups and not modals:
                 return
             if popups:
