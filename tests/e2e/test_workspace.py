@@ -4,12 +4,14 @@
 Ctrl + wheel about a point, which stays under the pointer; a sample of 5 × 5 pixels chosen
 from the picture's menu and picked, and the readout, the picked colour's numbers and the mix
 read through accessibility against the average worked out here; the keyboard cursor moved
-and a colour picked with Return, both announced through the picture's accessible name.
+and a colour picked with Return, both announced through the picture's accessible name; three
+colours added to the mixing sheet with A, saved, and read back by tintavo-mix.
 """
 
 import math
 import os
 import re
+import subprocess
 import tempfile
 import unittest
 
@@ -205,6 +207,37 @@ class WorkspaceTest(unittest.TestCase):
         picked = wait_until(lambda: announced("Picked "), UI_TIMEOUT, "the picked mix")
         self.assertIn("(#%02X%02X%02X)" % numbered(*moved), picked)
         self.assertIn("parts", picked)
+
+    def test_5_three_colours_kept_on_the_sheet(self):
+        s = self.session
+        picked = []
+        for x in (120, 240, 360):
+            point = self.screen_point(x, 260)
+            picked.append(self.read_at(point))
+            s.click_here()
+            s.request_activate(self.main_id)
+            wait_until(lambda: s.active_window() == self.main_id, UI_TIMEOUT, "the main window active")
+            s.press_keys("a")
+        sheet = s.wait_for_window("Mixing sheet").window_id
+        s.request_activate(sheet)
+        wait_until(lambda: s.active_window() == sheet, UI_TIMEOUT, "the sheet active")
+        s.press_keys("Control_L", "s")
+        dialog = s.wait_for_window("Save Mixing Sheet").window_id
+        wait_until(lambda: s.active_window() == dialog, UI_TIMEOUT, "the dialog to take the focus")
+        path = os.path.join(self.folder.name, "kept.gpl")
+        s.type_text(path)
+        s.press_keys("Return")
+        wait_until(lambda: os.path.exists(path), UI_TIMEOUT, "the sheet saved")
+        # tintavo-mix reads the sheet back: the three colours, named by their hex form.
+        result = subprocess.run(
+            [os.environ["TINTAVO_MIX"], "--csv", path], capture_output=True, text=True, check=True
+        )
+        rows = result.stdout.splitlines()[1:]
+        self.assertEqual(len(rows), 3, result.stdout)
+        for row, colour in zip(rows, picked):
+            hex_form = "#%02X%02X%02X" % colour
+            self.assertIn(f'"{hex_form}"', row)
+            self.assertIn(f"{colour[0]},{colour[1]},{colour[2]}", row)
 
 
 if __name__ == "__main__":
