@@ -1,0 +1,97 @@
+#!/usr/bin/python3
+"""Takes the screenshots of the picture workspace in docs/workspace.md: the sample photo
+fitted, zoomed in with a 5 x 5 sample's ring on the picked spot, in its values, and the mixing
+sheet with three colours, each from the real program on a private X server.
+Usage: tools/workspace_screenshots.py PROGRAM OUTPUT_FOLDER   (run with Debian's Python)"""
+
+import os
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, HERE)
+
+from harness import Rect, Session, UI_TIMEOUT, wait_until  # noqa: E402
+from make_sample_photo import HEIGHT, WIDTH, landscape  # noqa: E402
+from picture_files import png_bytes, write_png  # noqa: E402
+from program import MAIN_FRAME_MOVED_TO, MAIN_TITLE, PANEL_TITLE, SPLASH_RECT  # noqa: E402
+
+SETTLE = 0.6
+
+
+def save(session, rect, path):
+    shot = session.screenshot(rect)
+    shown = shot.rect  # within the screen
+    with open(path, "wb") as out:
+        out.write(png_bytes(shown.width, shown.height, lambda x, y: shot.pixel(shown.x + x, shown.y + y)))
+    print("wrote", path)
+
+
+def both(session, main_id, panel_id):
+    """The main window and the control panel side by side, frames included."""
+    main = session.frame_rect(main_id)
+    panel = session.frame_rect(panel_id)
+    left, top = min(main.x, panel.x), min(main.y, panel.y)
+    right = max(main.x + main.width, panel.x + panel.width)
+    bottom = max(main.y + main.height, panel.y + panel.height)
+    return Rect(max(0, left), max(0, top), right - max(0, left), bottom - max(0, top))
+
+
+def menu_choice(session, point, downs):
+    session.click(*point, button=3)
+    wait_until(session.pointer_grabbed, UI_TIMEOUT, "the picture's menu")
+    for _ in range(downs):
+        session.press_keys("Down")
+    session.press_keys("Return")
+    wait_until(lambda: not session.pointer_grabbed(), UI_TIMEOUT, "the menu to close")
+
+
+def main():
+    program, folder = sys.argv[1], sys.argv[2]
+    with tempfile.TemporaryDirectory() as work:
+        photo = write_png(os.path.join(work, "landscape.png"), WIDTH, HEIGHT, landscape())
+        with Session(binary=os.path.abspath(program), program_args=["--extended", photo]) as s:
+            main_id = s.wait_for_window(MAIN_TITLE).window_id
+            panel_id = s.wait_for_window(PANEL_TITLE).window_id
+            wait_until(lambda: s.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
+            s.move_frame(main_id, MAIN_FRAME_MOVED_TO)
+            s.move_frame(panel_id, (530, 0))
+            time.sleep(SETTLE)
+            save(s, both(s, main_id, panel_id), os.path.join(folder, "workspace-fitted.png"))
+
+            client = s.client_rect(main_id)
+            sun = (client.x + 640 * client.width // WIDTH, client.y + 190 * client.width // WIDTH)
+            menu_choice(s, sun, 3)  # 5 x 5 pixels
+            s.key_down("Control_L")
+            for _ in range(8):
+                s.press(4)
+                s.release(4)
+            s.key_up("Control_L")
+            spot = (sun[0] - 60, sun[1] + 40)
+            s.click(*spot)
+            s.move_pointer(spot[0] + 80, spot[1] + 60)
+            time.sleep(SETTLE)
+            save(s, both(s, main_id, panel_id), os.path.join(folder, "workspace-zoomed.png"))
+
+            s.request_activate(main_id)
+            s.press_keys("0")
+            menu_choice(s, (client.x + 200, client.y + 200), 7)  # "Values in greys (L*)"
+            time.sleep(SETTLE)
+            save(s, s.frame_rect(main_id), os.path.join(folder, "workspace-values.png"))
+            menu_choice(s, (client.x + 200, client.y + 200), 7)
+
+            for x, y in ((100, 100), (300, 330), (420, 150)):
+                s.click(client.x + x, client.y + y)
+                s.request_activate(main_id)
+                wait_until(lambda: s.active_window() == main_id, UI_TIMEOUT, "the main window active")
+                s.press_keys("a")
+            sheet = s.wait_for_window("Mixing sheet").window_id
+            s.move_frame(sheet, (0, 560))
+            time.sleep(SETTLE)
+            save(s, s.frame_rect(sheet), os.path.join(folder, "workspace-sheet.png"))
+
+
+if __name__ == "__main__":
+    main()
