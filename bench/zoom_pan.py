@@ -34,6 +34,7 @@ from Xlib.ext import damage, xtest  # noqa: E402
 
 import harness  # noqa: E402
 import program as shown  # noqa: E402
+from level_change import percentile  # noqa: E402
 from startup import load_average  # noqa: E402
 
 RATIO_TARGET = 1.5
@@ -46,11 +47,6 @@ PAUSE_SECONDS = 0.03
 CHANGE_TIMEOUT = 3.0
 # The program's splash window covers the picture for 4 s; its full-size read takes a moment.
 SETTLE_SECONDS = 6.0
-
-
-def percentile(values, fraction):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(round(fraction * (len(ordered) - 1))))]
 
 
 class Bench:
