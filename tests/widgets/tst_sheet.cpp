@@ -382,6 +382,13 @@ void TestSheet::exportsCsvAndOnePagePdf() {
     // Page objects, not the page tree ("/Type /Pages").
     const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s])"));
     QCOMPARE(QString::fromLatin1(document).count(page), 1);
+    // An A4 page: 210 × 297 mm, 595 × 842 points.
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([\\d.]+)\\s+([\\d.]+)"))
+            .match(QString::fromLatin1(document));
+    QVERIFY(box.hasMatch());
+    QCOMPARE(qRound(box.captured(1).toDouble()), 595);
+    QCOMPARE(qRound(box.captured(2).toDouble()), 842);
     QVERIFY(!ShownWarning());
 }
 
