@@ -3,8 +3,10 @@
 // ZIP archives through libzip, in a temporary file), and read from memory through the reader
 // that tintavo-mix uses; the rate is colours a second.
 //   bench_palettefiles                        the benchmarks (Google Benchmark's options)
-//   bench_palettefiles --write DIRECTORY      writes each file, with 1,000 and 10,000
-//                                             colours, for whole-process measurements
+//   bench_palettefiles --write DIRECTORY [COUNT...]
+//                                             writes each file, with COUNT colours (1,000 and
+//                                             10,000 when none is given), as COUNT-NAME, for
+//                                             whole-process measurements
 #include "palettecontainers/ContainerReader.h"
 #include "palettefiles/PaletteReader.h"
 
@@ -22,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -200,7 +203,8 @@ std::string Swatches(int count) {
     return Zipped("Swatches.json", json + "]}]");
 }
 
-// Reads `bytes` whole and returns the colours read.
+// Reads `bytes` whole and returns the colours read. The bytes can be sought in, as a file on
+// disk can: a ZIP is read in place, as tintavo-mix reads one.
 std::size_t ReadColors(const std::string& bytes) {
     std::size_t offset = 0;
     palettefiles::PaletteReader reader(
@@ -210,7 +214,17 @@ std::size_t ReadColors(const std::string& bytes) {
             offset += count;
             return static_cast<std::ptrdiff_t>(count);
         },
-        palettecontainers::ReadContainer);
+        palettecontainers::OpenContainer,
+        [&](std::int64_t to, palettefiles::SeekFrom from) {
+            const std::int64_t at = from == palettefiles::SeekFrom::Start
+                                        ? to
+                                        : static_cast<std::int64_t>(bytes.size()) + to;
+            if (at < 0 || at > static_cast<std::int64_t>(bytes.size())) {
+                return std::int64_t{-1};
+            }
+            offset = static_cast<std::size_t>(at);
+            return at;
+        });
     std::size_t colors = 0;
     for (;;) {
         const palettefiles::Entry entry = reader.Next();
@@ -257,9 +271,16 @@ constexpr Format kFormats[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--write") {
+    if (argc >= 3 && std::string_view(argv[1]) == "--write") {
+        std::vector<int> counts;
+        for (int i = 3; i < argc; ++i) {
+            counts.push_back(std::atoi(argv[i]));
+        }
+        if (counts.empty()) {
+            counts = {1000, kColors};
+        }
         for (const Format& format : kFormats) {
-            for (const int count : {1000, kColors}) {
+            for (const int count : counts) {
                 std::ofstream(std::string(argv[2]) + "/" + std::to_string(count) + "-" +
                                   format.file,
                               std::ios::binary)
