@@ -1,5 +1,6 @@
 // Reading palette files of 10,000 colours in each format (the recipe aside), against reading
-// a GIMP palette of the same colours in the same run. Each file is made here, in memory (the
+// a GIMP palette of the same colours in the same run; and the floor under the Krita palette's
+// reader, what libzip and libxml2 take alone. Each file is made here, in memory (the
 // ZIP archives through libzip, in a temporary file), and read from memory through the reader
 // that tintavo-mix uses; the rate is colours a second.
 //   bench_palettefiles                        the benchmarks (Google Benchmark's options)
@@ -11,6 +12,7 @@
 #include "palettefiles/PaletteReader.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -250,6 +252,45 @@ void Read(benchmark::State& state, std::string (*make)(int), std::size_t expecte
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+// The floor under the Krita palette's reader: its colorset.xml unpacked in the same pieces,
+// alone, and with libxml2's push parser reading it to no handler. The rate counts the
+// palette's colours, so that it compares with the reader's.
+void KritaFloor(benchmark::State& state, bool parse) {
+    const std::string bytes = Kpl(kColors);
+    zip_error_t error;
+    zip_error_init(&error);
+    std::vector<char> piece(64 * 1024);
+    for (auto _ : state) {
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        zip_file_t* member = archive ? zip_fopen(archive, "colorset.xml", 0) : nullptr;
+        if (!member) {
+            state.SkipWithError("the archive did not open");
+            break;
+        }
+        xmlSAXHandler handler{};
+        handler.initialized = XML_SAX2_MAGIC;
+        xmlParserCtxtPtr context =
+            parse ? xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr) : nullptr;
+        for (zip_int64_t count; (count = zip_fread(member, piece.data(), piece.size())) >= 0;) {
+            if (context) {
+                xmlParseChunk(context, piece.data(), static_cast<int>(count), count == 0);
+            }
+            benchmark::DoNotOptimize(piece.data());
+            if (count == 0) {
+                break;
+            }
+        }
+        if (context) {
+            xmlFreeParserCtxt(context);
+        }
+        zip_fclose(member);
+        zip_discard(archive);
+    }
+    zip_error_fini(&error);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kColors);
+}
+
 struct Format {
     const char* name;
     std::string (*make)(int);
@@ -294,6 +335,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(format.name, Read, format.make, expected)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("kpl_floor_unpack", KritaFloor, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("kpl_floor_unpack_libxml2", KritaFloor, true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

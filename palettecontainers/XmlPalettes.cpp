@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <new>
 #include <string>
@@ -66,6 +67,11 @@ public:
     explicit XmlParser(std::string subject) : subject_(std::move(subject)) {}
     ~XmlParser() override {
         if (context_) {
+            // A document type declaration makes libxml2 start a document of its own, which
+            // the context leaves to its owner.
+            if (context_->myDoc) {
+                xmlFreeDoc(context_->myDoc);
+            }
             xmlFreeParserCtxt(context_);
         }
     }
@@ -127,16 +133,23 @@ protected:
     // lies whole in its buffer, and holds no '<' after its first.
     std::size_t StartLine() const {
         const xmlParserInputPtr input = context_->input;
-        const auto line = static_cast<std::size_t>(std::max(input->line, 1));
-        const std::string_view before(reinterpret_cast<const char*>(input->base),
-                                      static_cast<std::size_t>(input->cur - input->base));
-        const std::size_t start = before.rfind('<');
-        if (start == std::string_view::npos) {
+        std::size_t line = static_cast<std::size_t>(std::max(input->line, 1));
+        const auto* base = reinterpret_cast<const char*>(input->base);
+        const auto* cur = reinterpret_cast<const char*>(input->cur);
+        const auto* start =
+            static_cast<const char*>(memrchr(base, '<', static_cast<std::size_t>(cur - base)));
+        if (!start) {
             return line;
         }
-        const auto ends = static_cast<std::size_t>(
-            std::count(before.begin() + static_cast<std::ptrdiff_t>(start), before.end(), '\n'));
-        return ends < line ? line - ends : 1;
+        for (const char* end = start; line > 1;) {
+            end = static_cast<const char*>(
+                std::memchr(end, '\n', static_cast<std::size_t>(cur - end)));
+            if (!end++) {
+                break;
+            }
+            --line;
+        }
+        return line;
     }
 
     static std::string QualifiedName(const xmlChar* prefix, std::string_view localName) {
@@ -254,11 +267,12 @@ private:
     std::optional<std::string> notPalette_;
 };
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lowered;
+// Whether `text` holds `lowered` (in lower case), in any case.
+bool HoldsInAnyCase(std::string_view text, std::string_view lowered) {
+    return std::search(text.begin(), text.end(), lowered.begin(), lowered.end(),
+                       [](char a, char b) {
+                           return std::tolower(static_cast<unsigned char>(a)) == b;
+                       }) != text.end();
 }
 
 class Krita final : public XmlParser {
@@ -284,7 +298,7 @@ private:
         // The first element in a swatch, other than its Position, holds its colour.
         if (Swatch* parent = OpenSwatch();
             parent && !parent->decided && parent->depth + 1 == Depth() && localName != "Position") {
-            Decide(*parent, QualifiedName(prefix, localName), attributes);
+            Decide(*parent, prefix ? QualifiedName(prefix, localName) : localName, attributes);
             HandOn();
         }
         if (Depth() >= 2 && localName == "ColorSetEntry") {
@@ -315,7 +329,7 @@ private:
         return nullptr;
     }
 
-    static void Decide(Swatch& swatch, const std::string& model, const Attributes& attributes) {
+    static void Decide(Swatch& swatch, std::string_view model, const Attributes& attributes) {
         swatch.decided = true;
         const auto number = [&](std::string_view name) -> std::optional<double> {
             const std::optional<std::string_view> text = attributes.Find(name);
@@ -324,7 +338,7 @@ private:
         if (model == "RGB") {
             const std::string_view space = attributes.Find("space").value_or("");
             const auto r = number("r"), g = number("g"), b = number("b");
-            if (!space.empty() && Lowered(space).find("srgb") == std::string::npos) {
+            if (!space.empty() && !HoldsInAnyCase(space, "srgb")) {
                 swatch.skipped = "is in the colour space " + Quoted(space);
             } else if (!r || !g || !b) {
                 swatch.skipped = "lacks a number of r, g and b";
