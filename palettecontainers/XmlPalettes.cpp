@@ -141,13 +141,12 @@ protected:
         if (!start) {
             return line;
         }
-        for (const char* end = start; line > 1;) {
-            end = static_cast<const char*>(
-                std::memchr(end, '\n', static_cast<std::size_t>(cur - end)));
-            if (!end++) {
+        for (const char* at = start; line > 1; ++at, --line) {
+            at =
+                static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(cur - at)));
+            if (!at) {
                 break;
             }
-            --line;
         }
         return line;
     }
