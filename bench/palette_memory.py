@@ -34,17 +34,24 @@ FORMATS = {
 }
 
 
-def peak_kib(mix, path):
-    """GNU time's maximum resident set of `tintavo-mix --csv path`, in KiB."""
+def peak_kib(mix, path, piped=False):
+    """GNU time's maximum resident set of `tintavo-mix --csv path`, in KiB; with `piped`, the
+    file comes down a pipe to `tintavo-mix --csv -`."""
     with tempfile.NamedTemporaryFile(mode="r") as report, open(os.devnull, "wb") as null:
-        result = subprocess.run(
-            ["/usr/bin/time", "-f", "%M", "-o", report.name, mix, "--csv", path],
-            stdout=null,
-            stderr=subprocess.PIPE,
-        )
+        command = ["/usr/bin/time", "-f", "%M", "-o", report.name, mix, "--csv", "-" if piped else path]
+        if piped:
+            with open(path, "rb") as palette:
+                data = palette.read()
+            result = subprocess.run(command, input=data, stdout=null, stderr=subprocess.PIPE)
+        else:
+            result = subprocess.run(command, stdout=null, stderr=subprocess.PIPE)
         if result.returncode != 0:
             raise SystemExit(f"tintavo-mix failed on {path}: {result.stderr.decode().strip()}")
         return int(report.read().split()[-1])
+
+
+def mib(kib):
+    return f"{kib / 1024:.1f} MiB"
 
 
 def main():
@@ -61,14 +68,27 @@ def main():
         counts += sorted({most for _, most in FORMATS.values() if most > 10000})
     with tempfile.TemporaryDirectory(prefix="tintavo-palette-memory-") as directory:
         subprocess.run([arguments.write, "--write", directory, *map(str, counts)], check=True)
-        print(f"{'format':<22}{'1,000':>10}{'10,000':>10}{'largest':>18}   growth from 1,000")
+        print(f"{'format':<22}{'1,000':>10}{'10,000':>10}{'largest':>21}   growth from 1,000")
         for name, (file, most) in FORMATS.items():
             sizes = [1000, 10000] + ([] if arguments.smoke or most <= 10000 else [most])
             peaks = [peak_kib(arguments.mix, os.path.join(directory, f"{size}-{file}")) for size in sizes]
-            last = f"{peaks[-1] / 1024:.1f} MiB ({sizes[-1]:,})" if len(peaks) > 2 else "–"
+            last = f"{mib(peaks[-1])} ({sizes[-1]:,})" if len(peaks) > 2 else "–"
             print(
-                f"{name:<22}{peaks[0] / 1024:>6.1f} MiB{peaks[1] / 1024:>6.1f} MiB{last:>18}"
+                f"{name:<22}{mib(peaks[0]):>10}{mib(peaks[1]):>10}{last:>21}"
                 f"   {(peaks[-1] - peaks[0]) / 1024:+.1f} MiB"
+            )
+        # A ZIP down a pipe is read from a temporary copy, an XML file as it comes.
+        print("the same, down a pipe to tintavo-mix --csv -:")
+        for name, (file, most) in FORMATS.items():
+            if not file.startswith("palette.") or file == "palette.gpl":
+                continue
+            size = 10000 if arguments.smoke else most
+            peaks = [
+                peak_kib(arguments.mix, os.path.join(directory, f"{n}-{file}"), True) for n in (1000, size)
+            ]
+            print(
+                f"{name:<22}{mib(peaks[0]):>10}{'':>10}{f'{mib(peaks[1])} ({size:,})':>21}"
+                f"   {(peaks[1] - peaks[0]) / 1024:+.1f} MiB"
             )
     return 0
 

@@ -96,8 +96,9 @@ public:
             if (!context_) {
                 throw std::bad_alloc();
             }
-            // No network, and entities replaced in attribute values. No entity is ever
-            // declared (there is no handler to keep one), so none can be expanded or loaded.
+            // No network, and character references replaced in attribute values. Entities
+            // are looked up through a handler only, and there is none: a reference to one,
+            // declared or not, is an error, so none is ever expanded or loaded.
             xmlCtxtUseOptions(context_, XML_PARSE_NONET | XML_PARSE_NOENT);
             xmlParseChunk(context_, nullptr, 0, last ? 1 : 0);
         } else {
