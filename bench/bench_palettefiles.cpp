@@ -1,14 +1,18 @@
 // Reading palette files of 10,000 colours in each format (the recipe aside), against reading
-// a GIMP palette of the same colours in the same run. Each file is made here, in memory (the
+// a GIMP palette of the same colours in the same run; and the floor under the Krita palette's
+// reader, what libzip and libxml2 take alone. Each file is made here, in memory (the
 // ZIP archives through libzip, in a temporary file), and read from memory through the reader
 // that tintavo-mix uses; the rate is colours a second.
 //   bench_palettefiles                        the benchmarks (Google Benchmark's options)
-//   bench_palettefiles --write DIRECTORY      writes each file, with 1,000 and 10,000
-//                                             colours, for whole-process measurements
+//   bench_palettefiles --write DIRECTORY [COUNT...]
+//                                             writes each file, with COUNT colours (1,000 and
+//                                             10,000 when none is given), as COUNT-NAME, for
+//                                             whole-process measurements
 #include "palettecontainers/ContainerReader.h"
 #include "palettefiles/PaletteReader.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -200,7 +205,8 @@ std::string Swatches(int count) {
     return Zipped("Swatches.json", json + "]}]");
 }
 
-// Reads `bytes` whole and returns the colours read.
+// Reads `bytes` whole and returns the colours read. The bytes can be sought in, as a file on
+// disk can: a ZIP is read in place, as tintavo-mix reads one.
 std::size_t ReadColors(const std::string& bytes) {
     std::size_t offset = 0;
     palettefiles::PaletteReader reader(
@@ -210,7 +216,17 @@ std::size_t ReadColors(const std::string& bytes) {
             offset += count;
             return static_cast<std::ptrdiff_t>(count);
         },
-        palettecontainers::ReadContainer);
+        palettecontainers::OpenContainer,
+        [&](std::int64_t to, palettefiles::SeekFrom from) {
+            const std::int64_t at = from == palettefiles::SeekFrom::Start
+                                        ? to
+                                        : static_cast<std::int64_t>(bytes.size()) + to;
+            if (at < 0 || at > static_cast<std::int64_t>(bytes.size())) {
+                return std::int64_t{-1};
+            }
+            offset = static_cast<std::size_t>(at);
+            return at;
+        });
     std::size_t colors = 0;
     for (;;) {
         const palettefiles::Entry entry = reader.Next();
@@ -236,6 +252,45 @@ void Read(benchmark::State& state, std::string (*make)(int), std::size_t expecte
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 
+// The floor under the Krita palette's reader: its colorset.xml unpacked in the same pieces,
+// alone, and with libxml2's push parser reading it to no handler. The rate counts the
+// palette's colours, so that it compares with the reader's.
+void KritaFloor(benchmark::State& state, bool parse) {
+    const std::string bytes = Kpl(kColors);
+    zip_error_t error;
+    zip_error_init(&error);
+    std::vector<char> piece(64 * 1024);
+    for (auto _ : state) {
+        zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+        zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+        zip_file_t* member = archive ? zip_fopen(archive, "colorset.xml", 0) : nullptr;
+        if (!member) {
+            state.SkipWithError("the archive did not open");
+            break;
+        }
+        xmlSAXHandler handler{};
+        handler.initialized = XML_SAX2_MAGIC;
+        xmlParserCtxtPtr context =
+            parse ? xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr) : nullptr;
+        for (zip_int64_t count; (count = zip_fread(member, piece.data(), piece.size())) >= 0;) {
+            if (context) {
+                xmlParseChunk(context, piece.data(), static_cast<int>(count), count == 0);
+            }
+            benchmark::DoNotOptimize(piece.data());
+            if (count == 0) {
+                break;
+            }
+        }
+        if (context) {
+            xmlFreeParserCtxt(context);
+        }
+        zip_fclose(member);
+        zip_discard(archive);
+    }
+    zip_error_fini(&error);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kColors);
+}
+
 struct Format {
     const char* name;
     std::string (*make)(int);
@@ -257,9 +312,16 @@ constexpr Format kFormats[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--write") {
+    if (argc >= 3 && std::string_view(argv[1]) == "--write") {
+        std::vector<int> counts;
+        for (int i = 3; i < argc; ++i) {
+            counts.push_back(std::atoi(argv[i]));
+        }
+        if (counts.empty()) {
+            counts = {1000, kColors};
+        }
         for (const Format& format : kFormats) {
-            for (const int count : {1000, kColors}) {
+            for (const int count : counts) {
                 std::ofstream(std::string(argv[2]) + "/" + std::to_string(count) + "-" +
                                   format.file,
                               std::ios::binary)
@@ -273,6 +335,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(format.name, Read, format.make, expected)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("kpl_floor_unpack", KritaFloor, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("kpl_floor_unpack_libxml2", KritaFloor, true)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

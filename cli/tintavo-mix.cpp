@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <variant>
 
@@ -131,6 +133,20 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
         return false;
     }
     int readError = 0;
+    // A file on disk (named, or standard input redirected from one) can seek, so that a ZIP
+    // is read in place; offsets count from where the input starts.
+    palettefiles::SeekFunction seek;
+    struct stat status;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (const off_t start = ::lseek(descriptor, 0, SEEK_CUR); start >= 0) {
+            seek = [descriptor, start](std::int64_t offset, palettefiles::SeekFrom from) {
+                const off_t at = from == palettefiles::SeekFrom::Start
+                                     ? ::lseek(descriptor, start + offset, SEEK_SET)
+                                     : ::lseek(descriptor, offset, SEEK_END);
+                return at < start ? std::int64_t{-1} : static_cast<std::int64_t>(at - start);
+            };
+        }
+    }
     palettefiles::PaletteReader reader(
         [&](char* buffer, std::size_t size) -> std::ptrdiff_t {
             // Whatever is ready goes out before the input may keep us waiting.
@@ -145,7 +161,7 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
                 }
             }
         },
-        palettecontainers::ReadContainer);
+        palettecontainers::OpenContainer, std::move(seek));
 
     bool allRead = true;
     std::size_t badLines = 0; // the first few are reported one by one, the rest counted

@@ -339,10 +339,10 @@ std::optional<TColor> ReadHexDigits(std::string_view text) {
     return TColor::FromRgb(channels[0], channels[1], channels[2]);
 }
 
-PaletteReader::PaletteReader(ByteSource source, ContainerReader containers)
+PaletteReader::PaletteReader(ByteSource source, ContainerReader containers, SeekFunction seek)
     // `new char[n]` leaves the bytes unset, as make_unique_for_overwrite does, which the
     // WebAssembly build's C++ library (libc++ 14) does not have yet.
-    : containers_(std::move(containers)), source_(std::move(source)),
+    : containers_(std::move(containers)), source_(std::move(source)), seek_(std::move(seek)),
       buffer_(new char[kBufferSize]) {}
 
 bool PaletteReader::Refill() {
@@ -747,37 +747,46 @@ Entry PaletteReader::NextAse() {
 
 Entry PaletteReader::NextContained() {
     if (format_ != Format::Container) {
-        // The whole file, from what the buffer holds on, within the bound.
-        std::string bytes(buffer_.get() + position_, filled_ - position_);
-        while (Refill()) {
-            if (bytes.size() + filled_ > kMaxContainerSize) {
-                return Finished(NotAPalette{"it is larger than " +
-                                            std::to_string(kMaxContainerSize >> 20) +
-                                            " MiB, more than a palette of this kind holds"});
-            }
-            bytes.append(buffer_.get(), filled_);
-        }
-        if (sourceFailed_) {
-            return Finished(ReadFailed{});
-        }
-        position_ = filled_ = 0;
-        const ContainerKind kind =
-            bytes.starts_with("PK") ? ContainerKind::Zip : ContainerKind::Xml;
+        // The container reader reads the file as a stream: first the bytes looked at so far,
+        // then the rest of the source. A seek drops what the buffer holds.
         format_ = Format::Container;
-        contained_ = containers_(kind, std::move(bytes));
-    }
-    while (containedNext_ < contained_.size()) {
-        Entry entry = std::move(contained_[containedNext_++]);
-        if (std::holds_alternative<NotAPalette>(entry)) {
-            return Finished(std::move(entry));
+        const ContainerKind kind =
+            std::string_view(buffer_.get() + position_, filled_ - position_).starts_with("PK")
+                ? ContainerKind::Zip
+                : ContainerKind::Xml;
+        ByteSource read = [this](char* out, std::size_t size) -> std::ptrdiff_t {
+            if (position_ < filled_) {
+                const std::size_t count = std::min(size, filled_ - position_);
+                std::memcpy(out, buffer_.get() + position_, count);
+                position_ += count;
+                return static_cast<std::ptrdiff_t>(count);
+            }
+            if (sourceEnded_) {
+                return sourceFailed_ ? -1 : 0;
+            }
+            const std::ptrdiff_t count = source_(out, size);
+            if (count <= 0) {
+                sourceEnded_ = true;
+                sourceFailed_ = count < 0;
+            }
+            return count;
+        };
+        SeekFunction seek;
+        if (seek_) {
+            seek = [this](std::int64_t offset, SeekFrom from) {
+                position_ = filled_ = 0;
+                sourceEnded_ = sourceFailed_ = false;
+                return seek_(offset, from);
+            };
         }
-        if (std::holds_alternative<PaletteColor>(entry) ||
-            std::holds_alternative<LineError>(entry)) {
-            return entry;
-        }
+        contained_ = containers_(kind, std::move(read), std::move(seek));
     }
-    contained_ = {};
-    return Finished(EndOfInput{});
+    Entry entry = contained_->Next();
+    if (std::holds_alternative<PaletteColor>(entry) || std::holds_alternative<LineError>(entry)) {
+        return entry;
+    }
+    contained_.reset();
+    return Finished(std::move(entry));
 }
 
 } // namespace palettefiles

@@ -3,6 +3,7 @@
 #include "common/TColor.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,7 +21,7 @@
 // - Photoshop colour swatches (.aco, versions 1 and 2): RGB entries; others named and skipped;
 // - Adobe colour tables (.act: 768 bytes of RGB, with an optional 4-byte count and
 //   transparent index);
-// - ZIP and XML containers (Krita, Procreate, LibreOffice palettes), handed whole to a
+// - ZIP and XML containers (Krita, Procreate, LibreOffice palettes), handed on as a stream to a
 //   ContainerReader when one is given (they need libraries the core does not link);
 // - anything else that is text is a list, one colour a line as "#RRGGBB", "#RGB", "RRGGBB",
 //   "AARRGGBB" (Paint.NET), "R G B" with an optional name (X11's rgb.txt) or "R,G,B", with
@@ -39,6 +40,13 @@ inline constexpr std::size_t kMaxLineLength = 4096;
 // Fills `buffer` with 1 to `size` bytes of the input and returns how many; 0 at the end of
 // the input, -1 when it cannot be read.
 using ByteSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+enum class SeekFrom { Start, End };
+
+// Moves where a ByteSource reads next, for an input that allows it (a file on disk): to `offset`
+// bytes from the input's start, or from its end (`offset` is then 0 or less). Returns the new
+// position from the input's start, or -1 when it cannot. A ZIP is read through it in place.
+using SeekFunction = std::function<std::int64_t(std::int64_t offset, SeekFrom from)>;
 
 // A colour of the input, with its name in the palette (the bytes as written: not checked to
 // be UTF-8; empty when the line gives none).
@@ -74,20 +82,33 @@ inline constexpr std::size_t kReportedLineErrors = 20;
 inline constexpr std::size_t kLinesBeforeGivingUp = 100;
 // How much of the input is looked at to tell text from binary data.
 inline constexpr std::size_t kSniffLength = 4096;
-// The largest container file (ZIP or XML) read, and the largest palette inside a ZIP: it is
-// held whole in memory to be parsed.
+// The largest container file (ZIP or XML) read, and the largest palette unpacked from a ZIP:
+// they are read as streams, so this bounds the time a file may take, whatever it claims.
 inline constexpr std::size_t kMaxContainerSize = 16 * 1024 * 1024;
 
 enum class ContainerKind { Zip, Xml };
 
-// Reads a whole container file (at most kMaxContainerSize bytes, handed over to be parsed in
-// place) into its entries: colours, swatches skipped with their reason, or one NotAPalette.
-using ContainerReader = std::function<std::vector<Entry>(ContainerKind, std::string bytes)>;
+// The entries of a container, read one at a time: colours and skipped swatches, then
+// EndOfInput (or ReadFailed when the input cannot be read); a NotAPalette, refusing the
+// container, ends them too.
+class ContainerEntries {
+public:
+    virtual ~ContainerEntries() = default;
+    virtual Entry Next() = 0;
+};
+
+// Opens a container: `read` gives its bytes from the start (first those the PaletteReader has
+// looked at, then the rest of its source), and `seek`, empty when the input cannot seek, moves
+// where `read` goes on. Both stay usable as long as the entries.
+using ContainerReader = std::function<std::unique_ptr<ContainerEntries>(
+    ContainerKind, ByteSource read, SeekFunction seek)>;
 
 class PaletteReader {
 public:
-    // Without a ContainerReader, ZIP and XML files are refused as not palettes.
-    explicit PaletteReader(ByteSource source, ContainerReader containers = {});
+    // Without a ContainerReader, ZIP and XML files are refused as not palettes. `seek`, when
+    // the source is a file that allows it, lets a ZIP be read in place.
+    explicit PaletteReader(ByteSource source, ContainerReader containers = {},
+                           SeekFunction seek = {});
 
     // The next colour or bad line (for binary formats, "line" counts the swatches). After
     // the last comes EndOfInput (or ReadFailed when the source fails), and the same again on
@@ -125,13 +146,12 @@ private:
     std::vector<unsigned char> acoFirst_; // version 1's entries, used when no version 2 follows
     std::size_t acoFirstOffset_ = 0;
     int actTransparent_ = -1;
-    std::vector<Entry> contained_;
-    std::size_t containedNext_ = 0;
     std::vector<unsigned char> block_; // an ASE swatch, or an ACO name
     bool doneFailed_ = false;
     bool gimp_ = false;
 
     ByteSource source_;
+    SeekFunction seek_;
     Format format_ = Format::Unknown;
     std::unique_ptr<char[]> buffer_;
     std::size_t position_ = 0;
@@ -141,6 +161,8 @@ private:
     std::size_t lineNumber_ = 0;
     std::string spanning_;  // a line that crosses the end of the buffer
     std::string_view line_; // the current line, in buffer_ or spanning_
+    // Last, so that it goes first: it reads through the members above.
+    std::unique_ptr<ContainerEntries> contained_;
 };
 
 // The pieces of a colour line, which the command line reads in its arguments too.

@@ -647,11 +647,12 @@ class OtherProgramsPalettes(unittest.TestCase):
             (b"PK\x03\x04" + bytes(100), "it is a ZIP archive that cannot be read: Not a zip archive"),
             (
                 krita("<ColorSetEntry>"),
-                "its colorset.xml is XML that cannot be read: Start-end tags mismatch",
+                "its colorset.xml is XML that cannot be read: "
+                "Opening and ending tag mismatch: ColorSetEntry line 3 and ColorSet",
             ),
             (zipped("Swatches.json", "[1, 2"), "its Swatches.json is not JSON"),
             (b"<html><body/></html>", "it is XML, but not a LibreOffice palette: its root is 'html'"),
-            (b"<a><b>", "it is XML that cannot be read: Start-end tags mismatch"),
+            (b"<a><b>", "it is XML that cannot be read: Premature end of data"),
         ]
         for data, reason in cases:
             with self.subTest(reason):
@@ -704,6 +705,15 @@ class DecimalSeparator(unittest.TestCase):
         self.assertIn("  black: 5 parts\n", run("102", "102", "102", "25", env=self.comma).stdout)
         as_json = json.loads(run("--json", "128", "128", "128", env=self.comma).stdout)
         self.assertEqual(as_json["black"]["text"], "1.66")
+        # The fractions of a Krita palette are read whatever separator the locale has.
+        with tempfile.NamedTemporaryFile(suffix=".kpl") as palette:
+            palette.write(
+                krita('<ColorSetEntry name="Orange"><RGB r="1" g="0.50196" b="0"/></ColorSetEntry>\n')
+            )
+            palette.flush()
+            orange = run(palette.name, env=self.comma)
+        self.assertEqual(orange.returncode, 0, orange.stderr)
+        self.assertIn("R 255, G 128, B 0 (#FF8000)", orange.stdout)
 
     def test_dot_locale(self):
         self.assertIn("  black: 1.66 parts\n", run("128", "128", "128").stdout)

@@ -355,37 +355,92 @@ void TestPaletteReader::notPalettes() {
     QVERIFY(std::holds_alternative<palettefiles::EndOfInput>(reader.Next()));
 }
 
-// A ZIP or XML file goes whole to the container reader, and its entries come out in order;
-// a file beyond the bound is refused without being handed on.
+// The entries a fake container reader gives.
+class ListedEntries : public palettefiles::ContainerEntries {
+public:
+    explicit ListedEntries(std::vector<palettefiles::Entry> entries)
+        : entries_(std::move(entries)) {}
+    palettefiles::Entry Next() override {
+        return next_ < entries_.size() ? entries_[next_++] : palettefiles::EndOfInput{};
+    }
+
+private:
+    std::vector<palettefiles::Entry> entries_;
+    std::size_t next_ = 0;
+};
+
+// A ZIP or XML file goes to the container reader as a stream from its first byte (the bytes
+// the reader looked at, then the rest of the source), and the entries come out in order
+// until one ends them. Given a source that seeks, the container reader may read it again from
+// anywhere, and learn its size.
 void TestPaletteReader::containersAreHandedOn() {
-    std::vector<std::pair<palettefiles::ContainerKind, std::string>> handed;
-    const auto containers = [&](palettefiles::ContainerKind kind, std::string bytes) {
-        handed.emplace_back(kind, bytes);
-        return std::vector<palettefiles::Entry>{
+    struct Handed {
+        palettefiles::ContainerKind kind;
+        std::string bytes;
+        bool seekable = false;
+        std::int64_t size = -1;
+        std::string fromThird; // read again from its fourth byte, after a seek
+    };
+    std::vector<Handed> handed;
+    const auto readAll = [](palettefiles::ByteSource& read) {
+        std::string bytes;
+        char piece[5];
+        for (std::ptrdiff_t count; (count = read(piece, sizeof piece)) > 0;) {
+            bytes.append(piece, static_cast<std::size_t>(count));
+        }
+        return bytes;
+    };
+    const auto containers = [&](palettefiles::ContainerKind kind, palettefiles::ByteSource read,
+                                palettefiles::SeekFunction seek) {
+        Handed taken{kind, readAll(read), false, -1, {}};
+        if (seek) {
+            taken.seekable = true;
+            taken.size = seek(0, palettefiles::SeekFrom::End);
+            if (seek(3, palettefiles::SeekFrom::Start) == 3) {
+                taken.fromThird = readAll(read);
+            }
+        }
+        handed.push_back(taken);
+        return std::make_unique<ListedEntries>(std::vector<palettefiles::Entry>{
             palettefiles::PaletteColor{1, TColor::FromRgb(1, 2, 3), "a"},
             palettefiles::LineError{2, "skipped"}, palettefiles::NotAPalette{"no more"},
-            palettefiles::PaletteColor{3, TColor::FromRgb(4, 5, 6), "never"}};
+            palettefiles::PaletteColor{3, TColor::FromRgb(4, 5, 6), "never"}});
     };
     const QByteArray xml = "  <?xml version=\"1.0\"?><office:color-table/>\n";
     PaletteReader fromXml(Source(xml, 7), containers);
     QCOMPARE(ReadAll(fromXml),
              (QStringList{"1 #010203 [a]", "2: skipped", "not a palette: no more"}));
-    const QByteArray zip = "PK\x03\x04" + QByteArray(100000, 'z');
-    PaletteReader fromZip(Source(zip, 1000), containers);
-    ReadAll(fromZip);
-    QCOMPARE(handed.size(), std::size_t{2});
-    QVERIFY(handed[0].first == palettefiles::ContainerKind::Xml);
-    QCOMPARE(QByteArray::fromStdString(handed[0].second), xml);
-    QVERIFY(handed[1].first == palettefiles::ContainerKind::Zip);
-    QCOMPARE(QByteArray::fromStdString(handed[1].second), zip);
 
-    PaletteReader tooLarge(Source("<" + QByteArray(palettefiles::kMaxContainerSize, ' ')),
-                           containers);
-    QCOMPARE(
-        ReadAll(tooLarge),
-        QStringList{
-            "not a palette: it is larger than 16 MiB, more than a palette of this kind holds"});
+    // A ZIP from a source that seeks, larger than the reader's buffer.
+    QByteArray zip = "PK\x03\x04";
+    for (int i = 0; zip.size() < 100000; ++i) {
+        zip += QByteArray::number(i);
+    }
+    std::size_t offset = 0;
+    PaletteReader fromZip(
+        [&](char* buffer, std::size_t size) {
+            const std::size_t count =
+                std::min({size, std::size_t{1000}, static_cast<std::size_t>(zip.size()) - offset});
+            std::memcpy(buffer, zip.constData() + offset, count);
+            offset += count;
+            return static_cast<std::ptrdiff_t>(count);
+        },
+        containers,
+        [&](std::int64_t to, palettefiles::SeekFrom from) {
+            offset = static_cast<std::size_t>(
+                from == palettefiles::SeekFrom::Start ? to : zip.size() + to);
+            return static_cast<std::int64_t>(offset);
+        });
+    ReadAll(fromZip);
+
     QCOMPARE(handed.size(), std::size_t{2});
+    QVERIFY(handed[0].kind == palettefiles::ContainerKind::Xml);
+    QCOMPARE(QByteArray::fromStdString(handed[0].bytes), xml);
+    QVERIFY(!handed[0].seekable);
+    QVERIFY(handed[1].kind == palettefiles::ContainerKind::Zip);
+    QCOMPARE(QByteArray::fromStdString(handed[1].bytes), zip);
+    QCOMPARE(handed[1].size, static_cast<std::int64_t>(zip.size()));
+    QCOMPARE(QByteArray::fromStdString(handed[1].fromThird), zip.mid(3));
 }
 
 void TestPaletteReader::gimpExport() {

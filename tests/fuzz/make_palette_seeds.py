@@ -85,6 +85,27 @@ PROCREATE = json.dumps(
     ]
 )
 
+# Palettes whose text is several of the readers' 64 KiB pieces, deflated to a few KiB: the
+# readers hand out colours before they reach the end.
+KRITA_LARGE = (
+    '<?xml version="1.0" encoding="UTF-8"?>\n<ColorSet version="1.0" name="L" columns="16">\n'
+    + "".join(
+        f' <ColorSetEntry name="Colour {i}" id="{i}"><RGB r="{i % 256 / 255:.6f}" g="0.5" b="0"'
+        f' space="sRGB"/><Position column="{i % 16}" row="{i // 16}"/></ColorSetEntry>\n'
+        for i in range(1000)
+    )
+    + "</ColorSet>\n"
+)
+
+PROCREATE_LARGE = json.dumps(
+    [
+        {
+            "name": "L",
+            "swatches": [{"hue": i % 100 / 100, "saturation": 0.5, "brightness": 1} for i in range(2000)],
+        }
+    ]
+)
+
 LIBREOFFICE = b"""<?xml version="1.0" encoding="UTF-8"?>
 <office:color-table xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0">
@@ -104,7 +125,9 @@ SEEDS = {
     },
     "palettecontainers": {
         "kpl": b"\x01" + zipped("colorset.xml", KRITA),
+        "kpl-large": b"\x01" + zipped("colorset.xml", KRITA_LARGE),
         "swatches": b"\x01" + zipped("Swatches.json", PROCREATE),
+        "swatches-large": b"\x01" + zipped("Swatches.json", PROCREATE_LARGE),
         "soc": b"\x00" + LIBREOFFICE,
     },
 }
