@@ -604,15 +604,15 @@ class Storm:
                         f"({life['warm'] // 1024} MiB), more than {RSS_GROWTH_BOUND_KIB // 1024} MiB"
                     )
 
-    def _check_mix_after_click(self, point):
-        """After a click at screen `point` that reached the picture: the mix labels are the mix
-        of the pixel the screen shows there, at the quality the slider reports."""
-        s = self.session
+    def _check_mix_after_click(self, colour_now, where, check):
+        """After a click that reached the picture: the mix labels are the mix of the colour
+        `colour_now()` gives (the pixel the screen shows on the palette, the readout on a
+        picture), at the quality the slider reports. `where` says which, in a failure."""
         nodes = self._accessible()
         seen = {}
 
         def mix_matches():
-            rgb = s.screenshot(Rect(point[0], point[1], 1, 1)).pixel(*point)
+            rgb = colour_now()
             quality = slider_value(nodes["quality"])
             seen.update(rgb=rgb, quality=quality, labels=mix_labels(nodes["mix box"]))
             seen["expected"] = _expected_mix_labels(rgb, quality)
@@ -622,10 +622,10 @@ class Storm:
             wait_until(mix_matches, UI_TIMEOUT, "the mix labels")
         except TimeoutError:
             raise StormFailure(
-                f"after a click on {seen.get('rgb')} at quality {seen.get('quality')} the mix shows "
+                f"after a click {where} {seen.get('rgb')} at quality {seen.get('quality')} the mix shows "
                 f"{seen.get('labels')}, expected {seen.get('expected')}"
             ) from None
-        self.checks["mix after a click"] += 1
+        self.checks[check] += 1
 
     def _check_window(self, title, shows, why):
         """The window shows (or not) within the time-out. The notice's timer runs on from its
@@ -822,7 +822,7 @@ class Storm:
         if on_picture:
             self._check_pick_on_picture(readout)
         elif reaches_picture:
-            self._check_mix_after_click(point)
+            self._check_mix_after_click(lambda: self._screen_pixel(point), "on", "mix after a click")
         return title
 
     def _readout(self):
@@ -841,23 +841,9 @@ class Storm:
             raise StormFailure('the "CURRENT COLOR" box tells no colour over a picture')
         if self.one_pixel_samples and not picture_colour(readout):
             raise StormFailure(f"a pixel of a picture read as {readout}, which no picture holds")
-        nodes = self._accessible()
-        seen = {}
-
-        def mix_matches():
-            quality = slider_value(nodes["quality"])
-            seen.update(quality=quality, labels=mix_labels(nodes["mix box"]))
-            seen["expected"] = _expected_mix_labels(readout, quality)
-            return seen["labels"] == seen["expected"]
-
-        try:
-            wait_until(mix_matches, UI_TIMEOUT, "the mix labels")
-        except TimeoutError:
-            raise StormFailure(
-                f"after a click on a picture where the readout was {readout}, at quality "
-                f"{seen.get('quality')}, the mix shows {seen.get('labels')}, expected {seen.get('expected')}"
-            ) from None
-        self.checks["mix after a click on a picture"] += 1
+        self._check_mix_after_click(
+            lambda: readout, "on a picture where the readout was", "mix after a click on a picture"
+        )
 
     def _do_zoom(self, event):
         """Ctrl + wheel: zooms a picture about the pointer (and does nothing elsewhere)."""
