@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
+#include <span>
 
 namespace mixing {
 
@@ -19,6 +21,30 @@ float BoundShare(float share) {
         return 255;
     }
     return share;
+}
+
+// Writes `value` with 15 significant digits (or 15 decimals when `fixed`), correctly rounded,
+// with '.' as the separator; an empty text if it does not fit.
+std::string_view FifteenDigits(double value, bool fixed, std::span<char, 128> digits) {
+#if defined(__wasm__)
+    // The WebAssembly build's C++ library brings 100 KB of tables with floating-point
+    // to_chars, which would be most of the web page's download. Its C library formats the same
+    // correctly rounded digits, and its locale is always "C".
+    const int length =
+        std::snprintf(digits.data(), digits.size(), fixed ? "%.15f" : "%.15g", value);
+    return length > 0 && static_cast<std::size_t>(length) < digits.size()
+               ? std::string_view(digits.data(), static_cast<std::size_t>(length))
+               : std::string_view{};
+#else
+    // to_chars is independent of the C locale, which Qt sets from the environment.
+    const std::to_chars_result written =
+        std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                      fixed ? std::chars_format::fixed : std::chars_format::general, 15);
+    return written.ec == std::errc{}
+               ? std::string_view(digits.data(),
+                                  static_cast<std::size_t>(written.ptr - digits.data()))
+               : std::string_view{};
+#endif
 }
 
 } // namespace
@@ -105,22 +131,14 @@ long RoundPart(float part) {
 
 std::string BlackText(float blackParts, std::string_view decimalSeparator) {
     const double third = static_cast<double>(blackParts) / 3.0;
-    // to_chars is independent of the C locale, which Qt sets from the environment.
     char digits[128];
-    const auto format = [&](std::chars_format form) {
-        return std::to_chars(std::begin(digits), std::end(digits), third, form, 15);
-    };
-    std::to_chars_result written = format(std::chars_format::general);
+    std::string_view text = FifteenDigits(third, false, digits);
     // The general format turns to an exponent below 0.0001, which whole channels and
     // qualities never reach but fractional arguments do. The text stays fixed-point, so such
     // a third reads "0.00" rather than "6.66666666666667e-05" cut to a plausible "6.66".
-    if (written.ec == std::errc{} && std::find(digits, written.ptr, 'e') != written.ptr) {
-        written = format(std::chars_format::fixed);
+    if (text.find('e') != std::string_view::npos) {
+        text = FifteenDigits(third, true, digits);
     }
-    std::string_view text =
-        written.ec == std::errc{}
-            ? std::string_view(digits, static_cast<std::size_t>(written.ptr - digits))
-            : std::string_view{};
     // Cut before putting in the separator: it counts as one character even when its UTF-8
     // form takes several bytes.
     text = text.substr(0, 4);
