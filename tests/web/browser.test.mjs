@@ -265,6 +265,21 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   assert.match(await page.textContent("#message"), /^notes\.json: not a palette file \(it looks like .+\)$/);
   assert.equal(await page.locator("#table tbody tr").count(), colours.length);
   assert.equal(await page.textContent("#table-title"), "sunset.gpl");
+
+  // A large file makes the core's memory grow; the palette, shown from that memory, still
+  // reads right under the pointer and on screen.
+  const large = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open palette file" }).click();
+  const lines = Array.from({ length: 20000 }, (_, i) => `${i % 256} ${(i >> 8) % 256} 7 colour ${i}`);
+  await (await large).setFiles({ name: "large.gpl", mimeType: "text/plain", buffer: Buffer.from(`GIMP Palette\n${lines.join("\n")}\n`) });
+  await waitUntil(page, () => document.getElementById("table-title").textContent === "large.gpl");
+  const pixels = palette(140);
+  const i = (40 * 515 + 60) * 4;
+  const [red, green, blue] = pixels.subarray(i, i + 3);
+  const at = await pixelPosition(page, 60, 40);
+  await page.mouse.move(at.x, at.y);
+  assert.equal(await page.textContent("#hover-text"), `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`);
+  assert.equal(firstDifference(await figurePixels(page), pixels), null);
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -2,6 +2,9 @@
 // the page. Every colour rule comes from the core (core.ts); the browser decodes pictures.
 import { Core, type PaletteEntry, paletteSide } from "./core";
 
+// The core's module is fetched and compiled first of all, while the rest of the page is set up.
+const coreLoading = Core.load(fetch("tintavo.wasm", { credentials: "same-origin" }));
+
 const kMaxPictureBytes = 64 * 1024 * 1024;
 const kMaxPictureMegapixels = 100;
 const kMaxPaletteBytes = 4 * 1024 * 1024;
@@ -42,7 +45,8 @@ const tableErrors = element<HTMLUListElement>("table-errors");
 const tableBody = element<HTMLTableElement>("table").tBodies[0] as HTMLTableSectionElement;
 
 // What the figure shows: the palette's pixels or the fitted picture's, 515 × 515 RGBA.
-const shown = new ImageData(paletteSide, paletteSide);
+// What the figure shows: the palette's pixels in the core's memory, or a picture's.
+let shown = new ImageData(1, 1);
 let showingPicture = false;
 let picked: [number, number, number] | null = null;
 let keyCursor: { x: number; y: number } | null = null;
@@ -57,7 +61,15 @@ function say(text: string): void {
   message.textContent = text;
 }
 
+// Draws the palette again, as it is: set once the core has loaded.
+let redrawPalette = (): void => undefined;
+
 function pixelAt(x: number, y: number): [number, number, number] {
+  // The palette's pixels are a view into the core's memory, which any later call may have
+  // grown, leaving the view empty.
+  if (shown.data.length === 0) {
+    redrawPalette();
+  }
   const i = (y * paletteSide + x) * 4;
   return [shown.data[i] as number, shown.data[i + 1] as number, shown.data[i + 2] as number];
 }
@@ -124,7 +136,8 @@ function run(core: Core): void {
   }
 
   function drawPalette(): void {
-    shown.data.set(core.drawPalette(Number(levelInput.value)));
+    // The core's pixels themselves, without a copy.
+    shown = new ImageData(core.drawPalette(Number(levelInput.value)), paletteSide, paletteSide);
     paint();
   }
 
@@ -135,6 +148,8 @@ function run(core: Core): void {
     cursor.hidden = false;
     showHover(keyCursor.x, keyCursor.y);
   }
+
+  redrawPalette = drawPalette;
 
   function showPalette(): void {
     showingPicture = false;
@@ -178,7 +193,7 @@ function run(core: Core): void {
     workContext.fillRect(0, 0, paletteSide, paletteSide);
     workContext.drawImage(fittedBitmap, 0, 0);
     fittedBitmap.close();
-    shown.data.set(workContext.getImageData(0, 0, paletteSide, paletteSide).data);
+    shown = workContext.getImageData(0, 0, paletteSide, paletteSide);
     showingPicture = true;
     canvas.setAttribute("aria-label", "Picture");
     backButton.hidden = false;
@@ -399,7 +414,7 @@ function keepOffline(): void {
   }
 }
 
-Core.load(fetch("tintavo.wasm", { credentials: "same-origin" }))
+coreLoading
   .then(run)
   .then(() => (document.readyState === "complete" ? keepOffline() : addEventListener("load", keepOffline)))
   .catch((error: unknown) => {

@@ -33,8 +33,9 @@ constexpr int kSide = palette::kBitmapSize;
 // the same pixels with an opaque alpha byte each, as a canvas takes them.
 std::array<std::uint8_t, std::size_t{3} * kSide * kSide> rgbPixels{};
 std::array<std::uint8_t, std::size_t{4} * kSide * kSide> rgbaPixels{};
-// The side of the top-left square that the last draw may have left different from black.
-int drawnSide = kSide;
+// The side of the top-left square that the last draw may have left different from black;
+// -1 until the first draw has made the whole RGBA picture opaque black.
+int drawnSide = -1;
 
 // The four part labels of the control panel, in its order.
 enum Label { kPrimary = 0, kSecondary = 1, kBlack = 2, kWhite = 3 };
@@ -90,12 +91,20 @@ TV_EXPORT(tv_palette_side) int tv_palette_side() {
 // Draws the palette for `level` over the whole 515 × 515 client area and returns the RGBA
 // pixels (515 rows of 515 pixels, four bytes each).
 TV_EXPORT(tv_draw_palette) const std::uint8_t* tv_draw_palette(int level) {
-    palette::DrawPalette({rgbPixels.data(), kSide, kSide, std::ptrdiff_t{3} * kSide}, kSide, kSide,
-                         level);
+    if (drawnSide < 0) {
+        for (std::size_t i = 3; i < rgbaPixels.size(); i += 4) {
+            rgbaPixels[i] = 0xFF;
+        }
+        drawnSide = 0;
+    }
     // Outside the larger of the last figure and this one, every pixel stays black: only that
-    // square is copied.
+    // square is drawn (as the client area, which DrawPalette blackens before drawing the
+    // figure in it) and copied. Memory the page never needs is never touched, which keeps the
+    // first palette quick to show.
     const int side = palette::FigureSide(level);
     const int copied = std::min(kSide, std::max(side, drawnSide));
+    palette::DrawPalette({rgbPixels.data(), kSide, kSide, std::ptrdiff_t{3} * kSide}, copied,
+                         copied, level);
     drawnSide = side;
     for (int y = 0; y < copied; ++y) {
         const std::uint8_t* from = rgbPixels.data() + std::size_t{3} * kSide * y;
