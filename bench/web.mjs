@@ -68,7 +68,7 @@ try {
     await context.close();
     return at;
   };
-  const runs = smoke ? 1 : 15;
+  const runs = smoke ? 1 : 31;
   const pageTimes = [];
   const bareTimes = [];
   for (let run = 0; run < runs; ++run) {

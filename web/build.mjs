@@ -1,6 +1,6 @@
 // Builds the static site: node build.mjs --wasm PATH --out DIR
-// The page's script bundled and minified by esbuild (after TypeScript's check), the page,
-// its styles, manifest and icons, the core's WebAssembly module, and the service worker
+// The page's script bundled and minified by esbuild (after TypeScript's check), the page
+// with its styles, its manifest and icons, the core's WebAssembly module, and the service worker
 // with the list of files to keep offline and a version made from their contents.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -33,9 +33,21 @@ await esbuild.build({
   logLevel: "warning",
 });
 copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
-for (const name of ["index.html", "tintavo.css", "manifest.webmanifest"]) {
-  copyFileSync(path.join(here, name), path.join(out, name));
+// The styles go into the page itself: one request fewer before the first palette shows. The
+// Content-Security-Policy admits that one style element by its hash, and no other.
+const styles = readFileSync(path.join(here, "tintavo.css"), "utf8");
+const stylesHash = createHash("sha256").update(styles).digest("base64");
+const page = readFileSync(path.join(here, "index.html"), "utf8");
+const stylesLink = '<link rel="stylesheet" href="tintavo.css" />';
+if (!page.includes(stylesLink) || !page.includes("style-src 'self'")) {
+  console.error("index.html: its stylesheet link or its style-src is not as build.mjs expects");
+  process.exit(1);
 }
+writeFileSync(
+  path.join(out, "index.html"),
+  page.replace(stylesLink, () => `<style>${styles}</style>`).replace("style-src 'self'", `style-src 'sha256-${stylesHash}'`),
+);
+copyFileSync(path.join(here, "manifest.webmanifest"), path.join(out, "manifest.webmanifest"));
 for (const name of ["tintavo.svg", "tintavo-48.png"]) {
   copyFileSync(path.join(here, "../resources/icons", name), path.join(out, name));
 }
