@@ -1,7 +1,7 @@
 // Builds the static site: node build.mjs --wasm PATH --out DIR
 // The page's script bundled and minified by esbuild (after TypeScript's check), the page
-// with its styles, its manifest and icons, the core's WebAssembly module, and the service worker
-// with the list of files to keep offline and a version made from their contents.
+// with its styles, its manifest and icons, the core's WebAssembly module, and the service
+// worker with the list of files to keep offline and a version made from their contents.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";

@@ -44,8 +44,8 @@ const tableTitle = element<HTMLHeadingElement>("table-title");
 const tableErrors = element<HTMLUListElement>("table-errors");
 const tableBody = element<HTMLTableElement>("table").tBodies[0] as HTMLTableSectionElement;
 
-// What the figure shows: the palette's pixels or the fitted picture's, 515 × 515 RGBA.
-// What the figure shows: the palette's pixels in the core's memory, or a picture's.
+// What the figure shows, 515 × 515 RGBA: the palette's pixels in the core's memory, or the
+// fitted picture's.
 let shown = new ImageData(1, 1);
 let showingPicture = false;
 let picked: [number, number, number] | null = null;

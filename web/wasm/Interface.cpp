@@ -99,8 +99,8 @@ TV_EXPORT(tv_draw_palette) const std::uint8_t* tv_draw_palette(int level) {
     }
     // Outside the larger of the last figure and this one, every pixel stays black: only that
     // square is drawn (as the client area, which DrawPalette blackens before drawing the
-    // figure in it) and copied. Memory the page never needs is never touched, which keeps the
-    // first palette quick to show.
+    // figure in it) and copied. The first draw then touches only the rows of the three-byte
+    // picture that it needs, which keeps the first palette quick to show.
     const int side = palette::FigureSide(level);
     const int copied = std::min(kSide, std::max(side, drawnSide));
     palette::DrawPalette({rgbPixels.data(), kSide, kSide, std::ptrdiff_t{3} * kSide}, copied,
