@@ -13,6 +13,7 @@
 
 #include <QActionGroup>
 #include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -43,6 +44,11 @@ namespace {
 const QString kOpenPictureTitle = QStringLiteral("Open Picture");
 
 bool CursorKey(const QKeyEvent& key);
+
+// Whether the pointer is over `widget`'s area now, wherever the events have got to.
+bool PointerOver(const QWidget& widget) {
+    return widget.rect().contains(widget.mapFromGlobal(QCursor::pos()));
+}
 
 // The extended mode's own state: the drop and paste handling of the main window and the
 // control panel. It lives on the main window, so the mode ends with the windows.
@@ -112,7 +118,9 @@ protected:
             }
             return QObject::eventFilter(watched, event);
         case QEvent::Leave:
-            if (ring && watched == ring->parentWidget()) {
+            // A menu closing or a grab can bring a leave while the pointer stays over the
+            // picture: the spot it reads is kept then, so that the keyboard cursor starts there.
+            if (ring && watched == ring->parentWidget() && !PointerOver(*ring->parentWidget())) {
                 hoverSpot.reset();
                 ring->SetHover(std::nullopt);
             }

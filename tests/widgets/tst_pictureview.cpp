@@ -8,6 +8,7 @@
 #include "app/PictureView.h"
 #include "mixing/Recipe.h"
 
+#include <QCursor>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,6 +89,7 @@ private slots:
     void theRingFollowsThePickedSpot();
     void largeJpegReadAtFullSize();
     void keyboardMovesTheCursorAndPicks();
+    void aLeaveWhileThePointerStaysKeepsItsSpot();
 
 private:
     QString Save(const QImage& image, const QString& name, const char* format = nullptr,
@@ -360,4 +362,23 @@ void TestPictureView::keyboardMovesTheCursorAndPicks() {
 }
 
 QTEST_MAIN(TestPictureView)
+void TestPictureView::aLeaveWhileThePointerStaysKeepsItsSpot() {
+    extended::OpenPictureFile(Save(Numbered(300, 200), QStringLiteral("numbered.png")));
+    Form1->Image1->setFocus();
+    MoveTo(40, 30);
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(40, 30));
+    // A menu closing sends a leave though the pointer has not moved: the keyboard cursor
+    // still starts where the pointer reads.
+    QCursor::setPos(Form1->Image1->mapToGlobal(QPoint(40, 30)));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Form1->Image1, &leave);
+    QTest::keyClick(Form1->Image1, Qt::Key_Right);
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(41, 30));
+    // Once the pointer has gone, a leave ends the reading: the cursor starts in the middle.
+    QCursor::setPos(Form1->Image1->mapToGlobal(QPoint(-50, -50)));
+    QApplication::sendEvent(Form1->Image1, &leave);
+    QTest::keyClick(Form1->Image1, Qt::Key_Right);
+    QCOMPARE(Form2->GroupBox2->Color(), NumberedAt(151, 100));
+}
+
 #include "tst_pictureview.moc"
