@@ -47,14 +47,14 @@ QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The recipe's paint lines, one under the other, with the locale's decimal separator.
-QString RecipeText(TColor color, int quality, const std::string& separator) {
+// The recipe's paint lines, with the locale's decimal separator.
+QStringList RecipeLines(TColor color, int quality, const std::string& separator) {
     QStringList lines;
     for (const std::string& line :
          workspace::PaintLines(mixing::WorkOut(color, quality, separator))) {
         lines.append(FromStd(line));
     }
-    return lines.join(u'\n');
+    return lines;
 }
 
 QIcon Swatch(TColor color) {
@@ -103,7 +103,7 @@ QStringList EntryLines(const workspace::SheetEntry& entry, int quality,
                                                .arg(entry.color.Green())
                                                .arg(entry.color.Blue())
                                                .arg(FromStd(mixing::HexText(entry.color)))};
-    lines.append(RecipeText(entry.color, quality, separator).split(u'\n'));
+    lines.append(RecipeLines(entry.color, quality, separator));
     return lines;
 }
 
@@ -390,23 +390,27 @@ void SheetWindow::OpenWithDialog() {
 }
 
 void SheetWindow::ExportCsvWithDialog() {
-    const QString path =
-        AskPath(this, QFileDialog::AcceptSave, QStringLiteral("Export Recipes as CSV"),
-                QDir(DialogFolder()).filePath(SheetTitle() + QStringLiteral(".csv")),
-                QStringLiteral("CSV tables (*.csv);;All files (*)"), QStringLiteral("csv"));
+    const QString path = AskExportPath(QStringLiteral("Export Recipes as CSV"),
+                                       QStringLiteral("csv"), QStringLiteral("CSV tables"));
     if (!path.isEmpty()) {
         ExportCsvTo(path);
     }
 }
 
 void SheetWindow::ExportPdfWithDialog() {
-    const QString path =
-        AskPath(this, QFileDialog::AcceptSave, QStringLiteral("Export Mixing Sheet as PDF"),
-                QDir(DialogFolder()).filePath(SheetTitle() + QStringLiteral(".pdf")),
-                QStringLiteral("PDF documents (*.pdf);;All files (*)"), QStringLiteral("pdf"));
+    const QString path = AskExportPath(QStringLiteral("Export Mixing Sheet as PDF"),
+                                       QStringLiteral("pdf"), QStringLiteral("PDF documents"));
     if (!path.isEmpty()) {
         ExportPdfTo(path);
     }
+}
+
+// A save dialog for an export, starting at the sheet's own name with `suffix`.
+QString SheetWindow::AskExportPath(const QString& title, const QString& suffix,
+                                   const QString& filter) {
+    return AskPath(this, QFileDialog::AcceptSave, title,
+                   QDir(DialogFolder()).filePath(SheetTitle() + u'.' + suffix),
+                   QStringLiteral("%1 (*.%2);;All files (*)").arg(filter, suffix), suffix);
 }
 
 bool SheetWindow::SaveTo(const QString& path) {
@@ -541,30 +545,17 @@ void SheetWindow::Refresh() {
     filling_ = true;
     const int rows = static_cast<int>(sheet_.Size());
     table_->setRowCount(rows);
-    const auto cell = [&](int row, int column) {
-        QTableWidgetItem* item = table_->item(row, column);
-        if (!item) {
-            item = new QTableWidgetItem;
-            item->setFlags(column == kName
-                               ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
-                               : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            if (column >= kRed && column <= kBlue) {
-                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            }
-            table_->setItem(row, column, item);
-        }
-        return item;
-    };
     for (int row = 0; row < rows; ++row) {
         const workspace::SheetEntry& entry = sheet_.Entries()[static_cast<std::size_t>(row)];
-        QTableWidgetItem* swatch = cell(row, kSwatch);
+        const QString hex = FromStd(mixing::HexText(entry.color));
+        QTableWidgetItem* swatch = Cell(row, kSwatch);
         swatch->setIcon(Swatch(entry.color));
-        swatch->setToolTip(FromStd(mixing::HexText(entry.color)));
-        cell(row, kName)->setText(FromStd(entry.name));
-        cell(row, kRed)->setText(QString::number(entry.color.Red()));
-        cell(row, kGreen)->setText(QString::number(entry.color.Green()));
-        cell(row, kBlue)->setText(QString::number(entry.color.Blue()));
-        cell(row, kHex)->setText(FromStd(mixing::HexText(entry.color)));
+        swatch->setToolTip(hex);
+        Cell(row, kName)->setText(FromStd(entry.name));
+        Cell(row, kRed)->setText(QString::number(entry.color.Red()));
+        Cell(row, kGreen)->setText(QString::number(entry.color.Green()));
+        Cell(row, kBlue)->setText(QString::number(entry.color.Blue()));
+        Cell(row, kHex)->setText(hex);
     }
     filling_ = false;
     RefreshRecipes();
@@ -577,15 +568,26 @@ void SheetWindow::RefreshRecipes() {
         kRecipe, new QTableWidgetItem(QStringLiteral("Recipe at quality %1").arg(quality_)));
     for (int row = 0; row < table_->rowCount(); ++row) {
         const TColor color = sheet_.Entries()[static_cast<std::size_t>(row)].color;
-        QTableWidgetItem* item = table_->item(row, kRecipe);
-        if (!item) {
-            item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            table_->setItem(row, kRecipe, item);
-        }
-        item->setText(RecipeText(color, quality_, separator_));
+        Cell(row, kRecipe)->setText(RecipeLines(color, quality_, separator_).join(u'\n'));
     }
     filling_ = false;
+}
+
+// The table's item at (row, column), made the first time: only names can be edited, and the
+// channels stand right-aligned.
+QTableWidgetItem* SheetWindow::Cell(int row, int column) {
+    QTableWidgetItem* item = table_->item(row, column);
+    if (!item) {
+        item = new QTableWidgetItem;
+        item->setFlags(column == kName
+                           ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable
+                           : Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        if (column >= kRed && column <= kBlue) {
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        table_->setItem(row, column, item);
+    }
+    return item;
 }
 
 void SheetWindow::NameEdited(QTableWidgetItem* item) {

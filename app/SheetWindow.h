@@ -81,12 +81,14 @@ private:
     void Changed();
     void Refresh();
     void RefreshRecipes();
+    QTableWidgetItem* Cell(int row, int column);
     void NameEdited(QTableWidgetItem* item);
     void UpdateControls();
     std::optional<std::size_t> Selected() const;
     void Select(std::optional<std::size_t> row);
     QString DialogFolder() const;
     QString SheetTitle() const;
+    QString AskExportPath(const QString& title, const QString& suffix, const QString& filter);
     void Problem(const QString& title, const QString& what, const QString& reason);
 
     workspace::Sheet sheet_;

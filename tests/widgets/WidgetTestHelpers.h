@@ -1,15 +1,19 @@
 #pragma once
 
-// What the widget tests share: pointer events on the main window's picture, where a
-// slider's thumb is, and the order in which Tab visits a window's controls.
+// What the widget tests share: pointer events on the main window's picture, its context menu,
+// where a slider's thumb is, and the order in which Tab visits a window's controls.
 #include "app/Unit1.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTest>
 
 // Pointer events on the main window's picture, sent as the window system delivers them.
 // QTest's mouseMove only moves the cursor, which the offscreen platform does not turn into
@@ -33,6 +37,27 @@ inline void ClickAt(int x, int y, Qt::MouseButton button = Qt::LeftButton) {
     QMouseEvent release(QEvent::MouseButtonRelease, position, global, button, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(Form1->Image1, &release);
+}
+
+// The picture's context menu, asked for at picture pixel `at` as a right click does; null
+// when none shows.
+inline QMenu* OpenPictureMenu(QPoint at) {
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, Form1->Image1->mapToGlobal(at));
+    QApplication::sendEvent(Form1->Image1, &request);
+    QMenu* menu = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (menu = Form1->Image1->findChild<QMenu*>()) && menu->isVisible(); });
+    return shown ? menu : nullptr;
+}
+
+// The action of `menu` with the text `text`, or null.
+inline QAction* ActionNamed(const QMenu& menu, const QString& text) {
+    for (QAction* action : menu.actions()) {
+        if (action->text() == text) {
+            return action;
+        }
+    }
+    return nullptr;
 }
 
 // The centre of a slider's thumb, in the slider's coordinates.

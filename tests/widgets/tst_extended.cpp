@@ -439,21 +439,15 @@ void TestExtended::sampleSizeAveragesAndTheRingMarksIt() {
     QCOMPARE(Form2->GroupBox2->Color(), clWhite); // one pixel at start
 
     // The picture's context menu offers the four sizes, the one in use checked.
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10),
-                              Form1->Image1->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(Form1->Image1, &request);
-    QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = Form1->Image1->findChild<QMenu*>()) && menu->isVisible());
+    QMenu* menu = OpenPictureMenu(QPoint(10, 10));
+    QVERIFY(menu);
     QStringList sizes;
-    QAction* fiveByFive = nullptr;
     for (QAction* action : menu->actions()) {
         if (action->actionGroup()) {
             sizes << action->text() + (action->isChecked() ? QStringLiteral(" *") : QString());
-            if (action->text() == QStringLiteral("5 × 5 pixels")) {
-                fiveByFive = action;
-            }
         }
     }
+    QAction* fiveByFive = ActionNamed(*menu, QStringLiteral("5 × 5 pixels"));
     QCOMPARE(sizes,
              (QStringList{QStringLiteral("1 pixel *"), QStringLiteral("3 × 3 pixels"),
                           QStringLiteral("5 × 5 pixels"), QStringLiteral("11 × 11 pixels")}));
@@ -534,17 +528,9 @@ void TestExtended::valueViewShowsGreysAndReadsColours() {
     }
     extended::OpenPictureFile(Save(picture, QStringLiteral("values.png")));
     // Turned on from the picture's menu.
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
-                              Form1->Image1->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(Form1->Image1, &request);
-    QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = Form1->Image1->findChild<QMenu*>()) && menu->isVisible());
-    QAction* values = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("Values in greys (L*)")) {
-            values = action;
-        }
-    }
+    QMenu* menu = OpenPictureMenu(QPoint(5, 5));
+    QVERIFY(menu);
+    QAction* values = ActionNamed(*menu, QStringLiteral("Values in greys (L*)"));
     QVERIFY(values && values->isCheckable() && !values->isChecked());
     values->trigger();
     menu->close();

@@ -493,17 +493,9 @@ void TestSheet::pickedColoursReachTheSheet() {
     extended::OpenPictureFile(path);
     QVERIFY(!Button("addPickedButton")->isEnabled());
     ClickAt(10, 10);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(10, 10),
-                              Form1->Image1->mapToGlobal(QPoint(10, 10)));
-    QApplication::sendEvent(Form1->Image1, &request);
-    QMenu* menu = nullptr;
-    QTRY_VERIFY((menu = Form1->Image1->findChild<QMenu*>()) && menu->isVisible());
-    QAction* add = nullptr;
-    for (QAction* action : menu->actions()) {
-        if (action->text() == QStringLiteral("Add to sheet")) {
-            add = action;
-        }
-    }
+    QMenu* menu = OpenPictureMenu(QPoint(10, 10));
+    QVERIFY(menu);
+    QAction* add = ActionNamed(*menu, QStringLiteral("Add to sheet"));
     QVERIFY(add && add->isEnabled());
     add->trigger();
     menu->close();
