@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -357,6 +358,39 @@ void Refuse(const QString& what, const QString& reason) {
     box->show();
 }
 
+// Tells why the picture on the command line could not be opened, once the program's windows
+// are up and one of them has the focus. A window manager that prevents focus stealing (Openbox
+// does) stacks a new dialog whose parent has no focus yet below the windows already shown, the
+// splash among them; shown after the focus has arrived, the message comes out on top. Where
+// no window takes the focus (no window manager, or the user went elsewhere), it shows anyway
+// after a moment.
+void RefuseOnceActive(const QString& what, const QString& reason) {
+    constexpr int kLongestWaitMilliseconds = 1500;
+    auto shown = std::make_shared<bool>(false);
+    auto show = [shown, what, reason] {
+        if (!*shown) {
+            *shown = true;
+            Refuse(what, reason);
+        }
+    };
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        QTimer::singleShot(0, mode, show);
+        return;
+    }
+    auto* waiting = new QObject(mode);
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, waiting,
+                     [waiting, show](Qt::ApplicationState state) {
+                         if (state == Qt::ApplicationActive) {
+                             show();
+                             waiting->deleteLater();
+                         }
+                     });
+    QTimer::singleShot(kLongestWaitMilliseconds, waiting, [waiting, show] {
+        show();
+        waiting->deleteLater();
+    });
+}
+
 QString CouldNotOpen(const QString& path) {
     return QStringLiteral("Could not open \"%1\".").arg(QDir::toNativeSeparators(path));
 }
@@ -438,7 +472,7 @@ void Start(const QString& picture) {
     }
     const QString reason = OpenFile(picture);
     if (!reason.isEmpty()) {
-        QTimer::singleShot(0, mode, [picture, reason] { Refuse(CouldNotOpen(picture), reason); });
+        RefuseOnceActive(CouldNotOpen(picture), reason);
     }
 }
 
