@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // The web edition's speed and size, in headless Chromium (Debian's), as ratios against bare
 // baselines measured in the same run:
-// - navigation to the first palette on screen, against a bare page that fills a 515 × 515
-//   canvas from JavaScript (bench/web-baseline/);
+// - navigation to the first palette on screen (each page marks it once the frame that shows
+//   it has been painted), against a bare page that fills a 515 × 515 canvas from JavaScript
+//   (bench/web-baseline/);
 // - a level change (the slider's input handler: the wasm draw and the canvas update), against
 //   the same fill in plain JavaScript, and its 95th percentile against one frame (16.7 ms);
 // - a 24-megapixel JPEG to the fitted picture, against the browser's createImageBitmap with

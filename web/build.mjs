@@ -1,7 +1,8 @@
-// Builds the static site: node build.mjs --wasm PATH --out DIR
-// The page's script bundled and minified by esbuild (after TypeScript's check), the page
-// with its styles, its manifest and icons, the core's WebAssembly module, and the service
-// worker with the list of files to keep offline and a version made from their contents.
+// Builds the static site: node build.mjs --wasm PATH --figure PATH --out DIR
+// The page's script bundled and minified by esbuild (after TypeScript's check), with the
+// palette figure's WebAssembly module inside it; the page with its styles, its manifest and
+// icons, the core's WebAssembly module, and the service worker with the list of files to keep
+// offline and a version made from their contents.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -12,9 +13,11 @@ import { parseArgs } from "node:util";
 import * as esbuild from "esbuild";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { values } = parseArgs({ options: { wasm: { type: "string" }, out: { type: "string" } } });
-if (!values.wasm || !values.out) {
-  console.error("usage: node build.mjs --wasm PATH --out DIR");
+const { values } = parseArgs({
+  options: { wasm: { type: "string" }, figure: { type: "string" }, out: { type: "string" } },
+});
+if (!values.wasm || !values.figure || !values.out) {
+  console.error("usage: node build.mjs --wasm PATH --figure PATH --out DIR");
   process.exit(2);
 }
 const out = path.resolve(values.out);
@@ -31,6 +34,9 @@ await esbuild.build({
   target: ["es2022"],
   outfile: path.join(out, "tintavo.js"),
   logLevel: "warning",
+  // The figure's module goes inside the script (a few kilobytes), so that the first palette
+  // needs no request of its own and is drawn as soon as the script runs.
+  define: { TINTAVO_FIGURE_MODULE: JSON.stringify(readFileSync(values.figure).toString("base64")) },
 });
 copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
 // The styles go into the page itself: one request fewer before the first palette shows. The

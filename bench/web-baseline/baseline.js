@@ -18,4 +18,8 @@ window.fill = (level) => {
 };
 
 window.fill(140);
-requestAnimationFrame(() => performance.mark("tintavo-first-palette"));
+// On screen once the next frame has been laid out and painted: a task queued from its
+// animation callback runs then, as the page marks its own first palette.
+const afterFrame = new MessageChannel();
+afterFrame.port1.onmessage = () => performance.mark("tintavo-first-palette");
+requestAnimationFrame(() => afterFrame.port2.postMessage(null));

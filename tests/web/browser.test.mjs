@@ -7,10 +7,11 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import { axeSource, figurePixels, firstDifference, launch, makePicture, serve } from "./browser-harness.mjs";
-import { loadCore, root } from "./core-harness.mjs";
+import { loadCore, loadFigure, root } from "./core-harness.mjs";
 
 const core = await loadCore();
-const palette = (level) => Uint8Array.from(core.drawPalette(level));
+const figure = await loadFigure();
+const palette = (level) => Uint8Array.from(figure.drawPalette(level));
 let server;
 let browser;
 
@@ -91,6 +92,39 @@ test("the palette at the start and as the level slider moves by keys and by poin
   assert.equal(firstDifference(await figurePixels(page), palette(level)), null);
   assert.deepEqual(problems, []);
   await page.close();
+});
+
+test("the palette shows and follows the level slider before the core has arrived", async () => {
+  // The core's module is held back; the figure's comes inside the page's script.
+  const { context, close } = await launch({ serviceWorkers: "block" });
+  let release;
+  const held = new Promise((resolve) => (release = resolve));
+  await context.route("**/tintavo.wasm", async (route) => {
+    await held;
+    await route.continue();
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  await page.goto(server.url);
+  await waitUntil(page, () => performance.getEntriesByName("tintavo-first-palette").length > 0);
+  assert.equal(firstDifference(await figurePixels(page), palette(140)), null);
+  await page.getByLabel("Palette level").focus();
+  await page.keyboard.press("ArrowLeft");
+  assert.equal(firstDifference(await figurePixels(page), palette(139)), null);
+  assert.equal(await page.getAttribute("html", "data-ready"), null);
+
+  // Once the core is there, the colour under the pointer reads as it does at any time.
+  release();
+  await page.waitForSelector("html[data-ready]");
+  const pixels = palette(139);
+  const i = (40 * 515 + 60) * 4;
+  const [red, green, blue] = pixels.subarray(i, i + 3);
+  const at = await pixelPosition(page, 60, 40);
+  await page.mouse.move(at.x, at.y);
+  assert.equal(await page.textContent("#hover-text"), `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`);
+  assert.deepEqual(problems, []);
+  await close();
 });
 
 test("hover shows the colour, a click its recipe, and the quality slider changes it", async () => {
@@ -266,8 +300,8 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   assert.equal(await page.locator("#table tbody tr").count(), colours.length);
   assert.equal(await page.textContent("#table-title"), "sunset.gpl");
 
-  // A large file makes the core's memory grow; the palette, shown from that memory, still
-  // reads right under the pointer and on screen.
+  // A large file makes the core's memory grow; the palette, shown from the figure module's
+  // memory, still reads right under the pointer and on screen.
   const large = page.waitForEvent("filechooser");
   await page.getByRole("button", { name: "Open palette file" }).click();
   const lines = Array.from({ length: 20000 }, (_, i) => `${i % 256} ${(i >> 8) % 256} 7 colour ${i}`);

@@ -1,7 +1,8 @@
-// Loads the web edition's core (web/src/core.ts, bundled in memory by the page's own
-// esbuild) over the built WebAssembly module, and the native helper's answers to compare it
-// with. Paths come from the environment: TINTAVO_WASM (the module), TINTAVO_NATIVE_CORE (the
-// native helper, tests/web/native_core.cpp).
+// Loads the web edition's core and figure (web/src/core.ts and figure.ts, bundled in memory by
+// the page's own esbuild) over the built WebAssembly modules, and the native helper's answers
+// to compare them with. Paths come from the environment: TINTAVO_WASM (the core's module),
+// TINTAVO_FIGURE_WASM (the figure's), TINTAVO_NATIVE_CORE (the native helper,
+// tests/web/native_core.cpp).
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
@@ -19,18 +20,27 @@ function required(name) {
   return value;
 }
 
-export async function loadCore() {
+async function importPageModule(name) {
   const esbuild = createRequire(path.join(root, "web/package.json"))("esbuild");
   const bundle = await esbuild.build({
-    entryPoints: [path.join(root, "web/src/core.ts")],
+    entryPoints: [path.join(root, "web/src", name)],
     bundle: true,
     format: "esm",
     platform: "neutral",
     write: false,
   });
   const source = Buffer.from(bundle.outputFiles[0].contents).toString("base64");
-  const { Core } = await import(`data:text/javascript;base64,${source}`);
+  return import(`data:text/javascript;base64,${source}`);
+}
+
+export async function loadCore() {
+  const { Core } = await importPageModule("core.ts");
   return Core.load(readFileSync(required("TINTAVO_WASM")));
+}
+
+export async function loadFigure() {
+  const { Figure } = await importPageModule("figure.ts");
+  return Figure.fromBytes(readFileSync(required("TINTAVO_FIGURE_WASM")));
 }
 
 export function nativeOutput(args) {

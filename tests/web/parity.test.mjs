@@ -6,9 +6,10 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
-import { compareRecipes, loadCore, nativeOutput, root, wasmPaletteLines } from "./core-harness.mjs";
+import { compareRecipes, loadCore, loadFigure, nativeOutput, root, wasmPaletteLines } from "./core-harness.mjs";
 
 const core = await loadCore();
+const figure = await loadFigure();
 
 // The palette files of the tests: the GIMP palette of tests/data, and the palette reader's fuzz
 // seeds without their first byte (which tells the fuzz target how to hand out the rest), each
@@ -69,7 +70,7 @@ test("DrawPalette pixel for pixel as the native core's", async () => {
   // From the largest figure down, so that what an earlier draw left must be gone.
   for (const level of [255, 0, 1, 3, 140, 255, 3]) {
     const native = await nativeOutput(["palette", String(level)]);
-    const rgba = core.drawPalette(level);
+    const rgba = figure.drawPalette(level);
     assert.equal(native.length, 515 * 515 * 3);
     let firstDifference = -1;
     for (let i = 0, j = 0; i < native.length; i += 3, j += 4) {

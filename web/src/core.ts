@@ -1,14 +1,13 @@
 // The core's rules in WebAssembly, compiled from the same C++ as the desktop program: the
-// palette, the recipe of a colour and its texts, palette files. Nothing here works anything
-// out; it moves bytes and text between the page and the module.
+// recipe of a colour and its texts, the size a picture is fitted to, palette files (the
+// palette figure has a module of its own: figure.ts). Nothing here works anything out; it
+// moves bytes and text between the page and the module.
 
 interface Exports {
   memory: WebAssembly.Memory;
   _initialize(): void;
   tv_alloc(size: number): number;
   tv_free(pointer: number): void;
-  tv_palette_side(): number;
-  tv_draw_palette(level: number): number;
   tv_fitted_size(width: number, height: number): number;
   tv_complement(red: number, green: number, blue: number): number;
   tv_rgb_text(red: number, green: number, blue: number): number;
@@ -55,8 +54,6 @@ export type PaletteEntry =
   // The input is no palette at all; `reason` says what it looks like ("it looks like JSON").
   | { kind: "notPalette"; reason: string; reasonBytes: Uint8Array };
 
-export const paletteSide = 515;
-
 const utf8 = new TextDecoder("utf-8");
 
 // The C library's output calls, which nothing the page calls reaches (only a message before
@@ -87,13 +84,6 @@ export class Core {
         ? await WebAssembly.instantiateStreaming(resolved, imports)
         : await WebAssembly.instantiate(resolved, imports);
     return new Core(instance);
-  }
-
-  // The palette for a level (0..255) as 515 × 515 RGBA pixels. The array is a view into the
-  // module's memory: the next draw overwrites it.
-  drawPalette(level: number): Uint8ClampedArray {
-    const pointer = this.wasm.tv_draw_palette(level);
-    return new Uint8ClampedArray(this.wasm.memory.buffer, pointer, paletteSide * paletteSide * 4);
   }
 
   // The size a picture is shown at in the 515 × 515 figure, as the desktop fits it.

@@ -1,9 +1,11 @@
 // The page: maps pointer, keys, files and sliders onto the core's calls and its answers onto
-// the page. Every colour rule comes from the core (core.ts); the browser decodes pictures.
-import { Core, type PaletteEntry, paletteSide } from "./core";
+// the page. Every colour rule comes from the core (core.ts) and the figure's module
+// (figure.ts); the browser decodes pictures.
+import { Core, type PaletteEntry } from "./core";
+import { Figure, fromBase64, paletteSide } from "./figure";
 
-// The core's module is fetched and compiled first of all, while the rest of the page is set up.
-const coreLoading = Core.load(fetch("tintavo.wasm", { credentials: "same-origin" }));
+// The figure's module, put into this script as base64 text by build.mjs.
+declare const TINTAVO_FIGURE_MODULE: string;
 
 const kMaxPictureBytes = 64 * 1024 * 1024;
 const kMaxPictureMegapixels = 100;
@@ -44,8 +46,8 @@ const tableTitle = element<HTMLHeadingElement>("table-title");
 const tableErrors = element<HTMLUListElement>("table-errors");
 const tableBody = element<HTMLTableElement>("table").tBodies[0] as HTMLTableSectionElement;
 
-// What the figure shows, 515 × 515 RGBA: the palette's pixels in the core's memory, or the
-// fitted picture's.
+// What the figure shows, 515 × 515 RGBA: the palette's pixels in the figure module's memory,
+// or the fitted picture's.
 let shown = new ImageData(1, 1);
 let showingPicture = false;
 let picked: [number, number, number] | null = null;
@@ -61,15 +63,7 @@ function say(text: string): void {
   message.textContent = text;
 }
 
-// Draws the palette again, as it is: set once the core has loaded.
-let redrawPalette = (): void => undefined;
-
 function pixelAt(x: number, y: number): [number, number, number] {
-  // The palette's pixels are a view into the core's memory, which any later call may have
-  // grown, leaving the view empty.
-  if (shown.data.length === 0) {
-    redrawPalette();
-  }
   const i = (y * paletteSide + x) * 4;
   return [shown.data[i] as number, shown.data[i + 1] as number, shown.data[i + 2] as number];
 }
@@ -82,7 +76,18 @@ function pixelUnder(event: PointerEvent): { x: number; y: number } | null {
   return x >= 0 && y >= 0 && x < paletteSide && y < paletteSide ? { x, y } : null;
 }
 
-function run(core: Core): void {
+function paint(): void {
+  context.putImageData(shown, 0, 0);
+}
+
+// The palette at the level slider's level: the figure module's pixels themselves, without a
+// copy.
+function drawPalette(figure: Figure): void {
+  shown = new ImageData(figure.drawPalette(Number(levelInput.value)), paletteSide, paletteSide);
+  paint();
+}
+
+function run(figure: Figure, core: Core): void {
   const quality = () => Number(qualityInput.value);
 
   function showHover(x: number, y: number): void {
@@ -131,16 +136,6 @@ function run(core: Core): void {
     showMix();
   }
 
-  function paint(): void {
-    context.putImageData(shown, 0, 0);
-  }
-
-  function drawPalette(): void {
-    // The core's pixels themselves, without a copy.
-    shown = new ImageData(core.drawPalette(Number(levelInput.value)), paletteSide, paletteSide);
-    paint();
-  }
-
   function moveKeyCursor(x: number, y: number): void {
     keyCursor = { x: Math.min(Math.max(x, 0), paletteSide - 1), y: Math.min(Math.max(y, 0), paletteSide - 1) };
     cursor.style.left = `${((keyCursor.x + 0.5) / paletteSide) * 100}%`;
@@ -149,14 +144,12 @@ function run(core: Core): void {
     showHover(keyCursor.x, keyCursor.y);
   }
 
-  redrawPalette = drawPalette;
-
   function showPalette(): void {
     showingPicture = false;
     canvas.setAttribute("aria-label", "Palette");
     backButton.hidden = true;
     levelInput.disabled = false;
-    drawPalette();
+    drawPalette(figure);
   }
 
   async function openPicture(file: Blob, name: string): Promise<void> {
@@ -290,12 +283,6 @@ function run(core: Core): void {
     void (isPaletteFile ? openPaletteFile(file) : openPicture(file, file.name));
   }
 
-  levelInput.addEventListener("input", () => {
-    levelValue.value = levelInput.value;
-    if (!showingPicture) {
-      drawPalette();
-    }
-  });
   qualityInput.addEventListener("input", () => {
     qualityValue.value = qualityInput.value;
     showMix();
@@ -400,10 +387,7 @@ function run(core: Core): void {
     }
   });
 
-  showPalette();
   document.documentElement.dataset.ready = "true";
-  // When the first palette is on screen: the frame after it was drawn (bench/web.mjs).
-  requestAnimationFrame(() => performance.mark("tintavo-first-palette"));
 }
 
 // The service worker keeps the site for offline use; it is registered once the page has
@@ -414,9 +398,54 @@ function keepOffline(): void {
   }
 }
 
-coreLoading
-  .then(run)
-  .then(() => (document.readyState === "complete" ? keepOffline() : addEventListener("load", keepOffline)))
-  .catch((error: unknown) => {
-    say(`Tintavo could not start in this browser: ${String(error)}`);
+function cannotStart(error: unknown): void {
+  say(`Tintavo could not start in this browser: ${String(error)}`);
+}
+
+// The core's module (downloading since the page's preload of it) is compiled and started.
+function startCore(figure: Figure): void {
+  Core.load(fetch("tintavo.wasm", { credentials: "same-origin" }))
+    .then((core) => run(figure, core))
+    .then(() => (document.readyState === "complete" ? keepOffline() : addEventListener("load", keepOffline)))
+    .catch(cannotStart);
+}
+
+// The first palette is drawn at once, and the level slider redraws it from then on; the rest
+// waits for the core, which is compiled once the palette is on screen, so that its work does
+// not hold up that frame.
+function start(figure: Figure): void {
+  drawPalette(figure);
+  levelInput.addEventListener("input", () => {
+    levelValue.value = levelInput.value;
+    if (!showingPicture) {
+      drawPalette(figure);
+    }
   });
+  if (document.visibilityState === "hidden") {
+    // A page opened in the background draws no frames.
+    startCore(figure);
+    return;
+  }
+  // A task queued from the next frame's animation callback runs once that frame has been
+  // laid out and painted: the first palette is on screen (bench/web.mjs times it).
+  const afterFrame = new MessageChannel();
+  afterFrame.port1.onmessage = () => {
+    performance.mark("tintavo-first-palette");
+    startCore(figure);
+  };
+  requestAnimationFrame(() => afterFrame.port2.postMessage(null));
+}
+
+function loadFigure(): Figure | null {
+  try {
+    return Figure.fromBytes(fromBase64(TINTAVO_FIGURE_MODULE));
+  } catch (error: unknown) {
+    cannotStart(error);
+    return null;
+  }
+}
+
+const figure = loadFigure();
+if (figure) {
+  start(figure);
+}

@@ -1,6 +1,7 @@
 // The core's C interface for the web edition: the page calls these functions of the
-// WebAssembly module, and every rule it shows (the palette, the recipe and its texts, the
-// palette files) comes from the same C++ as the desktop program and tintavo-mix.
+// WebAssembly module, and every rule it shows (the recipe and its texts, the size a picture is
+// fitted to, palette files) comes from the same C++ as the desktop program and tintavo-mix.
+// The palette figure is drawn by a module of its own (Figure.cpp).
 //
 // Strings go out as pointers to NUL-terminated UTF-8 in the module's memory, valid until the
 // next call of the same function; names out of palette files go out as a pointer and a
@@ -11,11 +12,9 @@
 #include "mixing/Recipe.h"
 #include "mixing/RecipeCsv.h"
 #include "palette/Fit.h"
-#include "palette/Palette.h"
 #include "palettefiles/PaletteReader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -26,16 +25,6 @@
 #define TV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
 
 namespace {
-
-constexpr int kSide = palette::kBitmapSize;
-
-// The picture the palette is drawn in, as DrawPalette draws it (three bytes a pixel), and
-// the same pixels with an opaque alpha byte each, as a canvas takes them.
-std::array<std::uint8_t, std::size_t{3} * kSide * kSide> rgbPixels{};
-std::array<std::uint8_t, std::size_t{4} * kSide * kSide> rgbaPixels{};
-// The side of the top-left square that the last draw may have left different from black;
-// -1 until the first draw has made the whole RGBA picture opaque black.
-int drawnSide = -1;
 
 // The four part labels of the control panel, in its order.
 enum Label { kPrimary = 0, kSecondary = 1, kBlack = 2, kWhite = 3 };
@@ -82,41 +71,6 @@ TV_EXPORT(tv_alloc) std::uint8_t* tv_alloc(std::size_t size) {
 
 TV_EXPORT(tv_free) void tv_free(std::uint8_t* buffer) {
     std::free(buffer);
-}
-
-TV_EXPORT(tv_palette_side) int tv_palette_side() {
-    return kSide;
-}
-
-// Draws the palette for `level` over the whole 515 × 515 client area and returns the RGBA
-// pixels (515 rows of 515 pixels, four bytes each).
-TV_EXPORT(tv_draw_palette) const std::uint8_t* tv_draw_palette(int level) {
-    if (drawnSide < 0) {
-        for (std::size_t i = 3; i < rgbaPixels.size(); i += 4) {
-            rgbaPixels[i] = 0xFF;
-        }
-        drawnSide = 0;
-    }
-    // Outside the larger of the last figure and this one, every pixel stays black: only that
-    // square is drawn (as the client area, which DrawPalette blackens before drawing the
-    // figure in it) and copied. The first draw then touches only the rows of the three-byte
-    // picture that it needs, which keeps the first palette quick to show.
-    const int side = palette::FigureSide(level);
-    const int copied = std::min(kSide, std::max(side, drawnSide));
-    palette::DrawPalette({rgbPixels.data(), kSide, kSide, std::ptrdiff_t{3} * kSide}, copied,
-                         copied, level);
-    drawnSide = side;
-    for (int y = 0; y < copied; ++y) {
-        const std::uint8_t* from = rgbPixels.data() + std::size_t{3} * kSide * y;
-        std::uint8_t* to = rgbaPixels.data() + std::size_t{4} * kSide * y;
-        for (int x = 0; x < copied; ++x, from += 3, to += 4) {
-            to[0] = from[0];
-            to[1] = from[1];
-            to[2] = from[2];
-            to[3] = 0xFF;
-        }
-    }
-    return rgbaPixels.data();
 }
 
 // The size a picture of width × height is shown at in the palette's bitmap, as
