@@ -84,35 +84,42 @@ try {
   const page = await browser.context.newPage();
   await page.goto(server.url);
   await page.waitForSelector("html[data-ready]");
+  // Each change is timed for the percentile; the ratio compares the means of whole rounds of
+  // 512 changes, since the page's clock counts in steps of 0.1 ms, as long as a change takes.
   const levelTimes = await page.evaluate((rounds) => {
     const input = document.getElementById("level");
     const times = [];
+    const means = [];
     for (let round = 0; round < rounds; ++round) {
+      const roundStart = performance.now();
       for (let step = 0; step < 512; ++step) {
         input.value = String(step < 256 ? step : 511 - step);
         const start = performance.now();
         input.dispatchEvent(new Event("input"));
         times.push(performance.now() - start);
       }
+      means.push((performance.now() - roundStart) / 512);
     }
-    return times;
+    return { times, means };
   }, smoke ? 1 : 4);
   const bare = await browser.context.newPage();
   await bare.goto(`${server.url}baseline/index.html`);
   await bare.waitForFunction(() => typeof window.fill === "function");
-  const fillTimes = await bare.evaluate((rounds) => {
-    const times = [];
+  const fillMeans = await bare.evaluate((rounds) => {
+    const means = [];
     for (let round = 0; round < rounds; ++round) {
+      const roundStart = performance.now();
       for (let step = 0; step < 512; ++step) {
-        const start = performance.now();
         window.fill(step < 256 ? step : 511 - step);
-        times.push(performance.now() - start);
       }
+      means.push((performance.now() - roundStart) / 512);
     }
-    return times;
+    return means;
   }, smoke ? 1 : 4);
+  const levelMean = median(levelTimes.means);
+  const fillMean = median(fillMeans);
   console.log(
-    `level change: median ${ms(median(levelTimes))}, 95th percentile ${ms(percentile(levelTimes, 95))} (target under 16.7 ms); a plain JavaScript fill: median ${ms(median(fillTimes))}: ${ratio(median(levelTimes), median(fillTimes))} (target at most 1.5 ×)`,
+    `level change: ${ms(levelMean)} on average, 95th percentile ${ms(percentile(levelTimes.times, 95))} (target under 16.7 ms); a plain JavaScript fill: ${ms(fillMean)}: ${ratio(levelMean, fillMean)} (target at most 1.5 ×; medians of the rounds' means)`,
   );
 
   // A 24-megapixel JPEG, made in the page, dropped on it; against createImageBitmap with the
