@@ -57,6 +57,17 @@ async function pixelPosition(page, x, y) {
   return { x: box.x + ((x + 0.5) * box.width) / 515, y: box.y + ((y + 0.5) * box.height) / 515 };
 }
 
+// Points at the figure's pixel (x, y), whose colour `pixels` holds, and checks the colour the
+// page then shows; returns that colour and the pointer's position.
+async function pointAt(page, pixels, x, y) {
+  const i = (y * 515 + x) * 4;
+  const [red, green, blue] = pixels.subarray(i, i + 3);
+  const at = await pixelPosition(page, x, y);
+  await page.mouse.move(at.x, at.y);
+  assert.equal(await page.textContent("#hover-text"), `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`);
+  return { red, green, blue, at };
+}
+
 // The recipe lines the page shows, as tintavo-mix prints them but for the heading.
 const expectedLines = (red, green, blue, quality) =>
   core
@@ -117,25 +128,14 @@ test("the palette shows and follows the level slider before the core has arrived
   // Once the core is there, the colour under the pointer reads as it does at any time.
   release();
   await page.waitForSelector("html[data-ready]");
-  const pixels = palette(139);
-  const i = (40 * 515 + 60) * 4;
-  const [red, green, blue] = pixels.subarray(i, i + 3);
-  const at = await pixelPosition(page, 60, 40);
-  await page.mouse.move(at.x, at.y);
-  assert.equal(await page.textContent("#hover-text"), `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`);
+  await pointAt(page, palette(139), 60, 40);
   assert.deepEqual(problems, []);
   await close();
 });
 
 test("hover shows the colour, a click its recipe, and the quality slider changes it", async () => {
   const { page } = await openPage();
-  const pixels = palette(140);
-  const [x, y] = [60, 40];
-  const i = (y * 515 + x) * 4;
-  const [red, green, blue] = pixels.subarray(i, i + 3);
-  const at = await pixelPosition(page, x, y);
-  await page.mouse.move(at.x, at.y);
-  assert.equal(await page.textContent("#hover-text"), `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`);
+  const { red, green, blue, at } = await pointAt(page, palette(140), 60, 40);
   const complement = core.complement(red, green, blue);
   const [cRed, cGreen, cBlue] = [complement >>> 16, (complement >>> 8) & 255, complement & 255];
   assert.deepEqual([cRed, cGreen, cBlue], [255 - red, 255 - green, 255 - blue]);
@@ -308,11 +308,7 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   await (await large).setFiles({ name: "large.gpl", mimeType: "text/plain", buffer: Buffer.from(`GIMP Palette\n${lines.join("\n")}\n`) });
   await waitUntil(page, () => document.getElementById("table-title").textContent === "large.gpl");
   const pixels = palette(140);
-  const i = (40 * 515 + 60) * 4;
-  const [red, green, blue] = pixels.subarray(i, i + 3);
-  const at = await pixelPosition(page, 60, 40);
-  await page.mouse.move(at.x, at.y);
-  assert.equal(await page.textContent("#hover-text"), `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`);
+  await pointAt(page, pixels, 60, 40);
   assert.equal(firstDifference(await figurePixels(page), pixels), null);
   assert.deepEqual(problems, []);
   await page.close();
