@@ -1,6 +1,7 @@
 #include "palettecontainers/XmlPalettes.h"
 
-#include "palettefiles/ColorConversions.h"
+#include "colour/Cie.h"
+#include "colour/Srgb.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
@@ -343,20 +344,19 @@ private:
             } else if (!r || !g || !b) {
                 swatch.skipped = "lacks a number of r, g and b";
             } else {
-                swatch.color =
-                    TColor::FromRgb(palettefiles::UnitToByte(*r), palettefiles::UnitToByte(*g),
-                                    palettefiles::UnitToByte(*b));
+                swatch.color = TColor::FromRgb(colour::LevelFromUnit(*r), colour::LevelFromUnit(*g),
+                                               colour::LevelFromUnit(*b));
             }
         } else if (model == "Lab") {
             const auto l = number("L"), a = number("a"), b = number("b");
             if (!l || !a || !b) {
                 swatch.skipped = "lacks a number of L, a and b";
             } else {
-                swatch.color = palettefiles::LabToRgb(*l, *a, *b);
+                swatch.color = colour::ColorFromLabD50({*l, *a, *b});
             }
         } else if (model == "Gray") {
             if (const auto g = number("g")) {
-                const int grey = palettefiles::UnitToByte(*g);
+                const int grey = colour::LevelFromUnit(*g);
                 swatch.color = TColor::FromRgb(grey, grey, grey);
             } else {
                 swatch.skipped = "lacks its grey value g";

@@ -1,49 +1,11 @@
 #include "palettefiles/ColorConversions.h"
 
+#include "colour/Srgb.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace palettefiles {
-
-int UnitToByte(double value) {
-    if (!(value > 0.0)) { // NaN too
-        return 0;
-    }
-    return value >= 1.0 ? 255 : static_cast<int>(std::lround(value * 255.0));
-}
-
-namespace {
-
-double SrgbCurve(double linear) {
-    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
-}
-
-// The inverse of L*a*b*'s companding function.
-double LabInverse(double t) {
-    constexpr double kEpsilon = 216.0 / 24389.0;
-    constexpr double kKappa = 24389.0 / 27.0;
-    const double cube = t * t * t;
-    return cube > kEpsilon ? cube : (116.0 * t - 16.0) / kKappa;
-}
-
-} // namespace
-
-TColor LabToRgb(double lightness, double a, double b) {
-    const double fy = (lightness + 16.0) / 116.0;
-    const double fx = fy + a / 500.0;
-    const double fz = fy - b / 200.0;
-    // D50's white point.
-    const double x = 0.96422 * LabInverse(fx);
-    const double y = lightness > 8.0 ? fy * fy * fy : lightness * 27.0 / 24389.0;
-    const double z = 0.82521 * LabInverse(fz);
-    // XYZ (D50) to linear sRGB, with the Bradford adaptation to D65 folded in.
-    const double red = 3.1338561 * x - 1.6168667 * y - 0.4906146 * z;
-    const double green = -0.9787684 * x + 1.9161415 * y + 0.0334540 * z;
-    const double blue = 0.0719453 * x - 0.2289914 * y + 1.4052427 * z;
-    return TColor::FromRgb(UnitToByte(SrgbCurve(std::clamp(red, 0.0, 1.0))),
-                           UnitToByte(SrgbCurve(std::clamp(green, 0.0, 1.0))),
-                           UnitToByte(SrgbCurve(std::clamp(blue, 0.0, 1.0))));
-}
 
 TColor HsbToRgb(double hue, double saturation, double brightness) {
     const auto unit = [](double value) {
@@ -78,7 +40,8 @@ TColor HsbToRgb(double hue, double saturation, double brightness) {
         r = v, g = p, b = q;
         break;
     }
-    return TColor::FromRgb(UnitToByte(r), UnitToByte(g), UnitToByte(b));
+    return TColor::FromRgb(colour::LevelFromUnit(r), colour::LevelFromUnit(g),
+                           colour::LevelFromUnit(b));
 }
 
 std::string Utf16BigEndianToUtf8(const unsigned char* bytes, std::size_t units, std::size_t limit) {

@@ -7,16 +7,8 @@
 #include <string_view>
 
 // Conversions that the palette formats of other programs need, shared by the core's readers
-// and the container readers. Standard library only.
+// and the container readers (CIELAB and sRGB's channels are colour/'s). Standard library only.
 namespace palettefiles {
-
-// A channel given as a fraction 0..1 (values outside are clipped) as 0..255, rounded.
-int UnitToByte(double value);
-
-// CIE L*a*b* relative to D50 (L 0..100, a and b about -128..127), as Adobe's and Krita's
-// palettes store it, to sRGB: D50 to D65 by the Bradford transform, then sRGB's curve.
-// A colour outside sRGB is clipped to its nearest channel values.
-TColor LabToRgb(double lightness, double a, double b);
 
 // Hue, saturation and brightness, each a fraction 0..1 (hue 1 is a full turn), to RGB.
 TColor HsbToRgb(double hue, double saturation, double brightness);

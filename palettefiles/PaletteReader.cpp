@@ -1,5 +1,7 @@
 #include "palettefiles/PaletteReader.h"
 
+#include "colour/Cie.h"
+#include "colour/Srgb.h"
 #include "palettefiles/ColorConversions.h"
 
 #include <algorithm>
@@ -721,17 +723,19 @@ Entry PaletteReader::NextAse() {
         const auto values = [&](std::size_t count) { return valuesAt + 4 * count <= length; };
         const auto value = [&](std::size_t i) { return BigEndianFloat(data + valuesAt + 4 * i); };
         if (model == "RGB " && values(3)) {
-            return PaletteColor{
-                swatch_,
-                TColor::FromRgb(UnitToByte(value(0)), UnitToByte(value(1)), UnitToByte(value(2))),
-                std::move(name)};
+            return PaletteColor{swatch_,
+                                TColor::FromRgb(colour::LevelFromUnit(value(0)),
+                                                colour::LevelFromUnit(value(1)),
+                                                colour::LevelFromUnit(value(2))),
+                                std::move(name)};
         }
         if (model == "LAB " && values(3)) {
-            return PaletteColor{swatch_, LabToRgb(value(0) * 100.0, value(1), value(2)),
+            return PaletteColor{swatch_,
+                                colour::ColorFromLabD50({value(0) * 100.0, value(1), value(2)}),
                                 std::move(name)};
         }
         if (model == "Gray" && values(1)) {
-            const int grey = UnitToByte(value(0));
+            const int grey = colour::LevelFromUnit(value(0));
             return PaletteColor{swatch_, TColor::FromRgb(grey, grey, grey), std::move(name)};
         }
         if (model == "CMYK") {

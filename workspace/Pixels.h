@@ -14,10 +14,4 @@ struct ConstPixelView {
     std::ptrdiff_t stride = 0;
 };
 
-// sRGB's transfer function: an 8-bit sRGB level in linear light (0 … 1), by table.
-double LinearFromLevel(int level);
-// The 8-bit sRGB level nearest to linear light `linear` (clamped to 0 … 1): the level whose
-// encoded value, rounded, it has.
-int LevelFromLinear(double linear);
-
 } // namespace workspace

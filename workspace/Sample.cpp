@@ -1,5 +1,7 @@
 #include "workspace/Sample.h"
 
+#include "colour/Srgb.h"
+
 #include <algorithm>
 
 namespace workspace {
@@ -18,13 +20,14 @@ std::optional<TColor> SampleAverage(const ConstPixelView& picture, int x, int y,
         const std::uint8_t* pixel = picture.bits + row * picture.stride + 3 * left;
         for (int column = left; column <= right; ++column, pixel += 3) {
             for (int channel = 0; channel < 3; ++channel) {
-                sums[channel] += LinearFromLevel(pixel[channel]);
+                sums[channel] += colour::LinearFromLevel(pixel[channel]);
             }
         }
     }
     const double count = double(right - left + 1) * double(bottom - top + 1);
-    return TColor::FromRgb(LevelFromLinear(sums[0] / count), LevelFromLinear(sums[1] / count),
-                           LevelFromLinear(sums[2] / count));
+    return TColor::FromRgb(colour::LevelFromLinear(sums[0] / count),
+                           colour::LevelFromLinear(sums[1] / count),
+                           colour::LevelFromLinear(sums[2] / count));
 }
 
 } // namespace workspace

@@ -6,12 +6,8 @@
 
 namespace workspace {
 
-// CIE L* (0 … 100) of an sRGB colour: its lightness as the eye judges it, from its relative
-// luminance Y (sRGB's primaries, D65 white).
-double Lightness(TColor color);
-
 // The grey that has the colour's lightness: the sRGB grey of the same luminance Y, so of the
-// same L*, rounded to the nearest level.
+// same CIE L*, rounded to the nearest level.
 TColor ValueGrey(TColor color);
 
 // Each pixel of `from` as its value grey in `to`, which has from's width and height.

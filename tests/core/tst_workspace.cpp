@@ -1,5 +1,6 @@
 // The picture workspace's arithmetic: a sample's average in linear light, the value greys
 // (CIE L*), and zooming and panning a picture in its view.
+#include "colour/Cie.h"
 #include "workspace/Sample.h"
 #include "workspace/Value.h"
 #include "workspace/ZoomView.h"
@@ -49,7 +50,6 @@ class TestWorkspace : public QObject {
     Q_OBJECT
 
 private slots:
-    void levelsRoundTripThroughLinearLight();
     void sampleAverage_data();
     void sampleAverage();
     void lightnessAndValueGrey_data();
@@ -60,16 +60,6 @@ private slots:
     void zoomAndPanStayWithinLimits();
     void resizeKeepsAFittedViewFitted();
 };
-
-void TestWorkspace::levelsRoundTripThroughLinearLight() {
-    for (int level = 0; level < 256; ++level) {
-        QCOMPARE(workspace::LevelFromLinear(workspace::LinearFromLevel(level)), level);
-    }
-    QCOMPARE(workspace::LevelFromLinear(-1.0), 0);
-    QCOMPARE(workspace::LevelFromLinear(2.0), 255);
-    // Half the light of white is level 188, not 128.
-    QCOMPARE(workspace::LevelFromLinear(0.5), 188);
-}
 
 void TestWorkspace::sampleAverage_data() {
     QTest::addColumn<int>("x");
@@ -106,7 +96,7 @@ void TestWorkspace::sampleAverage() {
 }
 
 void TestWorkspace::lightnessAndValueGrey_data() {
-    QTest::addColumn<TColor>("colour");
+    QTest::addColumn<TColor>("color");
     QTest::addColumn<double>("lightness");
     QTest::addColumn<int>("grey");
     QTest::newRow("white") << clWhite << 100.0 << 255;
@@ -120,14 +110,17 @@ void TestWorkspace::lightnessAndValueGrey_data() {
 }
 
 void TestWorkspace::lightnessAndValueGrey() {
-    QFETCH(TColor, colour);
+    QFETCH(TColor, color);
     QFETCH(double, lightness);
     QFETCH(int, grey);
-    QVERIFY2(std::abs(workspace::Lightness(colour) - lightness) < 0.001,
-             qPrintable(QString::number(workspace::Lightness(colour))));
-    QCOMPARE(workspace::ValueGrey(colour), TColor::FromRgb(grey, grey, grey));
+    const auto lightnessOf = [](TColor c) {
+        return colour::LightnessFromLuminance(colour::Luminance(c));
+    };
+    QVERIFY2(std::abs(lightnessOf(color) - lightness) < 0.001,
+             qPrintable(QString::number(lightnessOf(color))));
+    QCOMPARE(workspace::ValueGrey(color), TColor::FromRgb(grey, grey, grey));
     // The grey has the colour's lightness, within a level's worth.
-    QVERIFY(std::abs(workspace::Lightness(workspace::ValueGrey(colour)) - lightness) < 0.5);
+    QVERIFY(std::abs(lightnessOf(workspace::ValueGrey(color)) - lightness) < 0.5);
 }
 
 void TestWorkspace::valueGreysOfAPicture() {

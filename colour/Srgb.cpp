@@ -1,22 +1,26 @@
-#include "workspace/Pixels.h"
+#include "colour/Srgb.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-namespace workspace {
+namespace colour {
 
-namespace {
-
-double Decode(double encoded) {
+double LinearFromEncoded(double encoded) {
     return encoded <= 0.04045 ? encoded / 12.92 : std::pow((encoded + 0.055) / 1.055, 2.4);
 }
+
+double EncodedFromLinear(double linear) {
+    return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+}
+
+namespace {
 
 const std::array<double, 256>& LinearTable() {
     static const std::array<double, 256> table = [] {
         std::array<double, 256> linear{};
         for (int level = 0; level < 256; ++level) {
-            linear[static_cast<std::size_t>(level)] = Decode(level / 255.0);
+            linear[static_cast<std::size_t>(level)] = LinearFromEncoded(level / 255.0);
         }
         return linear;
     }();
@@ -29,7 +33,7 @@ const std::array<double, 255>& RoundingThresholds() {
     static const std::array<double, 255> table = [] {
         std::array<double, 255> thresholds{};
         for (int level = 0; level < 255; ++level) {
-            thresholds[static_cast<std::size_t>(level)] = Decode((level + 0.5) / 255.0);
+            thresholds[static_cast<std::size_t>(level)] = LinearFromEncoded((level + 0.5) / 255.0);
         }
         return thresholds;
     }();
@@ -48,4 +52,11 @@ int LevelFromLinear(double linear) {
                             thresholds.begin());
 }
 
-} // namespace workspace
+int LevelFromUnit(double value) {
+    if (!(value > 0.0)) { // NaN too
+        return 0;
+    }
+    return value >= 1.0 ? 255 : static_cast<int>(std::lround(value * 255.0));
+}
+
+} // namespace colour
