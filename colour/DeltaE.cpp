@@ -11,8 +11,13 @@ constexpr double kDegree = std::numbers::pi / 180.0;
 
 // C^7 / (C^7 + 25^7), which weighs the a* rescaling and the blue-region rotation.
 double ChromaWeight(double chroma) {
-    const double c7 = std::pow(chroma, 7.0);
+    const double c2 = chroma * chroma;
+    const double c7 = c2 * c2 * c2 * chroma;
     return c7 / (c7 + 6103515625.0); // 25^7
+}
+
+double Length(double x, double y) {
+    return std::sqrt(x * x + y * y);
 }
 
 // A hue angle in degrees, 0 … 360; 0 for a neutral colour.
@@ -27,12 +32,12 @@ double HueDegrees(double b, double aPrime) {
 } // namespace
 
 double DeltaE2000(const Lab& first, const Lab& second) {
-    const double meanChroma = 0.5 * (std::hypot(first.a, first.b) + std::hypot(second.a, second.b));
+    const double meanChroma = 0.5 * (Length(first.a, first.b) + Length(second.a, second.b));
     const double g = 0.5 * (1.0 - std::sqrt(ChromaWeight(meanChroma)));
     const double a1 = (1.0 + g) * first.a;
     const double a2 = (1.0 + g) * second.a;
-    const double c1 = std::hypot(a1, first.b);
-    const double c2 = std::hypot(a2, second.b);
+    const double c1 = Length(a1, first.b);
+    const double c2 = Length(a2, second.b);
     const double h1 = HueDegrees(first.b, a1);
     const double h2 = HueDegrees(second.b, a2);
 
@@ -63,7 +68,8 @@ double DeltaE2000(const Lab& first, const Lab& second) {
                      0.24 * std::cos(2.0 * meanHue * kDegree) +
                      0.32 * std::cos((3.0 * meanHue + 6.0) * kDegree) -
                      0.20 * std::cos((4.0 * meanHue - 63.0) * kDegree);
-    const double rotation = 30.0 * std::exp(-std::pow((meanHue - 275.0) / 25.0, 2.0));
+    const double fromBlue = (meanHue - 275.0) / 25.0;
+    const double rotation = 30.0 * std::exp(-fromBlue * fromBlue);
     const double rc = 2.0 * std::sqrt(ChromaWeight(meanC));
     const double lFromMid = (meanL - 50.0) * (meanL - 50.0);
     const double sl = 1.0 + 0.015 * lFromMid / std::sqrt(20.0 + lFromMid);

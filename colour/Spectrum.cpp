@@ -1,5 +1,7 @@
 #include "colour/Spectrum.h"
 
+#include <algorithm>
+
 namespace colour {
 
 const std::array<CieBand, kBands>& CieBands() {
@@ -70,6 +72,43 @@ Xyz XyzFromReflectance(const Spectrum& reflectance) {
         xyz.z += weights[band].z * reflectance[band];
     }
     return xyz;
+}
+
+Spectrum SpectrumOnGrid(std::span<const double> wavelengths, std::span<const double> values) {
+    Spectrum spectrum{};
+    const std::size_t count = std::min(wavelengths.size(), values.size());
+    if (count == 0) {
+        return spectrum;
+    }
+    for (int band = 0; band < kBands; ++band) {
+        const double centre = WavelengthOf(band);
+        double sum = 0.0;
+        int readings = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (wavelengths[i] >= centre - 0.5 * kWavelengthStep &&
+                wavelengths[i] < centre + 0.5 * kWavelengthStep) {
+                sum += values[i];
+                ++readings;
+            }
+        }
+        double value = 0.0;
+        if (readings > 0) {
+            value = sum / readings;
+        } else if (centre <= wavelengths[0]) {
+            value = values[0];
+        } else if (centre >= wavelengths[count - 1]) {
+            value = values[count - 1];
+        } else {
+            const auto after = static_cast<std::size_t>(
+                std::upper_bound(wavelengths.begin(), wavelengths.begin() + count, centre) -
+                wavelengths.begin());
+            const double t =
+                (centre - wavelengths[after - 1]) / (wavelengths[after] - wavelengths[after - 1]);
+            value = values[after - 1] + t * (values[after] - values[after - 1]);
+        }
+        spectrum[static_cast<std::size_t>(band)] = value;
+    }
+    return spectrum;
 }
 
 } // namespace colour

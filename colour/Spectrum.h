@@ -3,6 +3,7 @@
 #include "colour/Cie.h"
 
 #include <array>
+#include <span>
 
 // Reflectance spectra on one wavelength grid: 400 … 700 nm every 10 nm, the bands in which
 // the paint measurements are given and the paint model works.
@@ -36,5 +37,11 @@ const std::array<CieBand, kBands>& CieBands();
 const std::array<Xyz, kBands>& ReflectanceWeights();
 
 Xyz XyzFromReflectance(const Spectrum& reflectance);
+
+// A spectrum measured at other wavelengths (`wavelengths` in nm, rising, with a value each) on
+// the grid: each band is the mean of the readings within 5 nm of its wavelength, or, where
+// none is, the readings either side interpolated. Bands beyond the readings take the nearest
+// reading.
+Spectrum SpectrumOnGrid(std::span<const double> wavelengths, std::span<const double> values);
 
 } // namespace colour

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "paints/Paint.h"
+
+#include <span>
+#include <string_view>
+
+// The embedded paint sets: "historical-oils" and "acrylics", as tools/fit_paints fitted them
+// from the measurements in resources/paints/.
+namespace paints {
+
+std::span<const PaintSet> PaintSets();
+
+// The set of that name (SameName's rules), or null.
+const PaintSet* FindSet(std::string_view name);
+
+} // namespace paints
