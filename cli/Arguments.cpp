@@ -1,10 +1,13 @@
 #include "cli/Arguments.h"
 
+#include "paints/Sets.h"
 #include "palettefiles/PaletteReader.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -84,6 +87,106 @@ std::variant<TColor, UsageError> ColorArguments(const std::vector<std::string>& 
     return color;
 }
 
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    for (std::size_t at = text.find(separator); at != std::string_view::npos;
+         at = text.find(separator)) {
+        pieces.push_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
+    }
+    pieces.push_back(text);
+    return pieces;
+}
+
+std::variant<const paints::PaintSet*, UsageError> SetNamed(std::string_view name) {
+    if (const paints::PaintSet* set = paints::FindSet(Trimmed(name))) {
+        return set;
+    }
+    std::string sets;
+    for (const paints::PaintSet& set : paints::PaintSets()) {
+        sets += (sets.empty() ? "" : ", ") + std::string(set.name);
+    }
+    return UsageError{"unknown paint set " + Quoted(Trimmed(name)) + " (the sets: " + sets + ")"};
+}
+
+std::variant<int, UsageError> TubeNamed(const paints::PaintSet& set, std::string_view name) {
+    if (const std::optional<int> tube = paints::FindTube(set, Trimmed(name))) {
+        return *tube;
+    }
+    return UsageError{std::string(set.name) + " has no tube " + Quoted(Trimmed(name)) +
+                      " (see --list-paints)"};
+}
+
+// SET or SET:TUBE,TUBE…
+std::variant<PaintChoice, UsageError> PaintsArgument(std::string_view text) {
+    const std::size_t colon = text.find(':');
+    auto set = SetNamed(text.substr(0, colon));
+    if (auto* error = std::get_if<UsageError>(&set)) {
+        return *error;
+    }
+    PaintChoice choice;
+    choice.set = std::get<const paints::PaintSet*>(set);
+    if (colon == std::string_view::npos) {
+        for (std::size_t i = 0; i < choice.set->paints.size(); ++i) {
+            choice.tubes.push_back(static_cast<int>(i));
+        }
+        return choice;
+    }
+    for (const std::string_view name : SplitAt(text.substr(colon + 1), ',')) {
+        if (Trimmed(name).empty()) {
+            return UsageError{"an empty tube name in --paints " + Quoted(text) +
+                              " (SET:TUBE,TUBE…)"};
+        }
+        auto tube = TubeNamed(*choice.set, name);
+        if (auto* error = std::get_if<UsageError>(&tube)) {
+            return *error;
+        }
+        choice.tubes.push_back(std::get<int>(tube));
+    }
+    return choice;
+}
+
+// TUBE:AMOUNT,TUBE:AMOUNT…, amounts by weight.
+std::variant<std::vector<paints::Amount>, UsageError> MixtureArgument(const paints::PaintSet& set,
+                                                                      std::string_view text) {
+    std::vector<paints::Amount> amounts;
+    if (Trimmed(text).empty()) {
+        return UsageError{"no mixture given: --predict 'TUBE:AMOUNT,TUBE:AMOUNT…'"};
+    }
+    for (const std::string_view piece : SplitAt(text, ',')) {
+        const std::size_t colon = piece.rfind(':');
+        if (colon == std::string_view::npos) {
+            return UsageError{Quoted(Trimmed(piece)) + " is not TUBE:AMOUNT"};
+        }
+        auto tube = TubeNamed(set, piece.substr(0, colon));
+        if (auto* error = std::get_if<UsageError>(&tube)) {
+            return *error;
+        }
+        const std::string_view amountText = Trimmed(piece.substr(colon + 1));
+        double amount = 0.0;
+        const auto [end, failure] =
+            std::from_chars(amountText.data(), amountText.data() + amountText.size(), amount);
+        if (failure != std::errc() || end != amountText.data() + amountText.size() ||
+            !std::isfinite(amount) || !(amount > 0.0) || amountText.empty()) {
+            return UsageError{"the amount " + Quoted(amountText) + " of " +
+                              Quoted(Trimmed(piece.substr(0, colon))) +
+                              " is not a positive number"};
+        }
+        amounts.push_back({std::get<int>(tube), amount});
+    }
+    return amounts;
+}
+
 } // namespace
 
 Command ParseArguments(int argc, const char* const* argv) {
@@ -99,6 +202,14 @@ Command ParseArguments(int argc, const char* const* argv) {
     bool json = false;
     bool csv = false;
     app.add_flag("--json", json)->excludes(app.add_flag("--csv", csv));
+    std::optional<std::string> paintsText;
+    app.add_option("--paints", paintsText)->type_name("SET[:TUBE,...]");
+    std::optional<std::string> mixtureText;
+    app.add_option("--predict", mixtureText)->type_name("TUBE:AMOUNT,...");
+    std::optional<std::string> maxTubesText;
+    app.add_option("--max-tubes", maxTubesText)->type_name("N");
+    bool listPaints = false;
+    app.add_flag("--list-paints", listPaints);
     std::vector<std::string> values;
     app.add_option("values", values);
 
@@ -112,8 +223,47 @@ Command ParseArguments(int argc, const char* const* argv) {
         return UsageError{std::string(error.what()) + " (see --help)"};
     }
 
+    if (listPaints) {
+        if (!values.empty() || paintsText || mixtureText || qualityText || maxTubesText || csv) {
+            return UsageError{"--list-paints takes no colour, file or other option but --json"};
+        }
+        return ListPaints{json};
+    }
+    std::optional<PaintChoice> choice;
+    if (paintsText) {
+        auto parsed = PaintsArgument(*paintsText);
+        if (auto* error = std::get_if<UsageError>(&parsed)) {
+            return *error;
+        }
+        choice = std::get<PaintChoice>(std::move(parsed));
+    }
+    if (mixtureText) {
+        if (!choice) {
+            return UsageError{"--predict needs the set its tubes are from: --paints SET"};
+        }
+        if (!values.empty() || qualityText || maxTubesText || csv) {
+            return UsageError{"--predict takes its mixture alone, and --json"};
+        }
+        auto amounts = MixtureArgument(*choice->set, *mixtureText);
+        if (auto* error = std::get_if<UsageError>(&amounts)) {
+            return *error;
+        }
+        return PredictMixture{choice->set, std::get<std::vector<paints::Amount>>(amounts), json};
+    }
+    if (maxTubesText) {
+        if (!choice) {
+            return UsageError{"--max-tubes is for real paints: --paints SET"};
+        }
+        auto most = WholeNumber(*maxTubesText, "the most tubes", 1, paints::kMostTubes);
+        if (auto* error = std::get_if<UsageError>(&most)) {
+            return *error;
+        }
+        choice->maxTubes = std::get<int>(most);
+    }
+
     MixRequest request;
     request.form = json ? OutputForm::Json : csv ? OutputForm::Csv : OutputForm::Text;
+    request.paints = std::move(choice);
     if (values.empty()) {
         return UsageError{
             "no colour given: R G B, #RRGGBB, palette files, or - for standard input (see --help)"};
@@ -153,6 +303,8 @@ std::string HelpText() {
     return R"(Usage: tintavo-mix [OPTION]... R G B [QUALITY]
        tintavo-mix [OPTION]... '#RRGGBB' [QUALITY]
        tintavo-mix [OPTION]... FILE...
+       tintavo-mix --paints SET --predict 'TUBE:AMOUNT,...' [--json]
+       tintavo-mix --list-paints [--json]
 Print the paints that mix a colour, as Tintavo's control panel shows them: parts of one
 primary paint (red, green or blue), one secondary paint (yellow, magenta or cyan), black and
 white, for a total of QUALITY parts. Only the paints the control panel would show are
@@ -169,6 +321,25 @@ characters; when nothing but black would show, black gets the whole quality.
       --csv          print a table (CSV, RFC 4180) with one header row
   -h, --help         print this help and exit
   -V, --version      print the version and exit
+
+Real paints:
+      --paints=SET[:TUBE,...]
+                     mix from real paints: the tubes of a measured set (all of them, or
+                     those named), as the Kubelka-Munk model predicts paints mix. Each
+                     recipe gives at most 3 tubes in whole parts adding up to the quality,
+                     the colour the mixture is predicted to have and how far that is from the
+                     colour asked for (CIEDE2000: up to 2 "a match", up to 5 "close"), then
+                     any recipe with fewer tubes that comes nearly as close. Text shows the
+                     paints' recipe; CSV and JSON add it to the fields above.
+      --max-tubes=N  at most N tubes a recipe, 1 to 4 (default 3)
+      --predict=MIX  the colour of a mixture of the set's tubes by weight, given as
+                     'TUBE:AMOUNT,TUBE:AMOUNT' (amounts are proportions: 1:3 is 2:6)
+      --list-paints  the sets and their tubes, with their pigments and sources
+The sets: acrylics (thirteen modern single-pigment acrylics; paint measurements from
+miciwan's PaintMixing, CC BY 4.0) and historical-oils (nineteenth-century oil paints
+reconstructed by the Revigo project, CC0). Tube names may be written in any case, with or
+without spaces, hyphens and underscores; the historical oils also answer to the names of
+their measurements (UltramarineBlue, ZincWhite, Vermillion).
 
 A file's format is told by its content. Text is read line by line as it arrives:
   GIMP palette       first line "GIMP Palette", then "R G B NAME" lines
@@ -194,6 +365,11 @@ Examples:
   tintavo-mix --csv sunset.gpl > recipes.csv  a table for a spreadsheet
   printf '#FF8000\n0,128,255\n' | tintavo-mix - --json
                                               a stream of colours, one JSON object a line
+  tintavo-mix --paints acrylics 140 100 40    a recipe from the thirteen acrylics
+  tintavo-mix --paints 'acrylics:white,red oxide,yellow oxide,black' -q 20 '#8C6428'
+                                              from four of them, in 20 parts
+  tintavo-mix --paints historical-oils --predict 'UltramarineBlue:1,ChromeYellow:2'
+                                              the green two oils make
 
 The text uses the decimal separator of the user's locale (LC_NUMERIC); JSON and CSV always
 use ".".

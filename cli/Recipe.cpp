@@ -10,9 +10,12 @@
 
 namespace cli {
 
+std::string PlainName(std::string_view name) {
+    return name.empty() ? "" : safetext::TerminalSafe(name, safetext::TabAs::Space) + "\n";
+}
+
 std::string PlainRecipe(const Recipe& recipe, std::string_view name) {
-    return (name.empty() ? "" : safetext::TerminalSafe(name, safetext::TabAs::Space) + "\n") +
-           mixing::RecipeLines(recipe);
+    return PlainName(name) + mixing::RecipeLines(recipe);
 }
 
 void AppendJsonRecord(std::string& out, const Recipe& recipe, std::string_view name,

@@ -23,6 +23,8 @@ using mixing::WorkOut;
 // The recipe as text: the name on a line of its own (when there is one, made safe for a
 // terminal), then the recipe's lines (mixing::RecipeLines).
 std::string PlainRecipe(const Recipe& recipe, std::string_view name);
+// That line of the name alone (empty without a name).
+std::string PlainName(std::string_view name);
 
 // The recipe as a JSON object, independent of the locale (the recipe's black text must be
 // worked out with "."): over several lines when `pretty`, else on one line without a line

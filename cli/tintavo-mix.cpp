@@ -1,6 +1,7 @@
 // tintavo-mix: prints the recipe of the mix for a colour, or for every colour of palette files
 // and streams, as Tintavo's control panel shows it.
 #include "cli/Arguments.h"
+#include "cli/PaintRecipe.h"
 #include "cli/Recipe.h"
 #include "common/SafeText.h"
 #include "mixing/RecipeCsv.h"
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -48,8 +51,18 @@ public:
     RecipeWriter(const cli::MixRequest& request, std::string separator)
         : form_(request.form), quality_(request.quality), separator_(std::move(separator)),
           oneColor_(request.color.has_value()), withFile_(request.files.size() > 1) {
+        if (request.paints) {
+            // One table of the chosen tubes' mixtures answers every colour of the run.
+            paints_ = std::make_unique<paints::RecipeFinder>(
+                *request.paints->set, request.paints->tubes, quality_, request.paints->maxTubes);
+        }
         if (form_ == cli::OutputForm::Csv) {
             pending_ = mixing::CsvHeader(withFile_);
+            if (paints_) {
+                pending_.resize(pending_.size() - 2); // the paints' columns before the CRLF
+                pending_ += cli::PaintCsvColumns();
+                pending_ += "\r\n";
+            }
         }
     }
 
@@ -59,24 +72,28 @@ public:
 
     void Write(TColor color, std::string_view name) {
         const cli::Recipe recipe = cli::WorkOut(color, quality_, separator_);
-        switch (form_) {
-        case cli::OutputForm::Text:
-            if (written_ > 0) {
-                pending_ += '\n'; // a blank line between blocks
+        if (paints_) {
+            WritePaints(color, name, recipe);
+        } else {
+            switch (form_) {
+            case cli::OutputForm::Text:
+                if (written_ > 0) {
+                    pending_ += '\n'; // a blank line between blocks
+                }
+                pending_ += cli::PlainRecipe(recipe, name);
+                break;
+            case cli::OutputForm::Json:
+                if (oneColor_) {
+                    pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/true);
+                } else {
+                    cli::AppendJsonRecord(pending_, recipe, name, File());
+                }
+                pending_ += '\n';
+                break;
+            case cli::OutputForm::Csv:
+                mixing::AppendCsvRecord(pending_, recipe, name, File());
+                break;
             }
-            pending_ += cli::PlainRecipe(recipe, name);
-            break;
-        case cli::OutputForm::Json:
-            if (oneColor_) {
-                pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/true);
-            } else {
-                cli::AppendJsonRecord(pending_, recipe, name, File());
-            }
-            pending_ += '\n';
-            break;
-        case cli::OutputForm::Csv:
-            mixing::AppendCsvRecord(pending_, recipe, name, File());
-            break;
         }
         ++written_;
         if (pending_.size() >= kFlushSize) {
@@ -106,6 +123,38 @@ public:
 private:
     const std::string* File() const { return withFile_ ? &file_ : nullptr; }
 
+    // The real paints' recipe: alone in the text form, after the Parts' fields in the others.
+    void WritePaints(TColor color, std::string_view name, const cli::Recipe& recipe) {
+        const paints::RecipeAnswer answer = paints_->Find(color);
+        const paints::PaintSet& set = paints_->Set();
+        switch (form_) {
+        case cli::OutputForm::Text:
+            if (written_ > 0) {
+                pending_ += '\n';
+            }
+            pending_ += cli::PlainName(name);
+            pending_ += cli::PaintRecipeLines(set, color, quality_, answer, separator_);
+            break;
+        case cli::OutputForm::Json: {
+            std::string record;
+            cli::AppendJsonRecord(record, recipe, name, File());
+            record.pop_back(); // the closing brace, after the paints' fields
+            cli::AppendPaintJsonFields(record, set, answer);
+            record += '}';
+            pending_ +=
+                oneColor_ ? nlohmann::ordered_json::parse(record).dump(2, ' ', true) : record;
+            pending_ += '\n';
+            break;
+        }
+        case cli::OutputForm::Csv:
+            mixing::AppendCsvRecord(pending_, recipe, name, File());
+            pending_.resize(pending_.size() - 2);
+            cli::AppendPaintCsvFields(pending_, set, answer);
+            pending_ += "\r\n";
+            break;
+        }
+    }
+
     static constexpr std::size_t kFlushSize = 64 * 1024;
 
     cli::OutputForm form_;
@@ -113,6 +162,7 @@ private:
     std::string separator_; // "." for JSON and CSV, which do not follow the locale
     bool oneColor_;
     bool withFile_;
+    std::unique_ptr<paints::RecipeFinder> paints_;
     std::string file_;
     std::string pending_;
     std::size_t written_ = 0;
@@ -223,6 +273,23 @@ int main(int argc, char* argv[]) {
         const std::string text = std::holds_alternative<cli::ShowHelp>(command)
                                      ? cli::HelpText()
                                      : "tintavo-mix " TINTAVO_VERSION "\n";
+        const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                             std::fflush(stdout) == 0;
+        return finish(printed, errno);
+    }
+
+    if (const auto* list = std::get_if<cli::ListPaints>(&command)) {
+        const std::string text = list->json ? cli::PaintSetsJson() + "\n" : cli::PaintSetsText();
+        const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+                             std::fflush(stdout) == 0;
+        return finish(printed, errno);
+    }
+    if (const auto* predict = std::get_if<cli::PredictMixture>(&command)) {
+        const paints::Prediction prediction = paints::Predict(*predict->set, predict->amounts);
+        const std::string text =
+            (predict->json ? cli::PredictionJson(prediction)
+                           : cli::PredictionText(prediction, DecimalSeparator())) +
+            "\n";
         const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                              std::fflush(stdout) == 0;
         return finish(printed, errno);

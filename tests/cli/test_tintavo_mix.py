@@ -718,6 +718,14 @@ class DecimalSeparator(unittest.TestCase):
     def test_dot_locale(self):
         self.assertIn("  black: 1.66 parts\n", run("128", "128", "128").stdout)
 
+    def test_paints_in_a_comma_locale(self):
+        if self.comma is None:
+            skip("localedef could not make de_DE.UTF-8 (the locales package)")
+        text = run("--paints", "acrylics", "-q", "100", "200", "180", "150", env=self.comma).stdout
+        self.assertRegex(text, r"\u0394E \d+,\d \(")
+        recipe = json.loads(run("--json", "--paints", "acrylics", "200", "180", "150", env=self.comma).stdout)
+        self.assertIsInstance(recipe["delta_e2000"], float)
+
 
 class TerminalSafety(unittest.TestCase):
     """What a name or a quoted input could send to a terminal is replaced by '?'."""
@@ -838,6 +846,25 @@ class RefusedArguments(unittest.TestCase):
         ((SUNSET, "20"), "'20' is not a file: to set the quality for files, use -q 20"),
         # Control characters of an argument never reach the terminal or break the line.
         (("1\n2\x1b[31m", "0", "0"), "red channel '1?2?[31m' is not a whole number"),
+        # Real paints: the set, the tubes and the mixture are named in the message.
+        (("--paints", "gouache", "1", "2", "3"), "unknown paint set 'gouache' (the sets: "),
+        (("--paints", "acrylics:white,cerulean", "1", "2", "3"), "acrylics has no tube 'cerulean'"),
+        (("--paints", "acrylics:", "1", "2", "3"), "an empty tube name"),
+        (("--paints", "acrylics", "--predict", "white:0"), "the amount '0' of 'white' is not a positive"),
+        (("--paints", "acrylics", "--predict", "white:-2"), "the amount '-2' of 'white' is not a positive"),
+        (("--paints", "acrylics", "--predict", "white:lots"), "the amount 'lots' of 'white'"),
+        (("--paints", "acrylics", "--predict", "white:nan"), "the amount 'nan' of 'white'"),
+        (("--paints", "acrylics", "--predict", "white:1,tempera:1"), "acrylics has no tube 'tempera'"),
+        (("--paints", "acrylics", "--predict", ""), "no mixture given"),
+        (("--paints", "acrylics", "--predict", "white"), "'white' is not TUBE:AMOUNT"),
+        (("--predict", "white:1"), "--predict needs the set its tubes are from"),
+        (
+            ("--paints", "acrylics", "--predict", "white:1", "1", "2", "3"),
+            "--predict takes its mixture alone",
+        ),
+        (("--paints", "acrylics", "--max-tubes", "5", "1", "2", "3"), "'5' is out of range 1..4"),
+        (("--max-tubes", "2", "1", "2", "3"), "--max-tubes is for real paints"),
+        (("--list-paints", "1", "2", "3"), "--list-paints takes no colour"),
     ]
 
     def test_one_line_and_status_two(self):
@@ -855,6 +882,162 @@ class RefusedArguments(unittest.TestCase):
         result = run("--", "-1", "0", "0")
         self.assertEqual(result.returncode, 2)
         self.assertIn("red channel '-1' is out of range", result.stderr)
+
+
+class RealPaints(unittest.TestCase):
+    """Recipes from the measured paint sets, in the three forms, for colours and streams."""
+
+    def json_of(self, *arguments):
+        result = run("--json", *arguments)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return (
+            [json.loads(line) for line in result.stdout.splitlines()]
+            if "-" in arguments
+            else json.loads(result.stdout)
+        )
+
+    def check_recipe(self, recipe, quality, tubes=None):
+        self.assertEqual(sum(tube["parts"] for tube in recipe["tubes"]), quality)
+        self.assertLessEqual(len(recipe["tubes"]), 3)
+        if tubes is not None:
+            self.assertLessEqual({tube["name"] for tube in recipe["tubes"]}, tubes)
+        self.assertRegex(recipe["predicted"], r"^#[0-9A-F]{6}$")
+        delta = recipe["delta_e2000"]
+        self.assertEqual(
+            recipe["match"],
+            "a match" if delta <= 2 else "close" if delta <= 5 else "the nearest these paints reach",
+        )
+
+    def test_one_colour_in_every_form(self):
+        colour = ("200", "180", "150")
+        recipe = self.json_of("--paints", "acrylics", "-q", "100", *colour)
+        # The Parts' fields stay as they are, the paints' follow them.
+        self.assertEqual(recipe["color"]["hex"], "#C8B496")
+        self.assertEqual(recipe["primary"]["paint"], "red")
+        self.assertEqual(recipe["paint_set"], "acrylics")
+        self.check_recipe(recipe, 100)
+        self.assertLess(recipe["delta_e2000"], 2)
+        for alternative in recipe["alternatives"]:
+            self.check_recipe(alternative, 100)
+            self.assertLess(len(alternative["tubes"]), len(recipe["tubes"]))
+
+        text = run("--paints", "acrylics", "-q", "100", *colour)
+        self.assertEqual(text.returncode, 0, text.stderr)
+        lines = text.stdout.splitlines()
+        self.assertEqual(lines[0], "R 200, G 180, B 150 (#C8B496) from acrylics at quality 100:")
+        tubes = ", ".join(
+            f"{tube['parts']} part{'s' if tube['parts'] != 1 else ''} {tube['name']}"
+            for tube in recipe["tubes"]
+        )
+        self.assertTrue(lines[1].startswith(f"  {tubes} \u2192 {recipe['predicted']}, \u0394E "), lines[1])
+        self.assertTrue(lines[1].endswith(f" ({recipe['match']})"), lines[1])
+        shown = float(lines[1].split("\u0394E ")[1].split(" ")[0])  # one decimal of the same figure
+        self.assertAlmostEqual(shown, recipe["delta_e2000"], delta=0.051)
+        self.assertEqual(len(lines), 2 + len(recipe["alternatives"]))
+
+        table = csv_records(run("--csv", "--paints", "acrylics", "-q", "100", *colour, text=False).stdout)
+        self.assertEqual(
+            table[0][len(CSV_HEADER) :],
+            ["paint_set"]
+            + [f"{field}_{i}" for i in range(1, 5) for field in ("tube", "parts")]
+            + ["predicted", "in_gamut", "delta_e2000", "match"],
+        )
+        row = dict(zip(table[0], table[1]))
+        self.assertEqual(row["hex"], "#C8B496")
+        for i, tube in enumerate(recipe["tubes"], start=1):
+            self.assertEqual((row[f"tube_{i}"], row[f"parts_{i}"]), (tube["name"], str(tube["parts"])))
+        self.assertEqual(row["predicted"], recipe["predicted"])
+        self.assertEqual(float(row["delta_e2000"]), recipe["delta_e2000"])
+
+    def test_the_tubes_chosen_and_how_many(self):
+        chosen = {"white", "red oxide", "yellow oxide", "black"}
+        recipe = self.json_of(
+            "--paints", "Acrylics:White,red-oxide,yellow_oxide,BLACK", "-q", "20", "#8C6428"
+        )
+        self.check_recipe(recipe, 20, chosen)
+        alone = self.json_of("--paints", "acrylics", "--max-tubes", "1", "#8C6428")
+        self.assertEqual(len(alone["tubes"]), 1)
+        self.assertEqual(alone["alternatives"], [])
+        four = self.json_of("--paints", "historical-oils", "--max-tubes", "4", "-q", "20", "90", "110", "140")
+        self.assertLessEqual(len(four["tubes"]), 4)
+        # A tube's own colour is that tube alone.
+        prediction = json.loads(
+            run("--json", "--paints", "historical-oils", "--predict", "CobaltBlue:1").stdout
+        )
+        cobalt = self.json_of("--paints", "historical-oils", "-q", "40", prediction["hex"])
+        self.assertEqual(cobalt["tubes"], [{"name": "cobalt blue", "parts": 40}])
+
+    def test_a_stream_gives_what_each_colour_gives_alone(self):
+        colours = ["#FF8000", "#87CEEB", "#2F4F4F", "#F5DEB3", "#8B008B", "#FFFFFF"]
+        streamed = run(
+            "--json", "--paints", "historical-oils", "-q", "30", "-", input="\n".join(colours) + "\n"
+        )
+        self.assertEqual(streamed.returncode, 0, streamed.stderr)
+        records = [json.loads(line) for line in streamed.stdout.splitlines()]
+        self.assertEqual(len(records), len(colours))
+        for colour, record in zip(colours, records):
+            alone = self.json_of("--paints", "historical-oils", "-q", "30", colour)
+            for field in ("tubes", "predicted", "delta_e2000", "alternatives"):
+                self.assertEqual(record[field], alone[field], colour)
+        # A GIMP palette in CSV: a row a colour, the paints' columns filled.
+        table = csv_records(run("--csv", "--paints", "acrylics", SUNSET, text=False).stdout)
+        self.assertGreater(len(table), 2)
+        for row in table[1:]:
+            fields = dict(zip(table[0], row))
+            self.assertEqual(fields["paint_set"], "acrylics")
+            self.assertEqual(sum(int(fields[f"parts_{i}"] or 0) for i in range(1, 5)), 10)
+
+    def test_predict_a_mixture(self):
+        green = json.loads(
+            run(
+                "--json", "--paints", "historical-oils", "--predict", "UltramarineBlue:1,ChromeYellow:2"
+            ).stdout
+        )
+        self.assertRegex(green["hex"], r"^#[0-9A-F]{6}$")
+        lightness, a, b = green["lab"]
+        self.assertLess(a, -5)  # a blue and a yellow make a green
+        self.assertGreater(b, 0)
+        # Amounts are proportions, and tube names are taken loosely.
+        same = json.loads(
+            run(
+                "--json", "--paints", "historical-oils", "--predict", "ultramarine blue:2, chrome-yellow:4"
+            ).stdout
+        )
+        self.assertEqual(same, green)
+        text = run("--paints", "historical-oils", "--predict", "UltramarineBlue:1,ChromeYellow:2")
+        self.assertEqual(text.stdout, f"{green['hex']} (CIELAB {lightness:.2f}, {a:.2f}, {b:.2f})\n")
+        # More white, lighter.
+        lighter = json.loads(
+            run(
+                "--json",
+                "--paints",
+                "historical-oils",
+                "--predict",
+                "UltramarineBlue:1,ChromeYellow:2,ZincWhite:3",
+            ).stdout
+        )
+        self.assertGreater(lighter["lab"][0], lightness)
+
+    def test_list_of_sets(self):
+        sets = json.loads(run("--list-paints", "--json").stdout)
+        by_name = {paint_set["name"]: paint_set for paint_set in sets}
+        self.assertEqual(set(by_name), {"acrylics", "historical-oils"})
+        acrylics = by_name["acrylics"]["tubes"]
+        self.assertEqual(len(acrylics), 13)
+        self.assertTrue(
+            all(
+                tube["source"] == "Paint measurements from miciwan's PaintMixing, CC BY 4.0"
+                for tube in acrylics
+            )
+        )
+        self.assertTrue(all(tube["pigment"] is None for tube in acrylics))
+        oils = {tube["name"]: tube for tube in by_name["historical-oils"]["tubes"]}
+        self.assertEqual(oils["ultramarine blue"]["pigment"], "PB29")
+        self.assertIn("bone black", oils)
+        self.assertIn("lead white", oils)
+        text = run("--list-paints").stdout
+        self.assertIn("  - vermilion (PR106; also Vermillion)\n", text)
+        self.assertIn("CC BY 4.0", text)
 
 
 class HelpVersionAndOutput(unittest.TestCase):
