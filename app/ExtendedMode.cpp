@@ -7,7 +7,9 @@
 #include "app/Unit2.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
+#include "paints/Sets.h"
 #include "pictures/Picture.h"
+#include "windows/Unit5.h"
 #include "workspace/Sample.h"
 #include "workspace/Value.h"
 
@@ -467,6 +469,8 @@ void Start(const QString& picture) {
     }
     // A sheet with unsaved changes is asked about before the main window closes.
     sheet::AskBeforeClosing(Form1);
+    // The mode works with measured paints: the terms credit their sources.
+    Form5->Memo1->appendPlainText(QString::fromStdString("\n" + paints::CreditsText()));
     if (picture.isEmpty()) {
         return;
     }

@@ -137,6 +137,7 @@ private slots:
     void dropAndPaste();
     void pictureFromTheCommandLine();
     void plainModeTakesNoPictures();
+    void termsCreditThePaintMeasurements();
     void menuEntryOffersReadableFormats();
 
 private:
@@ -693,6 +694,20 @@ void TestExtended::plainModeTakesNoPictures() {
     QVERIFY(Form7->isVisible()); // the notice, as ever
     QCOMPARE(Form1->Image1->Bitmap(), before);
     QVERIFY(!Form2->BitBtn1->isVisible());
+    QVERIFY(!Form5->Memo1->toPlainText().contains(QStringLiteral("PAINT MEASUREMENTS")));
+}
+
+void TestExtended::termsCreditThePaintMeasurements() {
+    // After the terms as they stand, each set's source and licence, once.
+    const QString terms = Form5->Memo1->toPlainText();
+    QVERIFY(terms.startsWith(QStringLiteral("TERMS AND CONDITIONS")));
+    QCOMPARE(terms.count(QStringLiteral("PAINT MEASUREMENTS")), 1);
+    QVERIFY(
+        terms.contains(QStringLiteral("Paint measurements from miciwan's PaintMixing, CC BY 4.0 "
+                                      "(https://creativecommons.org/licenses/by/4.0/)")));
+    QVERIFY(terms.contains(QStringLiteral("Revigo project")));
+    QVERIFY(terms.indexOf(QStringLiteral("PAINT MEASUREMENTS")) >
+            terms.indexOf(QStringLiteral("MINIMAL SYSTEM REQUIREMENTS")));
 }
 
 void TestExtended::menuEntryOffersReadableFormats() {
