@@ -1,6 +1,6 @@
 // The core's rules in WebAssembly, compiled from the same C++ as the desktop program: the
-// recipe of a colour and its texts, the size a picture is fitted to, palette files (the
-// palette figure has a module of its own: figure.ts). Nothing here works anything out; it
+// recipe of a colour and its texts, the size a picture is fitted to, palette files, recipes
+// from real paints (the palette figure has a module of its own: figure.ts). Nothing here works anything out; it
 // moves bytes and text between the page and the module.
 
 interface Exports {
@@ -26,6 +26,10 @@ interface Exports {
   tv_entry_color(): number;
   tv_entry_text(): number;
   tv_entry_text_length(): number;
+  tv_paint_sets_json(): number;
+  tv_paint_choose(set: number, tubesLow: number, tubesHigh: number, quality: number, maxTubes: number): number;
+  tv_paint_recipe(red: number, green: number, blue: number): number;
+  tv_paint_predict(set: number, pairs: number, count: number): number;
 }
 
 // A colour as 0xRRGGBB.
@@ -53,6 +57,43 @@ export type PaletteEntry =
   | { kind: "error"; line: number; message: string; messageBytes: Uint8Array }
   // The input is no palette at all; `reason` says what it looks like ("it looks like JSON").
   | { kind: "notPalette"; reason: string; reasonBytes: Uint8Array };
+
+// The paint sets as tintavo-mix --list-paints --json lists them; a set is named by its index.
+export interface PaintSetInfo {
+  name: string;
+  title: string;
+  licence: string;
+  tubes: { name: string; pigment: string | null; source: string }[];
+}
+
+// A recipe from real paints, in tintavo-mix's JSON fields.
+export interface PaintRecipeFields {
+  tubes: { name: string; parts: number }[];
+  predicted: string; // "#RRGGBB"
+  in_gamut: boolean;
+  lab: [number, number, number];
+  delta_e2000: number;
+  match: string; // "a match", "close", "the nearest these paints reach"
+}
+
+// The best recipe (no tubes and a null colour when none were chosen) and those with fewer
+// tubes that come nearly as close.
+export type PaintRecipeAnswer = { paint_set: string; alternatives: PaintRecipeFields[] } & (
+  | PaintRecipeFields
+  | { tubes: []; predicted: null }
+);
+
+export interface PaintPrediction {
+  hex: string; // "#RRGGBB"
+  lab: [number, number, number];
+  in_gamut: boolean;
+}
+
+// An amount of a tube (its index in the set) by weight.
+export interface TubeAmount {
+  tube: number;
+  amount: number;
+}
 
 const utf8 = new TextDecoder("utf-8");
 
@@ -152,6 +193,66 @@ export class Core {
     } finally {
       this.wasm.tv_free(pointer);
     }
+  }
+
+  // The paint sets and their tubes: as JSON text (tintavo-mix --list-paints --json's, without
+  // its line end) and parsed.
+  paintSetsJson(): string {
+    return this.text(this.wasm.tv_paint_sets_json());
+  }
+
+  paintSets(): PaintSetInfo[] {
+    return JSON.parse(this.paintSetsJson()) as PaintSetInfo[];
+  }
+
+  // Chooses the tubes the next recipes mix from: those of `tubes` (indices into the set; every
+  // tube when null), at most `maxTubes` (1 ... 4) a recipe, in whole parts adding up to
+  // `quality`. Builds the table of mixtures (a few milliseconds) and returns its size; 0 for a
+  // set that does not exist.
+  choosePaints(set: number, tubes: number[] | null, quality: number, maxTubes: number): number {
+    let low = 0;
+    let high = 0;
+    for (const tube of tubes ?? []) {
+      if (tube >= 0 && tube < 32) {
+        low |= 1 << tube;
+      } else if (tube >= 32 && tube < 64) {
+        high |= 1 << (tube - 32);
+      }
+    }
+    if (tubes && low === 0 && high === 0) {
+      high = 1 << 31; // tube 63, which no set has: a mask that chooses none rather than all
+    }
+    return this.wasm.tv_paint_choose(set, low, high, quality, maxTubes) >>> 0;
+  }
+
+  // The recipe of a colour from the chosen paints: as JSON text (the fields tintavo-mix writes
+  // after the Parts' ones, in an object of their own; empty before any choice) and parsed.
+  paintRecipeJson(red: number, green: number, blue: number): string {
+    return this.text(this.wasm.tv_paint_recipe(red, green, blue));
+  }
+
+  paintRecipe(red: number, green: number, blue: number): PaintRecipeAnswer | null {
+    const text = this.paintRecipeJson(red, green, blue);
+    return text === "" ? null : (JSON.parse(text) as PaintRecipeAnswer);
+  }
+
+  // The colour a mixture of a set's tubes is predicted to have: as JSON text (tintavo-mix
+  // --predict --json's; empty for a set or tube that does not exist, an amount that is not
+  // positive, or no amounts) and parsed.
+  predictJson(set: number, amounts: TubeAmount[]): string {
+    const pointer = this.wasm.tv_alloc(16 * amounts.length);
+    try {
+      const pairs = new Float64Array(this.wasm.memory.buffer, pointer, 2 * amounts.length);
+      amounts.forEach(({ tube, amount }, i) => pairs.set([tube, amount], 2 * i));
+      return this.text(this.wasm.tv_paint_predict(set, pointer, amounts.length));
+    } finally {
+      this.wasm.tv_free(pointer);
+    }
+  }
+
+  predict(set: number, amounts: TubeAmount[]): PaintPrediction | null {
+    const text = this.predictJson(set, amounts);
+    return text === "" ? null : (JSON.parse(text) as PaintPrediction);
   }
 
   // Every colour and every bad line of a palette file or colour list, in order; or, for input

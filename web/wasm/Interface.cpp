@@ -7,20 +7,25 @@
 // next call of the same function; names out of palette files go out as a pointer and a
 // length, since a name may hold any byte. Input bytes come in through a buffer that the page
 // asks for with tv_alloc and gives back with tv_free.
+#include "cli/PaintRecipe.h"
 #include "cli/Recipe.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "mixing/RecipeCsv.h"
+#include "paints/Sets.h"
 #include "palette/Fit.h"
 #include "palettefiles/PaletteReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #define TV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
 
@@ -62,6 +67,19 @@ struct PaletteFile {
     palettefiles::Entry entry = palettefiles::EndOfInput{};
 };
 PaletteFile paletteFile;
+
+// The real paints' finder the page chose last: its table is built once, and every recipe asked
+// for afterwards is searched in it. The tv_paint_* texts share one string: each is valid until
+// the next of them.
+std::optional<paints::RecipeFinder> paintFinder;
+std::string paintText;
+
+const paints::PaintSet* SetAt(int set) {
+    const std::span<const paints::PaintSet> sets = paints::PaintSets();
+    return set >= 0 && static_cast<std::size_t>(set) < sets.size()
+               ? &sets[static_cast<std::size_t>(set)]
+               : nullptr;
+}
 
 } // namespace
 
@@ -253,4 +271,75 @@ TV_EXPORT(tv_entry_text) const char* tv_entry_text() {
 
 TV_EXPORT(tv_entry_text_length) std::size_t tv_entry_text_length() {
     return EntryText().size();
+}
+
+// The paint sets and their tubes as `tintavo-mix --list-paints --json` prints them (without
+// its line end). A set's index in this list is how the functions below name it.
+TV_EXPORT(tv_paint_sets_json) const char* tv_paint_sets_json() {
+    paintText = cli::PaintSetsJson();
+    return paintText.c_str();
+}
+
+// Chooses the tubes of a set that tv_paint_recipe mixes from: those whose bits are set in the
+// 64-bit mask tubesHigh << 32 | tubesLow (bit i for the set's tube i; every tube when the mask
+// is 0), at most maxTubes (1 ... 4) a recipe, in whole parts adding up to quality (10 ... 100).
+// Builds the finder's table of mixtures and returns their number; 0, and no finder kept, for a
+// set that does not exist.
+TV_EXPORT(tv_paint_choose)
+std::size_t tv_paint_choose(int set, std::uint32_t tubesLow, std::uint32_t tubesHigh, int quality,
+                            int maxTubes) {
+    paintFinder.reset();
+    const paints::PaintSet* chosen = SetAt(set);
+    if (!chosen) {
+        return 0;
+    }
+    const std::uint64_t mask = std::uint64_t{tubesHigh} << 32 | tubesLow;
+    std::vector<int> tubes;
+    for (int tube = 0; tube < static_cast<int>(chosen->paints.size()) && tube < 64; ++tube) {
+        if (mask == 0 || (mask >> tube & 1) != 0) {
+            tubes.push_back(tube);
+        }
+    }
+    paintFinder.emplace(*chosen, std::move(tubes), quality, maxTubes);
+    return paintFinder->Mixtures();
+}
+
+// The recipe of a colour from the chosen tubes as a JSON object with the fields tintavo-mix
+// writes after the Parts' ones ("paint_set", "tubes", "predicted", ..., "alternatives"; no
+// tubes and a null colour from a choice of none); an empty string when no choice is kept.
+TV_EXPORT(tv_paint_recipe) const char* tv_paint_recipe(int red, int green, int blue) {
+    paintText.clear();
+    if (paintFinder) {
+        cli::AppendPaintJsonFields(paintText, paintFinder->Set(),
+                                   paintFinder->Find(ColorOf(red, green, blue)));
+        paintText.front() = '{'; // in place of the fields' leading comma
+        paintText += '}';
+    }
+    return paintText.c_str();
+}
+
+// The predicted colour of a mixture of tubes of a set, as `tintavo-mix --paints SET --predict
+// ... --json` prints it: {"hex", "lab", "in_gamut"}. The mixture is `count` pairs of doubles at
+// `pairs`, each a tube's index in the set and its amount by weight (amounts are proportions;
+// a tube may come more than once). An empty string when the set does not exist, a tube is not
+// in it, an amount is not a positive number or there is no pair.
+TV_EXPORT(tv_paint_predict)
+const char* tv_paint_predict(int set, const double* pairs, std::size_t count) {
+    paintText.clear();
+    const paints::PaintSet* chosen = SetAt(set);
+    if (!chosen || count == 0) {
+        return paintText.c_str();
+    }
+    std::vector<paints::Amount> amounts;
+    for (std::size_t i = 0; i < count; ++i) {
+        const double tube = pairs[2 * i];
+        const double amount = pairs[2 * i + 1];
+        if (!(tube >= 0 && tube < static_cast<double>(chosen->paints.size())) ||
+            tube != std::floor(tube) || !std::isfinite(amount) || !(amount > 0.0)) {
+            return paintText.c_str();
+        }
+        amounts.push_back({static_cast<int>(tube), amount});
+    }
+    paintText = cli::PredictionJson(paints::Predict(*chosen, amounts));
+    return paintText.c_str();
 }
