@@ -94,6 +94,46 @@ export async function compareRecipes(core, seed, count, keep = 10) {
   return { compared, differing, differences };
 }
 
+// Compares every record of `native_core paints SEED COUNT` with the wasm core's recipe for the
+// same choice of tubes and colour, choosing the tubes again only when the choice changes (as
+// the page keeps one finder for many colours). Returns the number compared and the first
+// differences (at most `keep`).
+export async function comparePaintRecipes(core, seed, count, keep = 10) {
+  const child = spawn(required("TINTAVO_NATIVE_CORE"), ["paints", String(seed), String(count)], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const exited = new Promise((resolve) => child.on("close", resolve));
+  let compared = 0;
+  let differing = 0;
+  const differences = [];
+  let chosen = null;
+  let mixtures = 0;
+  for await (const line of readline.createInterface({ input: child.stdout, crlfDelay: Infinity })) {
+    const [set, tubes, quality, maxTubes, , rgb] = line.split("\t");
+    const choice = `${set}\t${tubes}\t${quality}\t${maxTubes}`;
+    if (choice !== chosen) {
+      const indices = tubes === "all" ? null : tubes.split(",").map(Number);
+      mixtures = core.choosePaints(Number(set), indices, Number(quality), Number(maxTubes));
+      chosen = choice;
+    }
+    const color = parseInt(rgb, 16);
+    const json = core.paintRecipeJson(color >>> 16, (color >>> 8) & 0xff, color & 0xff);
+    const mine = `${choice}\t${mixtures}\t${rgb}\t${json}`;
+    ++compared;
+    if (mine !== line) {
+      ++differing;
+      if (differences.length < keep) {
+        differences.push({ native: line, wasm: mine });
+      }
+    }
+  }
+  const code = await exited;
+  if (code !== 0) {
+    throw new Error(`native_core paints: exit ${code}`);
+  }
+  return { compared, differing, differences };
+}
+
 // The lines native_core palettefile prints, made from the wasm core's reading of the bytes.
 export function wasmPaletteLines(core, bytes) {
   return core

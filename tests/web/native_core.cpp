@@ -2,16 +2,24 @@
 // of the same sources to them:
 //   native_core recipes SEED COUNT   COUNT seeded colours (all 2^24 when COUNT is "all"), each
 //                                    at qualities 10 and 100: one record a line
+//   native_core paints SEED COUNT    COUNT seeded real-paint recipes, a few colours to each
+//                                    seeded choice of tubes: one record a line
 //   native_core palette LEVEL        DrawPalette's 515 × 515 RGB bytes for LEVEL
 //   native_core palettefile PATH     the palette file's entries, one a line
+#include "cli/PaintRecipe.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
+#include "paints/Recipes.h"
+#include "paints/Sets.h"
 #include "palette/Palette.h"
 #include "palettefiles/PaletteReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,6 +92,60 @@ int Recipes(const char* seedText, const char* countText) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Real-paint recipes: COUNT records in runs of up to eight colours that share a choice of
+// tubes (as the page keeps one finder for many colours). A choice is a set, a subset of at
+// least two of its tubes ("all" when it is every tube), a quality of 10, 17, 40 or 100 and
+// at most 1 to 4 tubes a recipe (4 rarely, and then from at most 8 tubes, whose table stays
+// small). A record: "set<TAB>tubes<TAB>quality<TAB>maxTubes<TAB>mixtures<TAB>rrggbb<TAB>json",
+// the tubes as ascending indices "0,4,7" and the JSON as tv_paint_recipe gives it.
+int Paints(const char* seedText, const char* countText) {
+    constexpr unsigned long long kColoursAChoice = 8;
+    constexpr int kQualities[] = {10, 17, 40, 100};
+    const unsigned long long count = std::strtoull(countText, nullptr, 10);
+    std::mt19937 generator(
+        static_cast<std::mt19937::result_type>(std::strtoul(seedText, nullptr, 10)));
+    const auto below = [&](std::size_t bound) {
+        return static_cast<std::size_t>(generator() % bound);
+    };
+    const std::span<const paints::PaintSet> sets = paints::PaintSets();
+    std::string out;
+    for (unsigned long long done = 0; done < count;) {
+        const std::size_t set = below(sets.size());
+        const std::size_t tubeCount = sets[set].paints.size();
+        const std::size_t pick = below(20);
+        const int maxTubes = pick < 4 ? 1 : pick < 11 ? 2 : pick < 19 ? 3 : 4;
+        const std::size_t most = maxTubes == 4 ? std::min<std::size_t>(tubeCount, 8) : tubeCount;
+        std::vector<int> tubes(tubeCount);
+        std::iota(tubes.begin(), tubes.end(), 0);
+        std::shuffle(tubes.begin(), tubes.end(), generator);
+        tubes.resize(2 + below(most - 1));
+        std::sort(tubes.begin(), tubes.end());
+        const int quality = kQualities[below(std::size(kQualities))];
+
+        std::string choice = std::to_string(set) + "\t";
+        if (tubes.size() == tubeCount) {
+            choice += "all";
+        } else {
+            for (std::size_t i = 0; i < tubes.size(); ++i) {
+                choice += (i == 0 ? "" : ",") + std::to_string(tubes[i]);
+            }
+        }
+        const paints::RecipeFinder finder(sets[set], tubes, quality, maxTubes);
+        choice += "\t" + std::to_string(quality) + "\t" + std::to_string(maxTubes) + "\t" +
+                  std::to_string(finder.Mixtures()) + "\t";
+        for (unsigned long long i = 0; i < kColoursAChoice && done < count; ++i, ++done) {
+            const std::uint32_t rgb = generator() & 0xFFFFFF;
+            const TColor color = TColor::FromRgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+            std::string json;
+            cli::AppendPaintJsonFields(json, sets[set], finder.Find(color));
+            json.front() = '{';
+            out += choice + Hex6(color) + "\t" + json + "}\n";
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 int Palette(const char* levelText) {
     constexpr int kSide = palette::kBitmapSize;
     std::vector<std::uint8_t> pixels(std::size_t{3} * kSide * kSide);
@@ -128,13 +190,17 @@ int main(int argc, char* argv[]) {
     if (mode == "recipes" && argc == 4) {
         return Recipes(argv[2], argv[3]);
     }
+    if (mode == "paints" && argc == 4) {
+        return Paints(argv[2], argv[3]);
+    }
     if (mode == "palette" && argc == 3) {
         return Palette(argv[2]);
     }
     if (mode == "palettefile" && argc == 3) {
         return PaletteFile(argv[2]);
     }
-    std::fputs("usage: native_core recipes SEED COUNT|all | palette LEVEL | palettefile PATH\n",
+    std::fputs("usage: native_core recipes SEED COUNT|all | paints SEED COUNT | palette LEVEL | "
+               "palettefile PATH\n",
                stderr);
     return 2;
 }

@@ -6,7 +6,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
-import { compareRecipes, loadCore, loadFigure, nativeOutput, root, wasmPaletteLines } from "./core-harness.mjs";
+import { comparePaintRecipes, compareRecipes, loadCore, loadFigure, nativeOutput, root, wasmPaletteLines } from "./core-harness.mjs";
 
 const core = await loadCore();
 const figure = await loadFigure();
@@ -107,5 +107,100 @@ test("CSV and JSON Lines of every palette file of the tests as tintavo-mix write
         assert.equal(made, result.stdout, `${form} -q ${quality} ${file}`);
       }
     }
+  }
+});
+
+test("real-paint recipes of seeded choices of tubes and colours, as the native core's", async () => {
+  const count = Number(process.env.TINTAVO_PARITY_PAINTS ?? 5000);
+  const result = await comparePaintRecipes(core, 7, count);
+  assert.equal(result.compared, count);
+  assert.deepEqual(result.differences, []);
+});
+
+test("paint sets, predictions and recipes as tintavo-mix writes them", () => {
+  const mix = process.env.TINTAVO_MIX;
+  assert.ok(mix, "TINTAVO_MIX is not set");
+  const run = (args) => {
+    const result = spawnSync(mix, args, { encoding: "utf8" });
+    assert.equal(result.status, 0, `tintavo-mix ${args.join(" ")}: ${result.stderr}`);
+    return result.stdout;
+  };
+  assert.equal(`${core.paintSetsJson()}\n`, run(["--list-paints", "--json"]));
+  const sets = core.paintSets();
+  const setIndex = (name) => sets.findIndex((set) => set.name === name);
+
+  // Mixtures by tube index, given to tintavo-mix by the tubes' names (none with a comma): one
+  // tube, whites, a tube twice, fractions, five tubes, and colours outside sRGB.
+  const mixtures = [
+    ["acrylics", [[1, 1]]],
+    ["acrylics", [[1, 1], [0, 2]]],
+    ["acrylics", [[7, 0.25]]],
+    ["acrylics", [[12, 1], [0, 3], [12, 2]]],
+    ["acrylics", [[10, 1], [0, 1]]],
+    ["acrylics", [[2, 0.1], [4, 2.5], [8, 7], [11, 1e-3], [0, 40]]],
+    ["historical-oils", [[12, 1], [3, 2]]],
+    ["historical-oils", [[16, 1]]],
+    ["historical-oils", [[15, 3], [0, 1], [17, 0.5]]],
+  ];
+  for (const [name, pairs] of mixtures) {
+    const set = setIndex(name);
+    const text = pairs.map(([tube, amount]) => `${sets[set].tubes[tube].name}:${amount}`).join(",");
+    const amounts = pairs.map(([tube, amount]) => ({ tube, amount }));
+    assert.equal(`${core.predictJson(set, amounts)}\n`, run(["--paints", name, "--predict", text, "--json"]), `${name} ${text}`);
+  }
+
+  // Recipes of seeded colours from a few choices of tubes: the wasm object's members are the
+  // fields after the Parts' ones of tintavo-mix's JSON Lines.
+  const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-paints-"));
+  try {
+    const colours = Array.from({ length: 40 }, (_, i) => (i * 2654435761) % 2 ** 24);
+    const list = path.join(folder, "colours.txt");
+    writeFileSync(list, colours.map((rgb) => `#${rgb.toString(16).padStart(6, "0")}\n`).join(""));
+    const choices = [
+      ["acrylics", null, 10, 3],
+      ["acrylics", [0, 3, 5, 10, 12], 40, 2],
+      ["historical-oils", [0, 6, 12, 16, 17], 17, 4],
+      ["historical-oils", [2, 7, 13], 100, 1],
+    ];
+    for (const [name, tubes, quality, maxTubes] of choices) {
+      const set = setIndex(name);
+      const paints = tubes ? `${name}:${tubes.map((tube) => sets[set].tubes[tube].name).join(",")}` : name;
+      const lines = run(["--paints", paints, "--max-tubes", String(maxTubes), "-q", String(quality), "--json", list]).split("\n").filter(Boolean);
+      assert.equal(lines.length, colours.length);
+      assert.ok(core.choosePaints(set, tubes, quality, maxTubes) > 0);
+      colours.forEach((rgb, i) => {
+        const fields = lines[i].slice(lines[i].indexOf(',"paint_set":') + 1);
+        assert.equal(core.paintRecipeJson(rgb >>> 16, (rgb >>> 8) & 0xff, rgb & 0xff), `{${fields}`, `${paints} #${rgb.toString(16)}`);
+      });
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test("real paints refuse what does not exist instead of reading past it", () => {
+  const sets = core.paintSets();
+  for (const set of [-1, sets.length]) {
+    assert.equal(core.choosePaints(set, null, 10, 3), 0, `set ${set}`);
+    assert.equal(core.paintRecipeJson(140, 100, 40), "", `set ${set}: the finder chosen before is gone`);
+    assert.equal(core.predictJson(set, [{ tube: 0, amount: 1 }]), "", `set ${set}`);
+  }
+  const acrylics = sets.findIndex((set) => set.name === "acrylics");
+  for (const amounts of [
+    [],
+    [{ tube: sets[acrylics].tubes.length, amount: 1 }],
+    [{ tube: -1, amount: 1 }],
+    [{ tube: 1.5, amount: 1 }],
+    [{ tube: 1, amount: 1 }, { tube: 0, amount: 0 }],
+    [{ tube: 1, amount: -2 }],
+    [{ tube: 1, amount: Number.NaN }],
+    [{ tube: 1, amount: Number.POSITIVE_INFINITY }],
+  ]) {
+    assert.equal(core.predictJson(acrylics, amounts), "", JSON.stringify(amounts));
+  }
+  // Tubes none of which the set has: a finder with nothing to mix, not one with every tube.
+  for (const tubes of [[], [40, 63]]) {
+    assert.equal(core.choosePaints(acrylics, tubes, 10, 3), 0);
+    assert.deepEqual(core.paintRecipe(140, 100, 40), { paint_set: "acrylics", tubes: [], predicted: null, alternatives: [] });
   }
 });
