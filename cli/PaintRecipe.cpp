@@ -29,9 +29,23 @@ std::string Name(const paints::PaintSet& set, int tube) {
     return std::string(set.paints[static_cast<std::size_t>(tube)].name);
 }
 
-// A number for JSON, rounded to `decimals`: written as text, so that 1.4 stays 1.4.
+// A number for JSON, rounded to `decimals` as the text forms round it: the double nearest the
+// decimal written, so that 1.4 is written 1.4. Read from that text by hand, whatever the
+// locale (one exact integer divided by an exact power of ten is correctly rounded).
 Json Rounded(double value, int decimals) {
-    return Json::parse(Fixed(value, decimals, "."));
+    const std::string text = Fixed(value, decimals, ".");
+    double digits = 0.0;
+    double scale = 1.0;
+    bool fraction = false;
+    for (const char c : text) {
+        if (c == '.') {
+            fraction = true;
+        } else if (c >= '0' && c <= '9') {
+            digits = digits * 10.0 + (c - '0');
+            scale *= fraction ? 10.0 : 1.0;
+        }
+    }
+    return (text.front() == '-' ? -digits : digits) / scale;
 }
 
 Json RecipeJson(const paints::PaintSet& set, const paints::PaintRecipe& recipe) {

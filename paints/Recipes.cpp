@@ -258,6 +258,12 @@ void ScaleToQuality(Parts& parts, int quality) {
         remainders[most] -= 1.0;
         ++given;
     }
+    // The part each tube keeps at least may have given more than the quality: the largest
+    // give it back.
+    while (given > quality) {
+        --*std::max_element(parts.parts, parts.parts + parts.count);
+        --given;
+    }
 }
 
 using Proportion = std::array<std::uint8_t, kMostTubes>;
@@ -349,7 +355,10 @@ PaintRecipe RecipeOf(const PaintSet& set, const Parts& parts, const colour::Lab&
                          if (firstWhite != secondWhite) {
                              return secondWhite;
                          }
-                         return first.parts > second.parts;
+                         if (first.parts != second.parts) {
+                             return first.parts > second.parts;
+                         }
+                         return first.tube < second.tube; // the set's order
                      });
     recipe.prediction = Predict(set, amounts);
     recipe.deltaE = colour::DeltaE2000(target, recipe.prediction.lab);

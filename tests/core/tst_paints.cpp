@@ -82,6 +82,7 @@ private slots:
     void mixableColoursComeBack_data();
     void mixableColoursComeBack();
     void aTubesOwnColourIsThatTubeAlone();
+    void partsAddUpToTheQuality();
     void recipesUseOnlyTheChosenTubes();
     void alternativesUseFewerTubes();
 };
@@ -318,6 +319,34 @@ void TestPaints::aTubesOwnColourIsThatTubeAlone() {
                          qPrintable(QString("%1: %2").arg(tube).arg(Describe(set, answer.best))));
             }
             QVERIFY(inGamut >= 8);
+        }
+    }
+}
+
+void TestPaints::partsAddUpToTheQuality() {
+    // Odd qualities, where the table's per cent do not split into whole parts, with few
+    // tubes, where a touch of a strong paint keeps its part.
+    const paints::PaintSet& set = Set("historical-oils");
+    const std::vector<int> chosen = {Tube(set, "ZincWhiteLinseed"), Tube(set, "ChromeYellowOtero"),
+                                     Tube(set, "ViridianGreen")};
+    std::mt19937 random(17);
+    for (const int quality : {11, 13, 17, 23, 51, 99}) {
+        const paints::RecipeFinder finder(set, chosen, quality);
+        for (int i = 0; i < 30; ++i) {
+            const TColor colour =
+                TColor::FromRgb(int(random() % 256), int(random() % 256), int(random() % 256));
+            const paints::RecipeAnswer answer = finder.Find(colour);
+            for (const paints::PaintRecipe* recipe : {&answer.best}) {
+                int total = 0;
+                for (const paints::TubeParts& tube : recipe->tubes) {
+                    QVERIFY(tube.parts >= 1);
+                    total += tube.parts;
+                }
+                QVERIFY2(total == quality, qPrintable(QString("quality %1, #%2: %3")
+                                                          .arg(quality)
+                                                          .arg(colour.value, 6, 16, QChar('0'))
+                                                          .arg(Describe(set, *recipe))));
+            }
         }
     }
 }
