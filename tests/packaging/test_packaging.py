@@ -168,9 +168,21 @@ class TreeChecks:
         )
         files = dict(line.split(": ", 1) for line in paragraphs[1].splitlines())
         self.assertEqual((files["Files"], files["License"]), ("*", "LicenseRef-proprietary"))
+        # The measured paints, each under its licence, with a licence paragraph of its own.
+        for folder, licence in (("acrylics", "CC-BY-4.0"), ("historical-oils", "CC0-1.0")):
+            self.assertTrue(
+                any(
+                    f"Files: resources/paints/{folder}/*\n" in p and f"License: {licence}\n" in p
+                    for p in paragraphs
+                ),
+                folder,
+            )
+            self.assertTrue(any(p.startswith(f"License: {licence}\n") for p in paragraphs), licence)
+        self.assertIn("Paint measurements from miciwan's PaintMixing, CC BY 4.0", "\n".join(paragraphs))
         # The stand-alone licence paragraph: an introduction, then the terms the program
         # shows, each line indented by one space and an empty line written " .".
-        licence = paragraphs[2].rstrip("\n").splitlines()
+        licence = next(p for p in paragraphs if p.startswith("License: LicenseRef-proprietary\n"))
+        licence = licence.rstrip("\n").splitlines()
         self.assertEqual(licence[0], "License: LicenseRef-proprietary")
         text = "\n".join("" if line == " ." else line.removeprefix(" ") for line in licence[1:])
         with open(TERMS, encoding="utf-8") as f:
