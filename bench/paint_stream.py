@@ -15,6 +15,8 @@ import subprocess
 import tempfile
 import time
 
+from mix_stream import measure, peak_memory
+
 
 def write_colours(path, count):
     with open(path, "w") as out:
@@ -22,31 +24,13 @@ def write_colours(path, count):
             out.write("#%06X\n" % ((i * 2654435761) % (1 << 24)))
 
 
-def measure(command):
-    """Wall time and CPU time (user + system) of one run."""
-    with open(os.devnull, "wb") as null:
-        start = time.perf_counter()
-        process = subprocess.Popen(command, stdout=null)
-        _, status, usage = os.wait4(process.pid, 0)
-        wall = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit(f"{' '.join(command)} failed with status {status}")
-    return wall, usage.ru_utime + usage.ru_stime
-
-
-def peak_memory(command):
+def peak_of_run(command):
     """The highest VmHWM of the run in KiB, asked every 10 ms until the end."""
     with open(os.devnull, "wb") as null:
         process = subprocess.Popen(command, stdout=null)
         memory = 0
         while process.poll() is None:
-            try:
-                with open(f"/proc/{process.pid}/status") as status:
-                    for line in status:
-                        if line.startswith("VmHWM:"):
-                            memory = max(memory, int(line.split()[1]))
-            except (FileNotFoundError, ProcessLookupError):
-                pass
+            memory = max(memory, peak_memory(process.pid) or 0)
             time.sleep(0.01)
     return memory
 
@@ -74,7 +58,7 @@ def main():
             timed["paints"].append(measure(paints))
             timed["plain"].append(measure(plain))
         memory = {
-            count: peak_memory([options.mix, "--paints", options.set, "--csv", path])
+            count: peak_of_run([options.mix, "--paints", options.set, "--csv", path])
             for count, path in files.items()
         }
 

@@ -1,5 +1,6 @@
 #include "paints/KubelkaMunk.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace paints {
@@ -13,13 +14,20 @@ double RatioFromReflectance(double r) {
 }
 
 colour::Spectrum Reflectance(const PaintSet& set, std::span<const Amount> amounts) {
+    // Amounts are proportions: taken relative to the largest, so that no size of number
+    // overflows the sums.
+    double largest = 0.0;
+    for (const Amount& amount : amounts) {
+        largest = std::max(largest, amount.amount);
+    }
     colour::Spectrum k{};
     colour::Spectrum s{};
     for (const Amount& amount : amounts) {
         const Paint& paint = set.paints[static_cast<std::size_t>(amount.tube)];
+        const double share = amount.amount / largest;
         for (std::size_t band = 0; band < k.size(); ++band) {
-            k[band] += amount.amount * paint.k[band];
-            s[band] += amount.amount * paint.s[band];
+            k[band] += share * paint.k[band];
+            s[band] += share * paint.s[band];
         }
     }
     colour::Spectrum reflectance{};

@@ -1006,6 +1006,27 @@ class RealPaints(unittest.TestCase):
         self.assertEqual(same, green)
         text = run("--paints", "historical-oils", "--predict", "UltramarineBlue:1,ChromeYellow:2")
         self.assertEqual(text.stdout, f"{green['hex']} (CIELAB {lightness:.2f}, {a:.2f}, {b:.2f})\n")
+        # Amounts of any size are proportions too.
+        huge = json.loads(
+            run(
+                "--json",
+                "--paints",
+                "historical-oils",
+                "--predict",
+                "UltramarineBlue:1e300,ChromeYellow:2e300",
+            ).stdout
+        )
+        tiny = json.loads(
+            run(
+                "--json",
+                "--paints",
+                "historical-oils",
+                "--predict",
+                "UltramarineBlue:1e-300,ChromeYellow:2e-300",
+            ).stdout
+        )
+        self.assertEqual(huge, green)
+        self.assertEqual(tiny, green)
         # More white, lighter.
         lighter = json.loads(
             run(

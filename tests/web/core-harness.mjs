@@ -66,19 +66,17 @@ export function wasmRecord(core, red, green, blue, quality) {
   return record;
 }
 
-// Compares every record of `native_core recipes SEED COUNT` with the wasm core's. Returns the
-// number compared and the first differences (at most `keep`).
-export async function compareRecipes(core, seed, count, keep = 10) {
-  const child = spawn(required("TINTAVO_NATIVE_CORE"), ["recipes", String(seed), String(count)], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
+// Runs native_core with `args` and compares each line it prints with the one `made` makes of
+// it from the wasm core's answers. Returns the number compared and the first differences (at
+// most `keep`).
+async function compareLines(args, made, keep) {
+  const child = spawn(required("TINTAVO_NATIVE_CORE"), args, { stdio: ["ignore", "pipe", "inherit"] });
   const exited = new Promise((resolve) => child.on("close", resolve));
   let compared = 0;
   let differing = 0;
   const differences = [];
   for await (const line of readline.createInterface({ input: child.stdout, crlfDelay: Infinity })) {
-    const [red, green, blue, quality] = line.slice(0, line.indexOf("\t")).split(",").map(Number);
-    const mine = wasmRecord(core, red, green, blue, quality);
+    const mine = made(line);
     ++compared;
     if (mine !== line) {
       ++differing;
@@ -89,49 +87,45 @@ export async function compareRecipes(core, seed, count, keep = 10) {
   }
   const code = await exited;
   if (code !== 0) {
-    throw new Error(`native_core recipes: exit ${code}`);
+    throw new Error(`native_core ${args[0]}: exit ${code}`);
   }
   return { compared, differing, differences };
 }
 
+// Compares every record of `native_core recipes SEED COUNT` with the wasm core's.
+export function compareRecipes(core, seed, count, keep = 10) {
+  return compareLines(
+    ["recipes", String(seed), String(count)],
+    (line) => {
+      const [red, green, blue, quality] = line.slice(0, line.indexOf("\t")).split(",").map(Number);
+      return wasmRecord(core, red, green, blue, quality);
+    },
+    keep,
+  );
+}
+
 // Compares every record of `native_core paints SEED COUNT` with the wasm core's recipe for the
 // same choice of tubes and colour, choosing the tubes again only when the choice changes (as
-// the page keeps one finder for many colours). Returns the number compared and the first
-// differences (at most `keep`).
-export async function comparePaintRecipes(core, seed, count, keep = 10) {
-  const child = spawn(required("TINTAVO_NATIVE_CORE"), ["paints", String(seed), String(count)], {
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const exited = new Promise((resolve) => child.on("close", resolve));
-  let compared = 0;
-  let differing = 0;
-  const differences = [];
+// the page keeps one finder for many colours).
+export function comparePaintRecipes(core, seed, count, keep = 10) {
   let chosen = null;
   let mixtures = 0;
-  for await (const line of readline.createInterface({ input: child.stdout, crlfDelay: Infinity })) {
-    const [set, tubes, quality, maxTubes, , rgb] = line.split("\t");
-    const choice = `${set}\t${tubes}\t${quality}\t${maxTubes}`;
-    if (choice !== chosen) {
-      const indices = tubes === "all" ? null : tubes.split(",").map(Number);
-      mixtures = core.choosePaints(Number(set), indices, Number(quality), Number(maxTubes));
-      chosen = choice;
-    }
-    const color = parseInt(rgb, 16);
-    const json = core.paintRecipeJson(color >>> 16, (color >>> 8) & 0xff, color & 0xff);
-    const mine = `${choice}\t${mixtures}\t${rgb}\t${json}`;
-    ++compared;
-    if (mine !== line) {
-      ++differing;
-      if (differences.length < keep) {
-        differences.push({ native: line, wasm: mine });
+  return compareLines(
+    ["paints", String(seed), String(count)],
+    (line) => {
+      const [set, tubes, quality, maxTubes, , rgb] = line.split("\t");
+      const choice = `${set}\t${tubes}\t${quality}\t${maxTubes}`;
+      if (choice !== chosen) {
+        const indices = tubes === "all" ? null : tubes.split(",").map(Number);
+        mixtures = core.choosePaints(Number(set), indices, Number(quality), Number(maxTubes));
+        chosen = choice;
       }
-    }
-  }
-  const code = await exited;
-  if (code !== 0) {
-    throw new Error(`native_core paints: exit ${code}`);
-  }
-  return { compared, differing, differences };
+      const color = parseInt(rgb, 16);
+      const json = core.paintRecipeJson(color >>> 16, (color >>> 8) & 0xff, color & 0xff);
+      return `${choice}\t${mixtures}\t${rgb}\t${json}`;
+    },
+    keep,
+  );
 }
 
 // The lines native_core palettefile prints, made from the wasm core's reading of the bytes.
