@@ -64,8 +64,9 @@ std::string Mixture(const paintdata::FittedSet& set, const paintdata::Sample& sa
     std::string text;
     for (const auto& [key, share] : sample.parts) {
         char part[96];
+        const std::string& named = key;
         const auto paint = std::find_if(set.paints.begin(), set.paints.end(),
-                                        [&](const auto& p) { return p.key == key; });
+                                        [&](const auto& p) { return p.key == named; });
         std::snprintf(part, sizeof part, "%s%.1f %% %s", text.empty() ? "" : ", ", share * 100.0,
                       paint->name.c_str());
         text += part;

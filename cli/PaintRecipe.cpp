@@ -166,18 +166,22 @@ std::string PredictionJson(const paints::Prediction& prediction) {
 std::string PaintSetsText() {
     std::string text;
     for (const paints::PaintSet& set : paints::PaintSets()) {
-        text += (text.empty() ? "" : "\n") + std::string(set.name) + ": " + std::string(set.title) +
-                "\n  " + std::string(set.credit) + " (" + std::string(set.licence) + ")\n";
+        if (!text.empty()) {
+            text += '\n';
+        }
+        text.append(set.name).append(": ").append(set.title).append("\n  ");
+        text.append(set.credit).append(" (").append(set.licence).append(")\n");
         for (const paints::Paint& paint : set.paints) {
-            text += "  - " + std::string(paint.name);
-            std::string also;
-            if (!paint.pigment.empty()) {
-                also = std::string(paint.pigment);
-            }
+            text.append("  - ").append(paint.name);
+            // Its pigment, and the measurements' own name where it is another.
+            std::string also(paint.pigment);
             if (!paints::SameName(paint.key, paint.name)) {
-                also += (also.empty() ? "" : "; ") + std::string("also ") + std::string(paint.key);
+                also.append(also.empty() ? "" : "; ").append("also ").append(paint.key);
             }
-            text += (also.empty() ? "" : " (" + also + ")") + "\n";
+            if (!also.empty()) {
+                text.append(" (").append(also).append(")");
+            }
+            text += '\n';
         }
     }
     return text;

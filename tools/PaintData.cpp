@@ -422,8 +422,10 @@ const Sample& SampleOf(const FittedSet& set, const std::string& id) {
 std::vector<paints::Amount> AmountsOf(const FittedSet& set, const Sample& sample) {
     std::vector<paints::Amount> amounts;
     for (const auto& [key, share] : sample.parts) {
-        const auto found = std::find_if(set.paints.begin(), set.paints.end(),
-                                        [&](const FittedPaint& paint) { return paint.key == key; });
+        const std::string& named = key;
+        const auto found =
+            std::find_if(set.paints.begin(), set.paints.end(),
+                         [&](const FittedPaint& paint) { return paint.key == named; });
         if (found == set.paints.end()) {
             throw std::runtime_error(set.name + ": " + sample.id + " holds " + key +
                                      ", which is not in the set");
