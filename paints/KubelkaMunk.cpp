@@ -5,10 +5,6 @@
 
 namespace paints {
 
-double InfiniteReflectance(double ratio) {
-    return 1.0 + ratio - std::sqrt(ratio * ratio + 2.0 * ratio);
-}
-
 double RatioFromReflectance(double r) {
     return (1.0 - r) * (1.0 - r) / (2.0 * r);
 }

@@ -4,6 +4,7 @@
 #include "colour/Spectrum.h"
 #include "paints/Paint.h"
 
+#include <cmath>
 #include <span>
 
 // The two-constant Kubelka-Munk model of an opaque paint film: in each band, a mixture absorbs
@@ -13,7 +14,9 @@
 namespace paints {
 
 // R∞ of a film whose K/S is `ratio` (0 … ∞), and the K/S of a film that reflects `r` (0 … 1).
-double InfiniteReflectance(double ratio);
+inline double InfiniteReflectance(double ratio) {
+    return 1.0 + ratio - std::sqrt(ratio * ratio + 2.0 * ratio);
+}
 double RatioFromReflectance(double r);
 
 // An amount of a tube of the set, by weight; amounts are relative, so parts do as well as

@@ -2,18 +2,6 @@
 
 namespace paints {
 
-double MeasuredFromInternal(double internal, const Surface& surface) {
-    const double k1 = surface.external;
-    const double k2 = surface.internal;
-    return k1 + (1.0 - k1) * (1.0 - k2) * internal / (1.0 - k2 * internal);
-}
-
-double InternalFromMeasured(double measured, const Surface& surface) {
-    const double k1 = surface.external;
-    const double k2 = surface.internal;
-    return (measured - k1) / (1.0 - k1 - k2 + k2 * measured);
-}
-
 namespace {
 
 // The next character of a name that counts, lower-cased, from `at`; 0 at the end.

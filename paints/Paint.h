@@ -18,8 +18,18 @@ struct Surface {
     double internal = 0.0;
 };
 
-double MeasuredFromInternal(double internal, const Surface& surface);
-double InternalFromMeasured(double measured, const Surface& surface);
+// (Inline: the model's inner loop calls it for every band of every mixture.)
+inline double MeasuredFromInternal(double internal, const Surface& surface) {
+    const double k1 = surface.external;
+    const double k2 = surface.internal;
+    return k1 + (1.0 - k1) * (1.0 - k2) * internal / (1.0 - k2 * internal);
+}
+
+inline double InternalFromMeasured(double measured, const Surface& surface) {
+    const double k1 = surface.external;
+    const double k2 = surface.internal;
+    return (measured - k1) / (1.0 - k1 - k2 + k2 * measured);
+}
 
 // A tube of paint: its absorption K and scattering S a band, for a film that hides its ground,
 // relative to its set's reference white (whose S is 1 in every band).

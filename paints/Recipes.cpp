@@ -42,37 +42,15 @@ constexpr double kIndistinct = 1.0;
 constexpr double kSimplerWithin = 0.5;
 constexpr double kNearlyAsClose = 2.0;
 
-// A mixture's CIELAB by the model, without its spectrum: the table's and the refinement's
-// inner loop. Kubelka-Munk as in Reflectance, Saunderson's correction, D65 and the observer.
+// A mixture's CIELAB by the model: the table's and the refinement's inner loop.
 colour::Lab MixLab(const PaintSet& set, const std::uint8_t* tubes, const double* amounts,
                    int count) {
-    constexpr std::size_t kBands = colour::kBands;
-    double k[kBands] = {};
-    double s[kBands] = {};
+    Amount mixture[kMostTubes];
     for (int i = 0; i < count; ++i) {
-        const Paint& paint = set.paints[tubes[i]];
-        for (std::size_t band = 0; band < kBands; ++band) {
-            k[band] += amounts[i] * paint.k[band];
-            s[band] += amounts[i] * paint.s[band];
-        }
+        mixture[i] = {tubes[i], amounts[i]};
     }
-    const double k1 = set.surface.external;
-    const double k2 = set.surface.internal;
-    const double carried = (1.0 - k1) * (1.0 - k2);
-    double seen[kBands];
-    for (std::size_t band = 0; band < kBands; ++band) {
-        const double q = k[band] / s[band];
-        const double inside = 1.0 + q - std::sqrt(q * q + 2.0 * q);
-        seen[band] = k1 + carried * inside / (1.0 - k2 * inside);
-    }
-    const std::array<colour::Xyz, kBands>& weights = colour::ReflectanceWeights();
-    colour::Xyz xyz;
-    for (std::size_t band = 0; band < kBands; ++band) {
-        xyz.x += weights[band].x * seen[band];
-        xyz.y += weights[band].y * seen[band];
-        xyz.z += weights[band].z * seen[band];
-    }
-    return colour::LabFromXyz(xyz);
+    return colour::LabFromXyz(colour::XyzFromReflectance(
+        Reflectance(set, std::span<const Amount>(mixture, static_cast<std::size_t>(count)))));
 }
 
 // CIEDE2000 near a colour, as a quadratic form in CIELAB: its weights for lightness, chroma
@@ -386,6 +364,15 @@ RecipeFinder::RecipeFinder(const PaintSet& set, std::vector<int> tubes, int qual
             continue;
         }
         const std::vector<Proportion> proportions = ProportionsOf(count, quality_ > kGrid);
+        std::size_t choices = 1; // chosen-choose-count, the number of choices of tubes
+        for (int i = 0; i < count; ++i) {
+            choices = choices * std::size_t(chosen - i) / std::size_t(i + 1);
+        }
+        const std::size_t size = mixtures_.size() + choices * proportions.size();
+        mixtures_.reserve(size);
+        for (std::vector<float>* values : {&l_, &a_, &b_}) {
+            values->reserve(size + 3);
+        }
         std::array<int, kMostTubes> pick{};
         for (int i = 0; i < count; ++i) {
             pick[std::size_t(i)] = i;
