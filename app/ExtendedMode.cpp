@@ -470,7 +470,8 @@ void Start(const QString& picture) {
     // A sheet with unsaved changes is asked about before the main window closes.
     sheet::AskBeforeClosing(Form1);
     // The mode works with measured paints: the terms credit their sources.
-    Form5->Memo1->appendPlainText(QString::fromStdString("\n" + paints::CreditsText()));
+    Form5->Memo1->appendPlainText(QLatin1Char('\n') +
+                                  QString::fromStdString(paints::CreditsText()));
     if (picture.isEmpty()) {
         return;
     }

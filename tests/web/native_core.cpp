@@ -127,12 +127,16 @@ int Paints(const char* seedText, const char* countText) {
             choice += "all";
         } else {
             for (std::size_t i = 0; i < tubes.size(); ++i) {
-                choice += (i == 0 ? "" : ",") + std::to_string(tubes[i]);
+                choice.append(i == 0 ? "" : ",").append(std::to_string(tubes[i]));
             }
         }
         const paints::RecipeFinder finder(sets[set], tubes, quality, maxTubes);
-        choice += "\t" + std::to_string(quality) + "\t" + std::to_string(maxTubes) + "\t" +
-                  std::to_string(finder.Mixtures()) + "\t";
+        // Appended piece by piece: GCC 12 at -O3 takes operator+ on temporaries for an
+        // overlapping copy (-Werror=restrict, GCC bug 105329).
+        for (const int number : {quality, maxTubes, static_cast<int>(finder.Mixtures())}) {
+            choice.append("\t").append(std::to_string(number));
+        }
+        choice += '\t';
         for (unsigned long long i = 0; i < kColoursAChoice && done < count; ++i, ++done) {
             const std::uint32_t rgb = generator() & 0xFFFFFF;
             const TColor color = TColor::FromRgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
