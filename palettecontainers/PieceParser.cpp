@@ -1,5 +1,7 @@
 #include "palettecontainers/PieceParser.h"
 
+#include "palettefiles/Utf8.h"
+
 #include <charconv>
 #include <limits>
 
@@ -61,11 +63,7 @@ std::string OneLine(std::string_view message) {
     if (message.size() <= kLongest) {
         return std::string(message);
     }
-    std::size_t cut = kLongest;
-    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) {
-        --cut; // the continuation bytes of a character that would be split
-    }
-    return std::string(message.substr(0, cut)) + "...";
+    return std::string(message.substr(0, palettefiles::Utf8CutPoint(message, kLongest))) + "...";
 }
 
 } // namespace palettecontainers

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "palettefiles/PaletteReader.h"
+#include "palettefiles/Entries.h"
 
 #include <cstddef>
 #include <optional>

@@ -2,6 +2,8 @@
 
 #include "colour/Cie.h"
 #include "colour/Srgb.h"
+#include "palettefiles/Messages.h"
+#include "palettefiles/Numbers.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>

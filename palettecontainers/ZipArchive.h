@@ -1,7 +1,7 @@
 #pragma once
 
 #include "palettecontainers/StreamedEntries.h"
-#include "palettefiles/PaletteReader.h"
+#include "palettefiles/Entries.h"
 
 #include <cstdint>
 #include <memory>

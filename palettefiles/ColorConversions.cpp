@@ -44,49 +44,4 @@ TColor HsbToRgb(double hue, double saturation, double brightness) {
                            colour::LevelFromUnit(b));
 }
 
-std::string Utf16BigEndianToUtf8(const unsigned char* bytes, std::size_t units, std::size_t limit) {
-    std::string text;
-    const auto unitAt = [&](std::size_t i) -> char32_t {
-        return bytes[2 * i] << 8 | bytes[2 * i + 1];
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        char32_t c = unitAt(i);
-        if (c == 0) {
-            break;
-        }
-        if (c == '\n' || c == '\r') {
-            c = ' '; // a name is one line
-        }
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unitAt(i + 1) >= 0xDC00 &&
-            unitAt(i + 1) <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        char encoded[4];
-        std::size_t length = 0;
-        if (c < 0x80) {
-            encoded[length++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            encoded[length++] = static_cast<char>(0xC0 | c >> 6);
-            encoded[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            encoded[length++] = static_cast<char>(0xE0 | c >> 12);
-            encoded[length++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            encoded[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            encoded[length++] = static_cast<char>(0xF0 | c >> 18);
-            encoded[length++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            encoded[length++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            encoded[length++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        if (text.size() + length > limit) {
-            break;
-        }
-        text.append(encoded, length);
-    }
-    return text;
-}
-
 } // namespace palettefiles

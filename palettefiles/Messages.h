@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// How the readers' messages quote the input, shared by palettefiles/ and palettecontainers/
+// and by the command line, which quotes its arguments alike. Standard library only.
+namespace palettefiles {
+
+// `text` in single quotes, cut to its first 32 bytes ("..." follows a cut), line ends shown
+// as '?': how a message quotes a piece of input.
+std::string Quoted(std::string_view text);
+
+// How a message names a swatch of a palette: by its name, quoted, or by its number when it
+// has none.
+std::string SwatchName(std::size_t number, std::string_view name);
+
+} // namespace palettefiles

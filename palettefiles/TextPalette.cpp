@@ -1,0 +1,260 @@
+// GIMP palettes and lists of colours, read a line at a time: the first line tells a GIMP
+// palette ("GIMP Palette"); any other text is a list.
+#include "palettefiles/FormatReader.h"
+#include "palettefiles/LineSource.h"
+#include "palettefiles/Messages.h"
+#include "palettefiles/Numbers.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+namespace palettefiles {
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kGimpHeader = "GIMP Palette";
+constexpr std::string_view kListForms = "#RRGGBB, RRGGBB, R G B or R,G,B";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && IsBlank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// The first word of `text` (up to a space or tab), which is taken off `text`.
+std::string_view TakeWord(std::string_view& text) {
+    text = Trimmed(text);
+    std::size_t end = 0;
+    while (end < text.size() && !IsBlank(text[end])) {
+        ++end;
+    }
+    const std::string_view word = text.substr(0, end);
+    text.remove_prefix(end);
+    return word;
+}
+
+// What one line holds: a colour, a reason it is not one, or nothing (blank, comment, header).
+struct NoColor {};
+using LineResult = std::variant<PaletteColor, LineError, NoColor>;
+
+LineError Refused(std::string reason) {
+    return LineError{0, std::move(reason)};
+}
+
+// Three channels, each a whole number 0..255, or why not.
+LineResult Channels(const std::string_view (&texts)[3]) {
+    int channels[3] = {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const WholeNumber number = ReadWholeNumber(texts[i], 0, 255);
+        if (number.status == NumberStatus::OutOfRange) {
+            return Refused("channel " + Quoted(texts[i]) + " is out of range 0..255");
+        }
+        if (number.status == NumberStatus::NotWhole) {
+            return Refused("channel " + Quoted(texts[i]) + " is not a whole number 0..255");
+        }
+        channels[i] = number.value;
+    }
+    return PaletteColor{0, TColor::FromRgb(channels[0], channels[1], channels[2]), {}};
+}
+
+// "R G B" and an optional name, the rest of the line after the blue channel.
+LineResult GimpLine(std::string_view line) {
+    if (line.empty() || line.front() == '#' || line.starts_with("Name:") ||
+        line.starts_with("Columns:")) {
+        return NoColor{};
+    }
+    std::string_view rest = line;
+    std::string_view texts[3];
+    for (std::string_view& text : texts) {
+        text = TakeWord(rest);
+        if (text.empty()) {
+            return Refused(Quoted(line) + " is not a colour line: it needs three numbers R G B "
+                                          "and an optional name");
+        }
+    }
+    LineResult result = Channels(texts);
+    if (auto* color = std::get_if<PaletteColor>(&result)) {
+        color->name = Trimmed(rest);
+    }
+    return result;
+}
+
+// Up to three fields of a list line, separated by commas when the line holds one, else by
+// spaces or tabs, and what follows the third.
+struct Fields {
+    std::string_view texts[3];
+    std::size_t count = 0;
+    std::string_view rest;
+};
+
+Fields Split(std::string_view line) {
+    Fields fields;
+    std::string_view rest = line;
+    if (line.find(',') != std::string_view::npos) {
+        while (fields.count < 3) {
+            const std::size_t comma = rest.find(',');
+            fields.texts[fields.count++] = Trimmed(rest.substr(0, comma));
+            if (comma == std::string_view::npos) {
+                rest = {};
+                break;
+            }
+            // After the third field the comma itself is part of what follows.
+            rest = rest.substr(fields.count == 3 ? comma : comma + 1);
+        }
+    } else {
+        while (fields.count < 3) {
+            const std::string_view word = TakeWord(rest);
+            if (word.empty()) {
+                break;
+            }
+            fields.texts[fields.count++] = word;
+        }
+    }
+    fields.rest = Trimmed(rest);
+    return fields;
+}
+
+// "#RRGGBB", "RRGGBB", "R G B" or "R,G,B".
+LineResult ListLine(std::string_view line) {
+    // "!" starts a comment in X11's rgb.txt, ";" in Paint.NET's palettes.
+    if (line.empty() || line.front() == '!' || line.front() == ';') {
+        return NoColor{};
+    }
+    if (line.front() == '#') {
+        // A comment, unless "#" is followed at once by a word of hexadecimal digits: then it
+        // is meant as a colour, and one of the wrong length is reported rather than skipped.
+        std::string_view rest = line.substr(1);
+        if (const std::optional<TColor> color = ReadHexDigits(rest)) {
+            return PaletteColor{0, *color, {}}; // the common case, "#RRGGBB" alone
+        }
+        const std::string_view digits =
+            rest.empty() || IsBlank(rest.front()) ? std::string_view{} : TakeWord(rest);
+        if (!AllHex(digits)) {
+            return NoColor{};
+        }
+        if (digits.size() == 3 && Trimmed(rest).empty()) { // CSS's short form, #RGB
+            return PaletteColor{0,
+                                TColor::FromRgb(HexValue(digits[0]) * 17, HexValue(digits[1]) * 17,
+                                                HexValue(digits[2]) * 17),
+                                {}};
+        }
+        if (digits.size() != 6) {
+            return Refused(Quoted(line.substr(0, digits.size() + 1)) +
+                           " is not of the form #RRGGBB: it has " + std::to_string(digits.size()) +
+                           " hexadecimal digits");
+        }
+        if (!Trimmed(rest).empty()) {
+            return Refused("unexpected text " + Quoted(Trimmed(rest)) + " after the colour");
+        }
+        return PaletteColor{0, *ReadHexDigits(digits), {}};
+    }
+
+    const Fields fields = Split(line);
+    if (fields.count == 1) {
+        const std::string_view word = fields.texts[0];
+        if (const std::optional<TColor> color = ReadHexDigits(word)) {
+            return PaletteColor{0, *color, {}};
+        }
+        // Paint.NET's AARRGGBB: a painter's colour is opaque, so the alpha is left aside.
+        if (word.size() == 8 && AllHex(word)) {
+            return PaletteColor{0, *ReadHexDigits(word.substr(2)), {}};
+        }
+        // A short decimal number is more likely one channel of three than hexadecimal.
+        if (AllHex(word) && !(AllDecimal(word) && word.size() <= 3)) {
+            return Refused(Quoted(word) + " is not of the form RRGGBB: it has " +
+                           std::to_string(word.size()) + " hexadecimal digits");
+        }
+    }
+    if (fields.count < 3) {
+        return Refused(Quoted(line) + " is not a colour: " + std::string(kListForms));
+    }
+    const bool commas = line.find(',') != std::string_view::npos;
+    if (!fields.rest.empty() && commas) {
+        return Refused("unexpected text " + Quoted(fields.rest) + " after the colour");
+    }
+    // "R G B NAME", as in X11's rgb.txt and the colour lists of gpick and Tux Paint.
+    LineResult result = Channels(fields.texts);
+    if (auto* color = std::get_if<PaletteColor>(&result)) {
+        color->name = fields.rest;
+    }
+    return result;
+}
+
+class TextPalette final : public FormatReader {
+public:
+    explicit TextPalette(ByteInput& input) : lines_(input) {}
+
+    Entry Next() override;
+    bool IsGimpPalette() const override { return gimp_; }
+
+private:
+    LineSource lines_;
+    std::size_t lineNumber_ = 0;
+    std::size_t lastColorLine_ = 0;
+    std::size_t badLines_ = 0;
+    bool gimp_ = false;
+};
+
+Entry TextPalette::Next() {
+    for (;;) {
+        const LineSource::Status status = lines_.Next();
+        if (status == LineSource::Status::End) {
+            return EndOfInput{};
+        }
+        if (status == LineSource::Status::Failed) {
+            return ReadFailed{};
+        }
+        ++lineNumber_;
+        LineResult result;
+        if (status == LineSource::Status::TooLong) {
+            result = LineError{0, "line longer than " + std::to_string(kMaxLineLength) +
+                                      " bytes; skipped"};
+        } else {
+            std::string_view line = lines_.Line();
+            if (lineNumber_ == 1 && line.starts_with(kByteOrderMark)) {
+                line.remove_prefix(kByteOrderMark.size());
+            }
+            if (line.find('\0') != std::string_view::npos) {
+                result = Refused("line holds a NUL byte: not text");
+            } else {
+                line = Trimmed(line);
+                if (lineNumber_ == 1 && line == kGimpHeader) {
+                    gimp_ = true;
+                    continue;
+                }
+                result = gimp_ ? GimpLine(line) : ListLine(line);
+            }
+        }
+        if (auto* color = std::get_if<PaletteColor>(&result)) {
+            color->line = lastColorLine_ = lineNumber_;
+            return std::move(*color);
+        }
+        if (auto* error = std::get_if<LineError>(&result)) {
+            if (lastColorLine_ == 0 && ++badLines_ == kLinesBeforeGivingUp) {
+                return NotAPalette{"its first " + std::to_string(kLinesBeforeGivingUp) +
+                                   " lines are not colours; given up"};
+            }
+            error->line = lineNumber_;
+            return std::move(*error);
+        }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<FormatReader> TextPaletteReader(ByteInput& input) {
+    return std::make_unique<TextPalette>(input);
+}
+
+} // namespace palettefiles

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// UTF-8, read and written once for every reader of palettefiles/ and palettecontainers/: the
+// well-formed characters (no overlong forms, no surrogates, nothing above U+10FFFF), names
+// from UTF-16, and where text may be cut. Standard library only.
+namespace palettefiles {
+
+// The well-formed character at the start of `text`: its length in bytes and code point.
+// `length` is 0 when the bytes are not UTF-8, and `cut` says that they are the start of a
+// character that `text` ends inside.
+struct Utf8Character {
+    std::size_t length = 0;
+    char32_t code = 0;
+    bool cut = false;
+};
+Utf8Character DecodeUtf8(std::string_view text);
+
+// How much of `text` is well-formed UTF-8: all of it, all but a character cut at its end, or
+// not all (`invalidAt`, the first byte that is not).
+struct Utf8Check {
+    bool valid = true;
+    bool cutAtEnd = false;
+    std::size_t invalidAt = 0;
+};
+Utf8Check CheckUtf8(std::string_view text);
+
+// Whether `text` holds only ASCII, which is UTF-8 with nothing to check.
+bool IsAscii(std::string_view text);
+
+// Writes the UTF-8 of the code point `code` (at most U+10FFFF) to `out`; returns its length.
+std::size_t EncodeUtf8(char32_t code, char (&out)[4]);
+
+// The greatest length at most `limit` at which `text` may be cut without splitting a
+// character (as far as its continuation bytes show).
+std::size_t Utf8CutPoint(std::string_view text, std::size_t limit);
+
+enum class ByteOrder { BigEndian, LittleEndian };
+
+// UTF-16 (`units` code units at `bytes`) as UTF-8, ending at a NUL unit; a lone surrogate
+// becomes U+FFFD and a line end (CR or LF) a space, so that the text is one line. At most
+// `limit` bytes are written, never half a character.
+std::string Utf16ToUtf8(const unsigned char* bytes, std::size_t units, std::size_t limit,
+                        ByteOrder order = ByteOrder::BigEndian);
+
+} // namespace palettefiles
