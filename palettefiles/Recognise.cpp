@@ -36,6 +36,44 @@ bool IsColourTable(std::string_view input) {
     return BigEndian(bytes + 768, 2) <= 256 && (transparent < 256 || transparent == 0xFFFF);
 }
 
+constexpr std::string_view kWhiteSpace = " \t\r\n";
+
+// Whether `rest`, what follows a first '[', goes on as JSON's array does: with a value (an
+// object, an array, a string, a number, true, false or null) or its end, after white space.
+bool GoesOnAsJsonArray(std::string_view rest) {
+    const std::size_t first = rest.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) {
+        return true; // nothing else: no section, no colour
+    }
+    rest.remove_prefix(first);
+    const char c = rest.front();
+    if (c == '{' || c == '[' || c == '"' || c == ']' || c == '-' || (c >= '0' && c <= '9')) {
+        return true;
+    }
+    for (const std::string_view word : {"true", "false", "null"}) {
+        if (rest.starts_with(word)) {
+            const std::string_view after = rest.substr(word.size());
+            if (after.empty() || after.front() == ',' || after.front() == ']' ||
+                kWhiteSpace.find(after.front()) != std::string_view::npos) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether `line` is a section's heading of an INI-style file, "[name]" (KDE's .colors
+// files, settings, palettes of other programs written so).
+bool IsSectionHeading(std::string_view line) {
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    if (last == std::string_view::npos) {
+        return false;
+    }
+    line = line.substr(0, last + 1);
+    return line.size() > 2 && line.front() == '[' && line.back() == ']' &&
+           line.substr(1, line.size() - 2).find_first_of("[]") == std::string_view::npos;
+}
+
 } // namespace
 
 bool FirstLineDecides(std::string_view head) {
@@ -66,13 +104,20 @@ Recognised Recognise(std::string_view head, bool whole) {
     if (start.starts_with(kByteOrderMark)) {
         start.remove_prefix(kByteOrderMark.size());
     }
-    const std::size_t first = start.find_first_not_of(" \t\r\n");
-    const char opening = first == std::string_view::npos ? '\0' : start[first];
-    if (opening == '<') {
+    const std::size_t first = start.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos) {
+        return {Format::Text, {}};
+    }
+    start.remove_prefix(first);
+    if (start.front() == '<') {
         return {Format::Xml, {}};
     }
-    if (opening == '{' || opening == '[') {
+    // JSON is told by what follows its opening, since a text of sections opens as an array.
+    if (start.front() == '{' || (start.front() == '[' && GoesOnAsJsonArray(start.substr(1)))) {
         return {Format::Refused, "it looks like JSON"};
+    }
+    if (IsSectionHeading(start.substr(0, start.find('\n')))) {
+        return {Format::Refused, "it looks like an INI-style file with [sections]"};
     }
     return {Format::Text, {}};
 }

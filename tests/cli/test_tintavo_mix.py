@@ -467,9 +467,17 @@ class NotPalettes(unittest.TestCase):
                 ("/dev/zero", "it looks like binary data, not text"),
                 ("/dev/urandom", "it looks like binary data, not text"),
                 (os.path.join(directory, "colours.json"), "it looks like JSON"),
+                (os.path.join(directory, "list.json"), "it looks like JSON"),
+                (os.path.join(directory, "Breeze.colors"), "it looks like an INI-style file with [sections]"),
             ]
-            with open(cases[-1][0], "w") as listed:
-                listed.write('{"colors": ["#FF8000"]}\n')
+            contents = {
+                "colours.json": '{"colors": ["#FF8000"]}\n',
+                "list.json": '[\n  "#FF8000"\n]\n',
+                "Breeze.colors": "[ColorEffects:Disabled]\nColor=56,56,56\n[Colors:View]\nForeground=1,2,3\n",
+            }
+            for name, content in contents.items():
+                with open(os.path.join(directory, name), "w") as written:
+                    written.write(content)
             for path, looks in cases:
                 with self.subTest(path=path):
                     result = run(path, SUNSET, "--csv")

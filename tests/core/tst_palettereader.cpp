@@ -323,8 +323,26 @@ void TestPaletteReader::notPalettes_data() {
                        "4097 #FF8000 []"};
     QTest::newRow("769 bytes are not a colour table")
         << Act({}) + QByteArray(1, '\0') << QStringList{binary};
-    QTest::newRow("JSON") << QByteArray("\xEF\xBB\xBF\n  {\"colors\": []}")
-                          << QStringList{"not a palette: it looks like JSON"};
+    // JSON is told by what follows its first bracket: a text of [sections] starts alike.
+    const QStringList json{"not a palette: it looks like JSON"};
+    QTest::newRow("JSON: an object") << QByteArray("\xEF\xBB\xBF\n  {\"colors\": []}") << json;
+    QTest::newRow("JSON: arrays of objects, strings, numbers, literals, nothing")
+        << QByteArray("[\n  {\"hex\": \"#FF8000\"}]") + "\n[\"#FF8000\"]\n[-1]\n[ null ]\n[]"
+        << json;
+    for (const char* text : {"[\"#FF8000\"]", "[ 255, 128, 0 ]", "[]", "[true, false]", "["}) {
+        QTest::newRow(text) << QByteArray(text) << json;
+    }
+    const QStringList sections{"not a palette: it looks like an INI-style file with [sections]"};
+    QTest::newRow("KDE colour scheme")
+        << QByteArray("[ColorEffects:Disabled]\nColor=56,56,56\n[Colors:Button]\n"
+                      "BackgroundNormal=49,54,59\n")
+        << sections;
+    QTest::newRow("a [Palette] section after a byte-order mark and a blank line")
+        << QByteArray("\xEF\xBB\xBF\n[Palette] \r\ncolor1=#FF0000\r\n") << sections;
+    QTest::newRow("a bracket that opens neither is a line of a list")
+        << QByteArray("[FF8000\n#FF8000\n")
+        << QStringList{"1: '[FF8000' is not a colour: #RRGGBB, RRGGBB, R G B or R,G,B",
+                       "2 #FF8000 []"};
     QTest::newRow("XML without a container reader")
         << QByteArray("<?xml version=\"1.0\"?>\n<a/>")
         << QStringList{"not a palette: it looks like XML"};
