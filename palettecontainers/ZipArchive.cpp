@@ -146,6 +146,23 @@ zip_source_t* Copied(palettefiles::ByteSource& read, std::string& kept,
     return source;
 }
 
+// Why libzip cannot open an archive. An archive cut short has lost the directory at its end,
+// which libzip calls "Not a zip archive" (or "inconsistent", when the end is there but what
+// it points to is not): said as what the file is.
+std::string Unreadable(zip_error_t& error) {
+    switch (zip_error_code_zip(&error)) {
+    case ZIP_ER_NOZIP:
+        return "it is a ZIP archive that is cut short or damaged: the directory at its end is "
+               "missing";
+    case ZIP_ER_INCONS:
+        return "it is a ZIP archive that is cut short or damaged: its directory does not match "
+               "its contents";
+    default:
+        return std::string("it is a ZIP archive that cannot be read: ") +
+               zip_error_strerror(&error);
+    }
+}
+
 } // namespace
 
 std::variant<std::unique_ptr<ZipArchive>, Entry> ZipArchive::Open(palettefiles::ByteSource read,
@@ -181,11 +198,9 @@ std::variant<std::unique_ptr<ZipArchive>, Entry> ZipArchive::Open(palettefiles::
     archive->archive_ = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!archive->archive_) {
         zip_source_free(source);
-        Entry failure =
-            archive->input_ && archive->input_->failed
-                ? Entry(palettefiles::ReadFailed{})
-                : Entry(NotAPalette{std::string("it is a ZIP archive that cannot be read: ") +
-                                    zip_error_strerror(&error)});
+        Entry failure = archive->input_ && archive->input_->failed
+                            ? Entry(palettefiles::ReadFailed{})
+                            : Entry(NotAPalette{Unreadable(error)});
         zip_error_fini(&error);
         return failure;
     }

@@ -557,6 +557,9 @@ def ase(*blocks):
     return b"ASEF" + struct.pack(">HHI", 1, 0, len(blocks)) + b"".join(colour(*block) for block in blocks)
 
 
+CUT_SHORT_ZIP = "it is a ZIP archive that is cut short or damaged: the directory at its end is missing"
+
+
 class OtherProgramsPalettes(unittest.TestCase):
     """The palettes of other painting programs, told by their content, as they write them."""
 
@@ -652,7 +655,8 @@ class OtherProgramsPalettes(unittest.TestCase):
     def test_containers_that_hold_no_palette(self):
         cases = [
             (zipped("readme.txt", "hello"), "it is a ZIP archive without a Krita or Procreate palette in it"),
-            (b"PK\x03\x04" + bytes(100), "it is a ZIP archive that cannot be read: Not a zip archive"),
+            (b"PK\x03\x04" + bytes(100), CUT_SHORT_ZIP),
+            (krita("")[:-30], CUT_SHORT_ZIP),
             (
                 krita("<ColorSetEntry>"),
                 "its colorset.xml is XML that cannot be read: "

@@ -367,6 +367,19 @@ void TestPaletteContainers::breaks_data() {
     QTest::newRow("Krita, a damaged member, one piece")
         << ContainerKind::Zip << damaged("colorset.xml", KritaXml(100)) << 0
         << "not a palette: its colorset.xml cannot be read: CRC error";
+    // An archive cut short loses the directory at its end; one whose end points elsewhere
+    // has a directory that does not match.
+    const std::string krita = Zipped("colorset.xml", KritaXml(100));
+    QTest::newRow("Krita, the archive cut short")
+        << ContainerKind::Zip << QByteArray::fromStdString(krita.substr(0, krita.size() - 30)) << 0
+        << "not a palette: it is a ZIP archive that is cut short or damaged: the directory at its "
+           "end is missing";
+    std::string pointsElsewhere = krita;
+    pointsElsewhere[pointsElsewhere.rfind("PK\x05\x06") + 16] ^= 0x70; // the directory's offset
+    QTest::newRow("Krita, the archive's end damaged")
+        << ContainerKind::Zip << QByteArray::fromStdString(pointsElsewhere) << 0
+        << "not a palette: it is a ZIP archive that is cut short or damaged: its directory does "
+           "not match its contents";
 }
 
 void TestPaletteContainers::breaks() {
