@@ -52,42 +52,77 @@ LineError Refused(std::string reason) {
     return LineError{0, std::move(reason)};
 }
 
+// A channel (or the alpha), a whole number 0..255, or why not.
+std::variant<int, LineError> Channel(std::string_view text, const char* what) {
+    const WholeNumber number = ReadWholeNumber(text, 0, 255);
+    if (number.status == NumberStatus::OutOfRange) {
+        return Refused(what + (" " + Quoted(text)) + " is out of range 0..255");
+    }
+    if (number.status == NumberStatus::NotWhole) {
+        return Refused(what + (" " + Quoted(text)) + " is not a whole number 0..255");
+    }
+    return number.value;
+}
+
 // Three channels, each a whole number 0..255, or why not.
 LineResult Channels(const std::string_view (&texts)[3]) {
     int channels[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
-        const WholeNumber number = ReadWholeNumber(texts[i], 0, 255);
-        if (number.status == NumberStatus::OutOfRange) {
-            return Refused("channel " + Quoted(texts[i]) + " is out of range 0..255");
+        std::variant<int, LineError> channel = Channel(texts[i], "channel");
+        if (auto* error = std::get_if<LineError>(&channel)) {
+            return std::move(*error);
         }
-        if (number.status == NumberStatus::NotWhole) {
-            return Refused("channel " + Quoted(texts[i]) + " is not a whole number 0..255");
-        }
-        channels[i] = number.value;
+        channels[i] = std::get<int>(channel);
     }
     return PaletteColor{0, TColor::FromRgb(channels[0], channels[1], channels[2]), {}};
 }
 
-// "R G B" and an optional name, the rest of the line after the blue channel.
-LineResult GimpLine(std::string_view line) {
+// "R G B" (or "R G B A" in a palette whose channels are RGBA) and an optional name, the rest
+// of the line after the last channel. The alpha is read and set aside: a paint is opaque.
+LineResult GimpLine(std::string_view line, bool alpha) {
     if (line.empty() || line.front() == '#' || line.starts_with("Name:") ||
         line.starts_with("Columns:")) {
         return NoColor{};
     }
     std::string_view rest = line;
     std::string_view texts[3];
-    for (std::string_view& text : texts) {
-        text = TakeWord(rest);
-        if (text.empty()) {
-            return Refused(Quoted(line) + " is not a colour line: it needs three numbers R G B "
-                                          "and an optional name");
+    std::string_view alphaText;
+    for (std::string_view* text : {&texts[0], &texts[1], &texts[2], alpha ? &alphaText : nullptr}) {
+        if (!text) {
+            break;
+        }
+        *text = TakeWord(rest);
+        if (text->empty()) {
+            return Refused(Quoted(line) + " is not a colour line: it needs " +
+                           (alpha ? "four numbers R G B A" : "three numbers R G B") +
+                           " and an optional name");
         }
     }
     LineResult result = Channels(texts);
+    if (alpha && std::holds_alternative<PaletteColor>(result)) {
+        std::variant<int, LineError> value = Channel(alphaText, "alpha");
+        if (auto* error = std::get_if<LineError>(&value)) {
+            return std::move(*error);
+        }
+    }
     if (auto* color = std::get_if<PaletteColor>(&result)) {
         color->name = Trimmed(rest);
     }
     return result;
+}
+
+// Whether `word` is a number as other colour models write one: decimal digits, with a sign or
+// a fraction.
+bool IsNumber(std::string_view word) {
+    if (!word.empty() && (word.front() == '-' || word.front() == '+')) {
+        word.remove_prefix(1);
+    }
+    const std::size_t point = word.find('.');
+    const std::string_view whole = word.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : word.substr(point + 1);
+    return (AllDecimal(whole) || AllDecimal(fraction)) && (whole.empty() || AllDecimal(whole)) &&
+           (fraction.empty() || AllDecimal(fraction));
 }
 
 // Up to three fields of a list line, separated by commas when the line holds one, else by
@@ -180,6 +215,34 @@ LineResult ListLine(std::string_view line) {
         return Refused(Quoted(line) + " is not a colour: " + std::string(kListForms));
     }
     const bool commas = line.find(',') != std::string_view::npos;
+    // Four numbers or more are a colour of another model (CMYK, RGBA), not R G B and a name.
+    if (!fields.rest.empty() && IsNumber(fields.texts[0]) && IsNumber(fields.texts[1]) &&
+        IsNumber(fields.texts[2])) {
+        std::size_t numbers = 3;
+        std::string_view rest = fields.rest;
+        for (;;) {
+            std::string_view word;
+            if (commas) {
+                if (!rest.starts_with(',')) {
+                    break;
+                }
+                rest.remove_prefix(1);
+                const std::size_t comma = rest.find(',');
+                word = Trimmed(rest.substr(0, comma));
+                rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma);
+            } else {
+                word = TakeWord(rest);
+            }
+            if (!IsNumber(word)) {
+                break;
+            }
+            ++numbers;
+        }
+        if (numbers > 3) {
+            return Refused(Quoted(line) + " is not a colour: " + std::to_string(numbers) +
+                           " numbers are not R G B (CMYK and RGBA colours are not read)");
+        }
+    }
     if (!fields.rest.empty() && commas) {
         return Refused("unexpected text " + Quoted(fields.rest) + " after the colour");
     }
@@ -204,6 +267,7 @@ private:
     std::size_t lastColorLine_ = 0;
     std::size_t badLines_ = 0;
     bool gimp_ = false;
+    bool alpha_ = false; // a GIMP palette's channels are RGBA
 };
 
 Entry TextPalette::Next() {
@@ -233,7 +297,18 @@ Entry TextPalette::Next() {
                     gimp_ = true;
                     continue;
                 }
-                result = gimp_ ? GimpLine(line) : ListLine(line);
+                if (gimp_ && line.starts_with("Channels:")) {
+                    // Aseprite's palettes say "Channels: RGBA", and give each colour its alpha.
+                    const std::string_view channels = Trimmed(line.substr(9));
+                    if (channels == "RGB" || channels == "RGBA") {
+                        alpha_ = channels == "RGBA";
+                        continue;
+                    }
+                    result = Refused("channels " + Quoted(channels) +
+                                     " are not RGB or RGBA: the colours are read as RGB");
+                } else {
+                    result = gimp_ ? GimpLine(line, alpha_) : ListLine(line);
+                }
             }
         }
         if (auto* color = std::get_if<PaletteColor>(&result)) {

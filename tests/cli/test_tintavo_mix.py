@@ -630,6 +630,21 @@ class OtherProgramsPalettes(unittest.TestCase):
         ),
         ("Adobe colour table", bytes([255, 128, 0, 1, 2, 3]) + struct.pack(">HH", 2, 0xFFFF), None, []),
         (
+            "Aseprite, a GIMP palette of RGBA channels",
+            b"GIMP Palette\nChannels: RGBA\n#\n  0   0   0 255\tBlack\n255 128   0 128\tHalf orange\n",
+            [("Black", "#000000"), ("Half orange", "#FF8000")],
+            [],
+        ),
+        (
+            "a list of CMYK colours",
+            b"0 100 100 0\n100,0,0,0\n#FF8000\n",
+            [("", "#FF8000")],
+            [
+                "'0 100 100 0' is not a colour: 4 numbers are not R G B (CMYK and RGBA colours are not read)",
+                "'100,0,0,0' is not a colour: 4 numbers are not R G B (CMYK and RGBA colours are not read)",
+            ],
+        ),
+        (
             "Paint.NET",
             b"; paint.net Palette File\r\n; Palette Name: T\r\nFFFF8000\r\nFF000000\r\n",
             [("", "#FF8000"), ("", "#000000")],

@@ -180,6 +180,17 @@ void TestPaletteReader::lines_data() {
                        "7: channel '0x10' is not a whole number 0..255",
                        "9: channel 'CMYK' is not a whole number 0..255",
                        "10 #070809 [Fine]"};
+    QTest::newRow("gimp: Aseprite's RGBA channels, the alpha set aside")
+        << QByteArray("GIMP Palette\nChannels: RGBA\n#\n  0   0   0 255\tUntitled\n"
+                      "255 128 0 128 Half orange\n1 2 3\n1 2 3 256 x\n7 8 9 0\n")
+        << QStringList{"4 #000000 [Untitled]", "5 #FF8000 [Half orange]",
+                       "6: '1 2 3' is not a colour line: it needs four numbers R G B A and an "
+                       "optional name",
+                       "7: alpha '256' is out of range 0..255", "8 #070809 []"};
+    QTest::newRow("gimp: channels other than RGB and RGBA")
+        << QByteArray("GIMP Palette\nChannels: CMYK\n1 2 3 x\nChannels: RGB\n4 5 6 7\n")
+        << QStringList{"2: channels 'CMYK' are not RGB or RGBA: the colours are read as RGB",
+                       "3 #010203 [x]", "5 #040506 [7]"};
     QTest::newRow("gimp: only the first line makes a palette")
         << QByteArray("\nGIMP Palette\n1 2 3\n")
         << QStringList{"2: 'GIMP Palette' is not a colour: #RRGGBB, RRGGBB, R G B or R,G,B",
@@ -218,8 +229,21 @@ void TestPaletteReader::lines_data() {
         << QByteArray("! $Xorg: rgb.txt\n255 250 250\t\tsnow\n  0   0 128\tnavy blue\n"
                       "1,2,3,4\n#FF8000 orange\n")
         << QStringList{"2 #FFFAFA [snow]", "3 #000080 [navy blue]",
-                       "4: unexpected text ',4' after the colour",
+                       "4: '1,2,3,4' is not a colour: 4 numbers are not R G B (CMYK and RGBA "
+                       "colours are not read)",
                        "5: unexpected text 'orange' after the colour"};
+    // A colour of four numbers is CMYK or RGBA: not a colour with a name.
+    const QString notRgb = QStringLiteral(" numbers are not R G B (CMYK and RGBA colours are not "
+                                          "read)");
+    QTest::newRow("list: four numbers and more")
+        << QByteArray("0 100 100 0\n0.2 0.5 0 0.1 Teal\n1 , 2 , 3 , 4.5\n1 2 3 4 5\n"
+                      "255 250 250 4ever\n1,2,3,x\n")
+        << QStringList{"1: '0 100 100 0' is not a colour: 4" + notRgb,
+                       "2: '0.2 0.5 0 0.1 Teal' is not a colour: 4" + notRgb,
+                       "3: '1 , 2 , 3 , 4.5' is not a colour: 4" + notRgb,
+                       "4: '1 2 3 4 5' is not a colour: 5" + notRgb,
+                       "5 #FFFAFA [4ever]",
+                       "6: unexpected text ',x' after the colour"};
     QTest::newRow("list: #RGB, and Paint.NET's AARRGGBB with its ; comments")
         << QByteArray("; paint.net Palette File\n;\n#abc\n#F00\nFF112233\n80FFFFFF\n")
         << QStringList{"3 #AABBCC []", "4 #FF0000 []", "5 #112233 []", "6 #FFFFFF []"};
