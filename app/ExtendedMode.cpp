@@ -603,13 +603,13 @@ void MixShown(TColor picked) {
     sheet::Picked(picked);
     const mixing::Recipe recipe = mixing::WorkOut(picked, Form2->TrackBar2->Position(),
                                                   QLocale::system().decimalPoint().toStdString());
-    QStringList lines;
-    for (const QString& line : QString::fromStdString(mixing::RecipeLines(recipe)).split('\n')) {
-        if (!line.trimmed().isEmpty()) {
-            lines << line.trimmed();
-        }
+    // The heading and the paints' lines, one after another: "Picked R 200, G 120, B 40
+    // (#C87828) at quality 10:, primary red: 5 parts, …".
+    std::string announced = "Picked " + mixing::RecipeHeading(recipe);
+    for (const std::string& line : mixing::PaintLines(recipe)) {
+        announced += ", " + line;
     }
-    Announce(QStringLiteral("Picked ") + lines.join(QStringLiteral(", ")));
+    Announce(QString::fromStdString(announced));
     // Two lines in the corner left of "Help", level with it: the numbers, then the hex.
     TLabel* rgb = Form2->Label11;
     rgb->setCaption(

@@ -50,8 +50,7 @@ QString FromStd(const std::string& text) {
 // The recipe's paint lines, with the locale's decimal separator.
 QStringList RecipeLines(TColor color, int quality, const std::string& separator) {
     QStringList lines;
-    for (const std::string& line :
-         workspace::PaintLines(mixing::WorkOut(color, quality, separator))) {
+    for (const std::string& line : mixing::PaintLines(mixing::WorkOut(color, quality, separator))) {
         lines.append(FromStd(line));
     }
     return lines;

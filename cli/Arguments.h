@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cli/Recipe.h"
 #include "common/TColor.h"
+#include "mixing/Recipe.h"
 #include "paints/KubelkaMunk.h"
 #include "paints/Paint.h"
 #include "paints/Recipes.h"
@@ -13,6 +13,10 @@
 
 // tintavo-mix's command line.
 namespace cli {
+
+inline constexpr int kMinQuality = mixing::kMinQuality;
+inline constexpr int kMaxQuality = mixing::kMaxQuality;
+inline constexpr int kDefaultQuality = 10;
 
 enum class OutputForm { Text, Json, Csv };
 

@@ -1,12 +1,13 @@
 // tintavo-mix: prints the recipe of the mix for a colour, or for every colour of palette files
 // and streams, as Tintavo's control panel shows it.
 #include "cli/Arguments.h"
-#include "cli/PaintRecipe.h"
-#include "cli/Recipe.h"
 #include "common/SafeText.h"
+#include "mixing/Recipe.h"
 #include "mixing/RecipeCsv.h"
+#include "mixing/RecipeJson.h"
 #include "palettecontainers/ContainerReader.h"
 #include "palettefiles/PaletteReader.h"
+#include "recipes/PaintRecipe.h"
 
 #include <cerrno>
 #include <clocale>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -60,7 +60,7 @@ public:
             pending_ = mixing::CsvHeader(withFile_);
             if (paints_) {
                 pending_.resize(pending_.size() - 2); // the paints' columns before the CRLF
-                pending_ += cli::PaintCsvColumns();
+                pending_ += recipes::PaintCsvColumns();
                 pending_ += "\r\n";
             }
         }
@@ -71,7 +71,7 @@ public:
     void SetFile(std::string file) { file_ = std::move(file); }
 
     void Write(TColor color, std::string_view name) {
-        const cli::Recipe recipe = cli::WorkOut(color, quality_, separator_);
+        const mixing::Recipe recipe = mixing::WorkOut(color, quality_, separator_);
         if (paints_) {
             WritePaints(color, name, recipe);
         } else {
@@ -80,13 +80,14 @@ public:
                 if (written_ > 0) {
                     pending_ += '\n'; // a blank line between blocks
                 }
-                pending_ += cli::PlainRecipe(recipe, name);
+                pending_ += mixing::NameLine(name);
+                pending_ += mixing::RecipeLines(recipe);
                 break;
             case cli::OutputForm::Json:
                 if (oneColor_) {
-                    pending_ += cli::JsonRecipe(recipe, name, /*pretty=*/true);
+                    pending_ += mixing::JsonRecipe(recipe, name, /*pretty=*/true);
                 } else {
-                    cli::AppendJsonRecord(pending_, recipe, name, File());
+                    mixing::AppendJsonRecord(pending_, recipe, name, File());
                 }
                 pending_ += '\n';
                 break;
@@ -124,7 +125,7 @@ private:
     const std::string* File() const { return withFile_ ? &file_ : nullptr; }
 
     // The real paints' recipe: alone in the text form, after the Parts' fields in the others.
-    void WritePaints(TColor color, std::string_view name, const cli::Recipe& recipe) {
+    void WritePaints(TColor color, std::string_view name, const mixing::Recipe& recipe) {
         const paints::RecipeAnswer answer = paints_->Find(color);
         const paints::PaintSet& set = paints_->Set();
         switch (form_) {
@@ -132,24 +133,22 @@ private:
             if (written_ > 0) {
                 pending_ += '\n';
             }
-            pending_ += cli::PlainName(name);
-            pending_ += cli::PaintRecipeLines(set, color, quality_, answer, separator_);
+            pending_ += mixing::NameLine(name);
+            pending_ += recipes::PaintRecipeLines(set, color, quality_, answer, separator_);
             break;
         case cli::OutputForm::Json: {
-            std::string record;
-            cli::AppendJsonRecord(record, recipe, name, File());
-            record.pop_back(); // the closing brace, after the paints' fields
-            cli::AppendPaintJsonFields(record, set, answer);
-            record += '}';
-            pending_ +=
-                oneColor_ ? nlohmann::ordered_json::parse(record).dump(2, ' ', true) : record;
+            mixing::JsonWriter json(pending_, /*pretty=*/oneColor_);
+            json.BeginObject();
+            mixing::WriteRecipeMembers(json, recipe, name, File());
+            recipes::WritePaintMembers(json, set, answer);
+            json.EndObject();
             pending_ += '\n';
             break;
         }
         case cli::OutputForm::Csv:
             mixing::AppendCsvRecord(pending_, recipe, name, File());
-            pending_.resize(pending_.size() - 2);
-            cli::AppendPaintCsvFields(pending_, set, answer);
+            pending_.resize(pending_.size() - 2); // the paints' fields before the CRLF
+            recipes::AppendPaintCsvFields(pending_, set, answer);
             pending_ += "\r\n";
             break;
         }
@@ -279,7 +278,8 @@ int main(int argc, char* argv[]) {
     }
 
     if (const auto* list = std::get_if<cli::ListPaints>(&command)) {
-        const std::string text = list->json ? cli::PaintSetsJson() + "\n" : cli::PaintSetsText();
+        const std::string text =
+            list->json ? recipes::PaintSetsJson() + "\n" : recipes::PaintSetsText();
         const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                              std::fflush(stdout) == 0;
         return finish(printed, errno);
@@ -287,8 +287,8 @@ int main(int argc, char* argv[]) {
     if (const auto* predict = std::get_if<cli::PredictMixture>(&command)) {
         const paints::Prediction prediction = paints::Predict(*predict->set, predict->amounts);
         const std::string text =
-            (predict->json ? cli::PredictionJson(prediction)
-                           : cli::PredictionText(prediction, DecimalSeparator())) +
+            (predict->json ? recipes::PredictionJson(prediction)
+                           : recipes::PredictionText(prediction, DecimalSeparator())) +
             "\n";
         const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
                              std::fflush(stdout) == 0;

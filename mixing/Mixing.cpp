@@ -159,14 +159,11 @@ std::string PartCaption(long n) {
 }
 
 std::string BlackCaption(std::string_view blackText) {
-    std::string caption = "Parts:   ";
-    caption += blackText;
-    caption += "  ";
-    return caption;
+    return LabelCaption(PaintKind::Black, 0, /*onlyBlack=*/false, blackText);
 }
 
 std::string OnlyBlackCaption(int quality) {
-    return "Parts:   " + std::to_string(quality) + "    ";
+    return LabelCaption(PaintKind::Black, 0, /*onlyBlack=*/true, std::to_string(quality));
 }
 
 bool IsOnlyBlack(const Parts& parts) {
@@ -174,30 +171,67 @@ bool IsOnlyBlack(const Parts& parts) {
            RoundPart(parts.white) == 0;
 }
 
-MixCaptions Describe(float maxChannel, float midChannel, float minChannel, int quality,
-                     std::string_view decimalSeparator) {
-    MixCaptions mix;
+float Mix::PartsOf(PaintKind kind) const {
+    switch (kind) {
+    case PaintKind::Primary:
+        return parts.primary;
+    case PaintKind::Secondary:
+        return parts.secondary;
+    case PaintKind::Black:
+        return parts.black;
+    case PaintKind::White:
+        return parts.white;
+    }
+    return 0;
+}
+
+Mix WorkOutMix(float maxChannel, float midChannel, float minChannel, int quality,
+               std::string_view decimalSeparator) {
+    Mix mix;
+    mix.quality = quality;
     mix.shares = ComputeShares(maxChannel, midChannel, minChannel);
     mix.parts = ComputeParts(mix.shares, quality);
-
-    const auto wholePart = [](float part) -> std::optional<std::string> {
-        const long n = RoundPart(part);
-        if (n > 0) {
-            return PartCaption(n);
-        }
-        return std::nullopt;
-    };
-    mix.primary = wholePart(mix.parts.primary);
-    mix.secondary = wholePart(mix.parts.secondary);
-    mix.white = wholePart(mix.parts.white);
+    for (const PaintKind kind : {PaintKind::Primary, PaintKind::Secondary, PaintKind::White}) {
+        mix.shown[static_cast<std::size_t>(kind)] = RoundPart(mix.PartsOf(kind)) > 0;
+    }
     // Black shows however small it is; when it is all that shows, it shows the whole quality
     // rather than a third of a part.
     if (mix.parts.black > 0) {
-        mix.black = IsOnlyBlack(mix.parts)
-                        ? OnlyBlackCaption(quality)
-                        : BlackCaption(BlackText(mix.parts.black, decimalSeparator));
+        mix.shown[static_cast<std::size_t>(PaintKind::Black)] = true;
+        mix.onlyBlack = IsOnlyBlack(mix.parts);
+        mix.blackText =
+            mix.onlyBlack ? std::to_string(quality) : BlackText(mix.parts.black, decimalSeparator);
     }
     return mix;
+}
+
+std::string LabelCaption(PaintKind kind, long wholeParts, bool onlyBlack,
+                         std::string_view blackText) {
+    if (kind != PaintKind::Black) {
+        return PartCaption(wholeParts);
+    }
+    std::string caption = "Parts:   ";
+    caption += blackText;
+    caption += onlyBlack ? "    " : "  ";
+    return caption;
+}
+
+std::optional<std::string> Caption(const Mix& mix, PaintKind kind) {
+    if (!mix.Shown(kind)) {
+        return std::nullopt;
+    }
+    return LabelCaption(kind, RoundPart(mix.PartsOf(kind)), mix.onlyBlack, mix.blackText);
+}
+
+MixCaptions Describe(float maxChannel, float midChannel, float minChannel, int quality,
+                     std::string_view decimalSeparator) {
+    const Mix mix = WorkOutMix(maxChannel, midChannel, minChannel, quality, decimalSeparator);
+    return {mix.shares,
+            mix.parts,
+            Caption(mix, PaintKind::Primary),
+            Caption(mix, PaintKind::Secondary),
+            Caption(mix, PaintKind::Black),
+            Caption(mix, PaintKind::White)};
 }
 
 } // namespace mixing

@@ -2,6 +2,8 @@
 
 #include "common/TColor.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +88,41 @@ std::string OnlyBlackCaption(int quality);
 
 // Black parts above 0 while primary, secondary and white all round to 0.
 bool IsOnlyBlack(const Parts& parts);
+
+// The four part labels of the control panel, in its order, each for one kind of paint.
+enum class PaintKind { Primary, Secondary, Black, White };
+inline constexpr std::array<PaintKind, 4> kPaintKinds{PaintKind::Primary, PaintKind::Secondary,
+                                                      PaintKind::Black, PaintKind::White};
+
+// A mix worked out as numbers: which part labels show, and black's number as its label
+// writes it. Its captions and every printed form of a recipe are made from these.
+struct Mix {
+    int quality = 0;
+    Shares shares;
+    Parts parts;
+    std::array<bool, 4> shown{}; // by PaintKind: primary, secondary and white while their
+                                 // parts round to 1 or more, black while its parts are above 0
+    bool onlyBlack = false;      // black shows and nothing else does
+    // Black's number: BlackText of its parts, or the whole quality when only black shows;
+    // empty when black is hidden.
+    std::string blackText;
+
+    bool Shown(PaintKind kind) const { return shown[static_cast<std::size_t>(kind)]; }
+    float PartsOf(PaintKind kind) const;
+};
+
+// The mix of sorted channels at a quality; the black text uses `decimalSeparator`.
+Mix WorkOutMix(float maxChannel, float midChannel, float minChannel, int quality,
+               std::string_view decimalSeparator);
+
+// The caption of a label that shows: PartCaption of its whole parts for the primary, the
+// secondary and white; for black, BlackCaption of its text, or OnlyBlackCaption when only
+// black shows (its text is then the whole quality).
+std::string LabelCaption(PaintKind kind, long wholeParts, bool onlyBlack,
+                         std::string_view blackText);
+
+// The label's caption, or nothing while it is hidden.
+std::optional<std::string> Caption(const Mix& mix, PaintKind kind);
 
 // What the four part labels show for one mix: a caption for each label that is shown,
 // nothing for a label that stays hidden. `shares` are the values the mix state keeps.

@@ -1,36 +1,45 @@
 #include "mixing/Recipe.h"
 
+#include "common/SafeText.h"
+
 namespace mixing {
 
 namespace {
 
 std::string PartsText(std::string_view count) {
-    return std::string(count) + (count == "1" ? " part" : " parts");
+    std::string text(count);
+    text += count == "1" ? " part" : " parts";
+    return text;
 }
 
 } // namespace
 
 Recipe WorkOut(TColor color, int quality, std::string_view decimalSeparator) {
     const ChannelOrder order = OrderChannels(color);
-    Recipe recipe{
-        color,
-        quality,
-        order,
-        Describe(order.MaxChannel, order.MidChannel, order.MinChannel, quality, decimalSeparator),
-        false,
-        {}};
-    recipe.onlyBlack = recipe.mix.black && IsOnlyBlack(recipe.mix.parts);
-    if (recipe.onlyBlack) {
-        recipe.blackText = std::to_string(quality);
-    } else if (recipe.mix.black) {
-        // The digits of the label itself, which are worked out only once that way.
-        static const std::string kMarked = BlackCaption("|");
-        static const std::size_t kHead = kMarked.find('|');
-        static const std::size_t kAround = kMarked.size() - 1;
-        const std::string& caption = *recipe.mix.black;
-        recipe.blackText.assign(caption, kHead, caption.size() - kAround);
+    Mix mix =
+        WorkOutMix(order.MaxChannel, order.MidChannel, order.MinChannel, quality, decimalSeparator);
+    Recipe recipe{color, quality, order, mix.shares, {}, mix.onlyBlack, std::move(mix.blackText)};
+    for (const PaintKind kind : kPaintKinds) {
+        const TColor paint = kind == PaintKind::Primary     ? order.PrimaryColor
+                             : kind == PaintKind::Secondary ? order.SecondaryColor
+                             : kind == PaintKind::Black     ? clBlack
+                                                            : clWhite;
+        const std::string_view name = kind == PaintKind::Black   ? "black"
+                                      : kind == PaintKind::White ? "white"
+                                                                 : PaintName(paint);
+        const float parts = mix.PartsOf(kind);
+        recipe.paints[static_cast<std::size_t>(kind)] = {
+            kind, paint, name, mix.Shown(kind), parts, RoundPart(parts)};
     }
     return recipe;
+}
+
+std::optional<std::string> Caption(const Recipe& recipe, PaintKind kind) {
+    const RecipePaint& paint = recipe.Paint(kind);
+    if (!paint.shown) {
+        return std::nullopt;
+    }
+    return LabelCaption(kind, paint.wholeParts, recipe.onlyBlack, recipe.blackText);
 }
 
 std::string_view PaintName(TColor paint) {
@@ -67,31 +76,63 @@ std::string HexText(TColor color) {
     return {digits.data(), digits.size()};
 }
 
+std::string ColorHeading(TColor color) {
+    return "R " + std::to_string(color.Red()) + ", G " + std::to_string(color.Green()) + ", B " +
+           std::to_string(color.Blue()) + " (" + HexText(color) + ")";
+}
+
+std::string RecipeHeading(const Recipe& recipe) {
+    return ColorHeading(recipe.color) + " at quality " + std::to_string(recipe.quality) + ":";
+}
+
+std::string PaintTitle(const RecipePaint& paint) {
+    switch (paint.kind) {
+    case PaintKind::Primary:
+        return "primary " + std::string(paint.name);
+    case PaintKind::Secondary:
+        return "secondary " + std::string(paint.name);
+    case PaintKind::Black:
+    case PaintKind::White:
+        break;
+    }
+    return std::string(paint.name);
+}
+
+std::string PaintLine(const Recipe& recipe, const RecipePaint& paint) {
+    std::string line = PaintTitle(paint) + ": ";
+    if (paint.kind == PaintKind::Black) {
+        line += PartsText(recipe.blackText);
+        if (recipe.onlyBlack) {
+            line += " (only black)";
+        }
+    } else {
+        line += PartsText(std::to_string(paint.wholeParts));
+    }
+    return line;
+}
+
+std::vector<std::string> PaintLines(const Recipe& recipe) {
+    std::vector<std::string> lines;
+    for (const RecipePaint& paint : recipe.paints) {
+        if (paint.shown) {
+            lines.push_back(PaintLine(recipe, paint));
+        }
+    }
+    return lines;
+}
+
 std::string RecipeLines(const Recipe& recipe) {
-    const TColor color = recipe.color;
-    std::string text = "R " + std::to_string(color.Red()) + ", G " + std::to_string(color.Green()) +
-                       ", B " + std::to_string(color.Blue()) + " (" + HexText(color) +
-                       ") at quality " + std::to_string(recipe.quality) + ":\n";
-    const auto wholeLine = [&](std::string_view label, float part) {
-        text +=
-            "  " + std::string(label) + ": " + PartsText(std::to_string(RoundPart(part))) + "\n";
-    };
-    if (recipe.mix.primary) {
-        wholeLine("primary " + std::string(PaintName(recipe.order.PrimaryColor)),
-                  recipe.mix.parts.primary);
-    }
-    if (recipe.mix.secondary) {
-        wholeLine("secondary " + std::string(PaintName(recipe.order.SecondaryColor)),
-                  recipe.mix.parts.secondary);
-    }
-    if (recipe.mix.black) {
-        text += "  black: " + PartsText(recipe.blackText) +
-                (recipe.onlyBlack ? " (only black)" : "") + "\n";
-    }
-    if (recipe.mix.white) {
-        wholeLine("white", recipe.mix.parts.white);
+    std::string text = RecipeHeading(recipe) + "\n";
+    for (const RecipePaint& paint : recipe.paints) {
+        if (paint.shown) {
+            text += "  " + PaintLine(recipe, paint) + "\n";
+        }
     }
     return text;
+}
+
+std::string NameLine(std::string_view name) {
+    return name.empty() ? "" : safetext::TerminalSafe(name, safetext::TabAs::Space) + "\n";
 }
 
 } // namespace mixing

@@ -52,17 +52,6 @@ void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view na
         end += text.size();
     };
     const auto number = [&](long value) { end = std::to_chars(end, std::end(fields), value).ptr; };
-    // The paint and parts cells of a whole-number label; both empty when it is hidden.
-    const auto wholeLabel = [&](std::string_view paint, bool shown, float part) {
-        put(",");
-        if (shown) {
-            put(paint);
-            put(",");
-            number(RoundPart(part));
-        } else {
-            put(",");
-        }
-    };
     const TColor color = recipe.color;
     put(",");
     const std::array<char, 7> hex = HexDigits(color);
@@ -71,15 +60,23 @@ void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view na
         put(",");
         number(value);
     }
-    wholeLabel(PaintName(recipe.order.PrimaryColor), recipe.mix.primary.has_value(),
-               recipe.mix.parts.primary);
-    wholeLabel(PaintName(recipe.order.SecondaryColor), recipe.mix.secondary.has_value(),
-               recipe.mix.parts.secondary);
+    // The paint and parts cells of the primary and the secondary, both empty when hidden.
+    for (const PaintKind kind : {PaintKind::Primary, PaintKind::Secondary}) {
+        const RecipePaint& paint = recipe.Paint(kind);
+        put(",");
+        if (paint.shown) {
+            put(paint.name);
+            put(",");
+            number(paint.wholeParts);
+        } else {
+            put(",");
+        }
+    }
     put(",");
     put(std::string_view(recipe.blackText).substr(0, 8)); // at most the digits of the quality
     put(recipe.onlyBlack ? ",true," : ",false,");
-    if (recipe.mix.white) {
-        number(RoundPart(recipe.mix.parts.white));
+    if (const RecipePaint& white = recipe.Paint(PaintKind::White); white.shown) {
+        number(white.wholeParts);
     }
     put("\r\n");
     out.append(fields, end);

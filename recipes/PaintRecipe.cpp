@@ -1,65 +1,42 @@
-#include "cli/PaintRecipe.h"
+#include "recipes/PaintRecipe.h"
 
 #include "mixing/Recipe.h"
 #include "paints/Sets.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cstdio>
-
-namespace cli {
+namespace recipes {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using mixing::FixedText;
+using mixing::JsonWriter;
 
-std::string Fixed(double value, int decimals, std::string_view separator) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string fixed = text;
-    if (const std::size_t point = fixed.find('.'); point != std::string::npos) {
-        fixed.replace(point, 1, separator);
-    }
-    return fixed == "-0" + std::string(separator) + std::string(std::size_t(decimals), '0')
-               ? fixed.substr(1)
-               : fixed;
+std::string_view Name(const paints::PaintSet& set, int tube) {
+    return set.paints[static_cast<std::size_t>(tube)].name;
 }
 
-std::string Name(const paints::PaintSet& set, int tube) {
-    return std::string(set.paints[static_cast<std::size_t>(tube)].name);
+void WriteLab(JsonWriter& json, const colour::Lab& lab) {
+    json.Key("lab").BeginArray();
+    json.Decimal(lab.l, 2);
+    json.Decimal(lab.a, 2);
+    json.Decimal(lab.b, 2);
+    json.EndArray();
 }
 
-// A number for JSON, rounded to `decimals` as the text forms round it: the double nearest the
-// decimal written, so that 1.4 is written 1.4. Read from that text by hand, whatever the
-// locale (one exact integer divided by an exact power of ten is correctly rounded).
-Json Rounded(double value, int decimals) {
-    const std::string text = Fixed(value, decimals, ".");
-    double digits = 0.0;
-    double scale = 1.0;
-    bool fraction = false;
-    for (const char c : text) {
-        if (c == '.') {
-            fraction = true;
-        } else if (c >= '0' && c <= '9') {
-            digits = digits * 10.0 + (c - '0');
-            scale *= fraction ? 10.0 : 1.0;
-        }
-    }
-    return (text.front() == '-' ? -digits : digits) / scale;
-}
-
-Json RecipeJson(const paints::PaintSet& set, const paints::PaintRecipe& recipe) {
-    Json tubes = Json::array();
+// A recipe's members: "tubes", "predicted", "in_gamut", "lab", "delta_e2000", "match".
+void WriteRecipe(JsonWriter& json, const paints::PaintSet& set, const paints::PaintRecipe& recipe) {
+    json.Key("tubes").BeginArray();
     for (const paints::TubeParts& tube : recipe.tubes) {
-        tubes.push_back({{"name", Name(set, tube.tube)}, {"parts", tube.parts}});
+        json.BeginObject();
+        json.Key("name").String(Name(set, tube.tube));
+        json.Key("parts").Integer(tube.parts);
+        json.EndObject();
     }
-    const colour::Lab& lab = recipe.prediction.lab;
-    return {{"tubes", tubes},
-            {"predicted", mixing::HexText(recipe.prediction.shown.color)},
-            {"in_gamut", recipe.prediction.shown.inGamut},
-            {"lab", {Rounded(lab.l, 2), Rounded(lab.a, 2), Rounded(lab.b, 2)}},
-            {"delta_e2000", Rounded(recipe.deltaE, 2)},
-            {"match", std::string(paints::Words(paints::ClosenessOf(recipe.deltaE)))}};
+    json.EndArray();
+    json.Key("predicted").String(mixing::HexText(recipe.prediction.shown.color));
+    json.Key("in_gamut").Bool(recipe.prediction.shown.inGamut);
+    WriteLab(json, recipe.prediction.lab);
+    json.Key("delta_e2000").Decimal(recipe.deltaE, 2);
+    json.Key("match").String(paints::Words(paints::ClosenessOf(recipe.deltaE)));
 }
 
 } // namespace
@@ -69,22 +46,20 @@ std::string PaintRecipeLine(const paints::PaintSet& set, const paints::PaintReci
     std::string line;
     for (const paints::TubeParts& tube : recipe.tubes) {
         line += (line.empty() ? "" : ", ") + std::to_string(tube.parts) +
-                (tube.parts == 1 ? " part " : " parts ") + Name(set, tube.tube);
+                (tube.parts == 1 ? " part " : " parts ") + std::string(Name(set, tube.tube));
     }
     line += " \u2192 " + mixing::HexText(recipe.prediction.shown.color);
     if (!recipe.prediction.shown.inGamut) {
         line += " (outside sRGB)";
     }
-    return line + ", \u0394E " + Fixed(recipe.deltaE, 1, separator) + " (" +
+    return line + ", \u0394E " + FixedText(recipe.deltaE, 1, separator) + " (" +
            std::string(paints::Words(paints::ClosenessOf(recipe.deltaE))) + ")";
 }
 
 std::string PaintRecipeLines(const paints::PaintSet& set, TColor color, int quality,
                              const paints::RecipeAnswer& answer, std::string_view separator) {
-    std::string text = "R " + std::to_string(color.Red()) + ", G " + std::to_string(color.Green()) +
-                       ", B " + std::to_string(color.Blue()) + " (" + mixing::HexText(color) +
-                       ") from " + std::string(set.name) + " at quality " +
-                       std::to_string(quality) + ":\n";
+    std::string text = mixing::ColorHeading(color) + " from " + std::string(set.name) +
+                       " at quality " + std::to_string(quality) + ":\n";
     if (answer.best.tubes.empty()) {
         return text + "  no tube to mix with\n";
     }
@@ -102,14 +77,14 @@ std::string_view PaintCsvColumns() {
 
 void AppendPaintCsvFields(std::string& out, const paints::PaintSet& set,
                           const paints::RecipeAnswer& answer) {
-    // Every field is one of ours (set and tube names, numbers, "#RRGGBB", the words), none
-    // with a comma, a quote or a line end.
     const paints::PaintRecipe& best = answer.best;
     out += ',';
     out += set.name;
     for (std::size_t i = 0; i < static_cast<std::size_t>(paints::kMostTubes); ++i) {
         if (i < best.tubes.size()) {
-            out += ',' + Name(set, best.tubes[i].tube) + ',' + std::to_string(best.tubes[i].parts);
+            out += ',';
+            out += Name(set, best.tubes[i].tube);
+            out += ',' + std::to_string(best.tubes[i].parts);
         } else {
             out += ",,";
         }
@@ -119,31 +94,27 @@ void AppendPaintCsvFields(std::string& out, const paints::PaintSet& set,
         return;
     }
     out += ',' + mixing::HexText(best.prediction.shown.color) +
-           (best.prediction.shown.inGamut ? ",true," : ",false,") + Fixed(best.deltaE, 2, ".") +
+           (best.prediction.shown.inGamut ? ",true," : ",false,") + FixedText(best.deltaE, 2, ".") +
            ',' + std::string(paints::Words(paints::ClosenessOf(best.deltaE)));
 }
 
-void AppendPaintJsonFields(std::string& out, const paints::PaintSet& set,
-                           const paints::RecipeAnswer& answer) {
-    Json fields = {{"paint_set", std::string(set.name)}};
+void WritePaintMembers(JsonWriter& json, const paints::PaintSet& set,
+                       const paints::RecipeAnswer& answer) {
+    json.Key("paint_set").String(set.name);
     if (answer.best.tubes.empty()) {
-        fields["tubes"] = Json::array();
-        fields["predicted"] = nullptr;
+        json.Key("tubes").BeginArray();
+        json.EndArray();
+        json.Key("predicted").Null();
     } else {
-        const Json best = RecipeJson(set, answer.best);
-        for (const auto& [key, value] : best.items()) {
-            fields[key] = value;
-        }
+        WriteRecipe(json, set, answer.best);
     }
-    Json alternatives = Json::array();
+    json.Key("alternatives").BeginArray();
     for (const paints::PaintRecipe& alternative : answer.alternatives) {
-        alternatives.push_back(RecipeJson(set, alternative));
+        json.BeginObject();
+        WriteRecipe(json, set, alternative);
+        json.EndObject();
     }
-    fields["alternatives"] = alternatives;
-    // The object's members, without its braces, after the Parts' fields.
-    const std::string text = fields.dump(-1, ' ', /*ensure_ascii=*/true);
-    out += ',';
-    out.append(text, 1, text.size() - 2);
+    json.EndArray();
 }
 
 std::string PredictionText(const paints::Prediction& prediction, std::string_view separator) {
@@ -151,16 +122,19 @@ std::string PredictionText(const paints::Prediction& prediction, std::string_vie
     const std::string comma = separator == "," ? "; " : ", ";
     return mixing::HexText(prediction.shown.color) +
            (prediction.shown.inGamut ? "" : " (outside sRGB)") + " (CIELAB " +
-           Fixed(lab.l, 2, separator) + comma + Fixed(lab.a, 2, separator) + comma +
-           Fixed(lab.b, 2, separator) + ")";
+           FixedText(lab.l, 2, separator) + comma + FixedText(lab.a, 2, separator) + comma +
+           FixedText(lab.b, 2, separator) + ")";
 }
 
 std::string PredictionJson(const paints::Prediction& prediction) {
-    const colour::Lab& lab = prediction.lab;
-    return Json{{"hex", mixing::HexText(prediction.shown.color)},
-                {"lab", {Rounded(lab.l, 2), Rounded(lab.a, 2), Rounded(lab.b, 2)}},
-                {"in_gamut", prediction.shown.inGamut}}
-        .dump(-1, ' ', /*ensure_ascii=*/true);
+    std::string text;
+    JsonWriter json(text);
+    json.BeginObject();
+    json.Key("hex").String(mixing::HexText(prediction.shown.color));
+    WriteLab(json, prediction.lab);
+    json.Key("in_gamut").Bool(prediction.shown.inGamut);
+    json.EndObject();
+    return text;
 }
 
 std::string PaintSetsText() {
@@ -188,21 +162,31 @@ std::string PaintSetsText() {
 }
 
 std::string PaintSetsJson() {
-    Json sets = Json::array();
+    std::string text;
+    JsonWriter json(text, /*pretty=*/true);
+    json.BeginArray();
     for (const paints::PaintSet& set : paints::PaintSets()) {
-        Json tubes = Json::array();
+        json.BeginObject();
+        json.Key("name").String(set.name);
+        json.Key("title").String(set.title);
+        json.Key("licence").String(set.licence);
+        json.Key("tubes").BeginArray();
         for (const paints::Paint& paint : set.paints) {
-            tubes.push_back({{"name", std::string(paint.name)},
-                             {"pigment", paint.pigment.empty() ? Json(nullptr)
-                                                               : Json(std::string(paint.pigment))},
-                             {"source", std::string(set.credit)}});
+            json.BeginObject();
+            json.Key("name").String(paint.name);
+            if (paint.pigment.empty()) {
+                json.Key("pigment").Null();
+            } else {
+                json.Key("pigment").String(paint.pigment);
+            }
+            json.Key("source").String(set.credit);
+            json.EndObject();
         }
-        sets.push_back({{"name", std::string(set.name)},
-                        {"title", std::string(set.title)},
-                        {"licence", std::string(set.licence)},
-                        {"tubes", tubes}});
+        json.EndArray();
+        json.EndObject();
     }
-    return sets.dump(2, ' ', /*ensure_ascii=*/true);
+    json.EndArray();
+    return text;
 }
 
-} // namespace cli
+} // namespace recipes

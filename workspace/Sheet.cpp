@@ -246,22 +246,6 @@ std::string SheetCsv(const Sheet& sheet, int quality) {
     return csv;
 }
 
-std::vector<std::string> PaintLines(const mixing::Recipe& recipe) {
-    const std::string text = mixing::RecipeLines(recipe);
-    std::vector<std::string> lines;
-    std::size_t start = text.find('\n'); // the heading line is left out
-    while (start != std::string::npos && start + 1 < text.size()) {
-        const std::size_t end = text.find('\n', start + 1);
-        std::string_view line = std::string_view(text).substr(start + 1, end - start - 1);
-        while (line.starts_with(' ')) {
-            line.remove_prefix(1);
-        }
-        lines.emplace_back(line);
-        start = end;
-    }
-    return lines;
-}
-
 PageGrid SheetPageGrid(std::size_t entries, double width, double height, double idealCellHeight) {
     PageGrid grid;
     if (entries == 0 || width <= 0 || height <= 0 || idealCellHeight <= 0) {

@@ -139,10 +139,6 @@ std::string LeftOutReport(const OpenedSheet& opened);
 // mixing::AppendCsvRecord, "." as the decimal separator).
 std::string SheetCsv(const Sheet& sheet, int quality);
 
-// The lines of a recipe that name its paints ("primary red: 5 parts", "black: 1.50 parts"),
-// without the heading line and the indent of mixing::RecipeLines.
-std::vector<std::string> PaintLines(const mixing::Recipe& recipe);
-
 // A sheet printed on one page: entries in columns, top to bottom then left to right, in cells
 // of the ideal height while they fit, else in as many columns as kMaxPageColumns with cells
 // made lower until they fit.

@@ -390,7 +390,7 @@ void TestSheetModel::paintLines() {
     QFETCH(QStringList, lines);
     QStringList shown;
     for (const std::string& line :
-         workspace::PaintLines(mixing::WorkOut(color, quality, separator.toStdString()))) {
+         mixing::PaintLines(mixing::WorkOut(color, quality, separator.toStdString()))) {
         shown.append(QString::fromStdString(line));
     }
     QCOMPARE(shown, lines);

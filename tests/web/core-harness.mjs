@@ -61,7 +61,7 @@ export function wasmRecord(core, red, green, blue, quality) {
   const recipe = core.recipe(red, green, blue, quality);
   let record = `${red},${green},${blue},${quality}\t${core.rgbText(red, green, blue)}\t${hex6(core.complement(red, green, blue))}\t${recipe.lines.replaceAll("\n", "|")}`;
   for (const label of recipe.labels) {
-    record += `\t${label.shown ? label.caption : "-"}\t${label.paint}\t${hex6(label.color)}`;
+    record += `\t${label.shown ? label.caption : "-"}\t${label.paint}\t${hex6(label.color)}\t${label.title}\t${label.shown ? label.line : "-"}`;
   }
   return record;
 }

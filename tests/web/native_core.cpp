@@ -6,13 +6,14 @@
 //                                    seeded choice of tubes: one record a line
 //   native_core palette LEVEL        DrawPalette's 515 × 515 RGB bytes for LEVEL
 //   native_core palettefile PATH     the palette file's entries, one a line
-#include "cli/PaintRecipe.h"
+#include "mixing/Json.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "paints/Recipes.h"
 #include "paints/Sets.h"
 #include "palette/Palette.h"
 #include "palettefiles/PaletteReader.h"
+#include "recipes/PaintRecipe.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -44,7 +45,7 @@ std::string HexBytes(std::string_view bytes) {
 
 // One colour at one quality: "r,g,b,q", the RGB caption, the complement, the recipe's lines
 // (line ends as "|"), then for each of the four labels its caption ("-" when hidden), paint
-// name and paint colour. Fields are tab-separated.
+// name, paint colour, title and line ("-" when hidden). Fields are tab-separated.
 std::string Record(TColor color, int quality) {
     const mixing::Recipe recipe = mixing::WorkOut(color, quality, ".");
     std::string record = std::to_string(color.Red()) + "," + std::to_string(color.Green()) + "," +
@@ -53,21 +54,11 @@ std::string Record(TColor color, int quality) {
     for (const char c : mixing::RecipeLines(recipe)) {
         record += c == '\n' ? '|' : c;
     }
-    const struct {
-        const std::optional<std::string>* caption;
-        std::string_view paint;
-        TColor color;
-    } labels[] = {
-        {&recipe.mix.primary, mixing::PaintName(recipe.order.PrimaryColor),
-         recipe.order.PrimaryColor},
-        {&recipe.mix.secondary, mixing::PaintName(recipe.order.SecondaryColor),
-         recipe.order.SecondaryColor},
-        {&recipe.mix.black, "black", clBlack},
-        {&recipe.mix.white, "white", clWhite},
-    };
-    for (const auto& label : labels) {
-        record += "\t" + (*label.caption ? **label.caption : std::string("-")) + "\t" +
-                  std::string(label.paint) + "\t" + Hex6(label.color);
+    for (const mixing::RecipePaint& paint : recipe.paints) {
+        record += "\t" + mixing::Caption(recipe, paint.kind).value_or("-") + "\t" +
+                  std::string(paint.name) + "\t" + Hex6(paint.color) + "\t" +
+                  mixing::PaintTitle(paint) + "\t" +
+                  (paint.shown ? mixing::PaintLine(recipe, paint) : "-");
     }
     return record + "\n";
 }
@@ -141,9 +132,11 @@ int Paints(const char* seedText, const char* countText) {
             const std::uint32_t rgb = generator() & 0xFFFFFF;
             const TColor color = TColor::FromRgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
             std::string json;
-            cli::AppendPaintJsonFields(json, sets[set], finder.Find(color));
-            json.front() = '{';
-            out += choice + Hex6(color) + "\t" + json + "}\n";
+            mixing::JsonWriter writer(json);
+            writer.BeginObject();
+            recipes::WritePaintMembers(writer, sets[set], finder.Find(color));
+            writer.EndObject();
+            out += choice + Hex6(color) + "\t" + json + "\n";
         }
     }
     std::fwrite(out.data(), 1, out.size(), stdout);

@@ -17,6 +17,8 @@ interface Exports {
   tv_label_caption(label: number): number;
   tv_label_color(label: number): number;
   tv_label_paint(label: number): number;
+  tv_label_title(label: number): number;
+  tv_label_line(label: number): number;
   tv_csv_header(): number;
   tv_csv_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
   tv_json_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
@@ -41,6 +43,8 @@ export interface MixLabel {
   paint: string; // "red" ... "cyan", "black", "white"
   color: Rgb; // the paint's colour
   caption: string; // as the control panel shows it; empty when hidden
+  title: string; // "primary red", "secondary yellow", "black", "white"
+  line: string; // the recipe's line for it, as tintavo-mix prints it but for the indent; empty when hidden
 }
 
 export interface Recipe {
@@ -50,6 +54,7 @@ export interface Recipe {
   quality: number;
   lines: string; // as tintavo-mix prints them: a heading, then a line for each shown label
   labels: MixLabel[];
+  paintLines: string[]; // the shown labels' lines, in the control panel's order
 }
 
 export type PaletteEntry =
@@ -156,9 +161,12 @@ export class Core {
         paint: this.text(this.wasm.tv_label_paint(label)),
         color: this.wasm.tv_label_color(label) >>> 0,
         caption: this.text(this.wasm.tv_label_caption(label)),
+        title: this.text(this.wasm.tv_label_title(label)),
+        line: this.text(this.wasm.tv_label_line(label)),
       });
     }
-    return { red, green, blue, quality, lines, labels };
+    const paintLines = labels.filter((label) => label.shown).map((label) => label.line);
+    return { red, green, blue, quality, lines, labels, paintLines };
   }
 
   // tintavo-mix's CSV (header and one record a colour, CRLF line ends) and JSON Lines for

@@ -110,9 +110,8 @@ function run(figure: Figure, core: Core): void {
     const recipe = core.recipe(red, green, blue, quality());
     pickedSwatch.style.background = css((red << 16) | (green << 8) | blue);
     pickedRgb.textContent = core.rgbText(red, green, blue);
-    const names = ["primary", "secondary", "black", "white"];
     mixLabels.replaceChildren(
-      ...recipe.labels.flatMap((label, i) => {
+      ...recipe.labels.flatMap((label) => {
         if (!label.shown) {
           return [];
         }
@@ -121,12 +120,12 @@ function run(figure: Figure, core: Core): void {
         swatch.className = "swatch";
         swatch.style.background = css(label.color);
         const text = document.createElement("span");
-        text.textContent = `${i < 2 ? `${names[i]} ${label.paint}` : label.paint}: ${label.caption.trim()}`;
+        text.textContent = `${label.title}: ${label.caption}`;
         item.append(swatch, text);
         return [item];
       }),
     );
-    mixLines.textContent = recipe.lines.split("\n").slice(1).map((line) => line.trim()).join("\n");
+    mixLines.textContent = recipe.paintLines.join("\n");
     mixEmpty.hidden = true;
     mixBody.hidden = false;
   }
@@ -214,7 +213,7 @@ function run(figure: Figure, core: Core): void {
       hexCell.textContent = core.hexText(red, green, blue);
       const recipeCell = document.createElement("td");
       const lines = document.createElement("pre");
-      lines.textContent = recipe.lines.split("\n").slice(1).map((line) => line.trim()).join("\n");
+      lines.textContent = recipe.paintLines.join("\n");
       recipeCell.append(lines);
       row.append(swatchCell, nameCell, hexCell, recipeCell);
       return row;

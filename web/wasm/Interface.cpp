@@ -7,14 +7,15 @@
 // next call of the same function; names out of palette files go out as a pointer and a
 // length, since a name may hold any byte. Input bytes come in through a buffer that the page
 // asks for with tv_alloc and gives back with tv_free.
-#include "cli/PaintRecipe.h"
-#include "cli/Recipe.h"
+#include "mixing/Json.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "mixing/RecipeCsv.h"
+#include "mixing/RecipeJson.h"
 #include "paints/Sets.h"
 #include "palette/Fit.h"
 #include "palettefiles/PaletteReader.h"
+#include "recipes/PaintRecipe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,6 @@
 
 namespace {
 
-// The four part labels of the control panel, in its order.
-enum Label { kPrimary = 0, kSecondary = 1, kBlack = 2, kWhite = 3 };
-
 std::optional<mixing::Recipe> recipe;
 std::string recipeLines;
 std::string labelText;
@@ -43,19 +41,11 @@ TColor ColorOf(int red, int green, int blue) {
                            std::clamp(blue, 0, 255));
 }
 
-const std::optional<std::string>* CaptionOf(int label) {
-    switch (label) {
-    case kPrimary:
-        return &recipe->mix.primary;
-    case kSecondary:
-        return &recipe->mix.secondary;
-    case kBlack:
-        return &recipe->mix.black;
-    case kWhite:
-        return &recipe->mix.white;
-    default:
-        return nullptr;
-    }
+// The paint of the last recipe's label (0 primary, 1 secondary, 2 black, 3 white), or null.
+const mixing::RecipePaint* LabelPaint(int label) {
+    return recipe && label >= 0 && label < static_cast<int>(mixing::kPaintKinds.size())
+               ? &recipe->paints[static_cast<std::size_t>(label)]
+               : nullptr;
 }
 
 // A palette file being read: its bytes (held by the page's buffer) and the reader over them.
@@ -129,39 +119,43 @@ TV_EXPORT(tv_recipe) const char* tv_recipe(int red, int green, int blue, int qua
 
 // Whether the label (0 primary, 1 secondary, 2 black, 3 white) of the last recipe shows.
 TV_EXPORT(tv_label_shown) int tv_label_shown(int label) {
-    const std::optional<std::string>* caption = recipe ? CaptionOf(label) : nullptr;
-    return caption && caption->has_value() ? 1 : 0;
+    const mixing::RecipePaint* paint = LabelPaint(label);
+    return paint && paint->shown ? 1 : 0;
 }
 
 // The label's caption as the control panel shows it; empty when hidden.
 TV_EXPORT(tv_label_caption) const char* tv_label_caption(int label) {
-    const std::optional<std::string>* caption = recipe ? CaptionOf(label) : nullptr;
-    labelText = caption && *caption ? **caption : std::string();
+    const mixing::RecipePaint* paint = LabelPaint(label);
+    labelText = paint ? mixing::Caption(*recipe, paint->kind).value_or("") : "";
     return labelText.c_str();
 }
 
 // The label's paint as 0xRRGGBB (the primary and secondary paints, black, white).
 TV_EXPORT(tv_label_color) std::uint32_t tv_label_color(int label) {
-    if (!recipe) {
-        return 0;
-    }
-    const TColor paint = label == kPrimary     ? recipe->order.PrimaryColor
-                         : label == kSecondary ? recipe->order.SecondaryColor
-                         : label == kWhite     ? clWhite
-                                               : clBlack;
-    return static_cast<std::uint32_t>(paint.Red() << 16 | paint.Green() << 8 | paint.Blue());
+    const mixing::RecipePaint* paint = LabelPaint(label);
+    const TColor color = paint ? paint->color : clBlack;
+    return static_cast<std::uint32_t>(color.Red() << 16 | color.Green() << 8 | color.Blue());
 }
 
 // The label's paint name: "red" ... "cyan", "black", "white".
 TV_EXPORT(tv_label_paint) const char* tv_label_paint(int label) {
-    if (!recipe) {
-        labelText.clear();
-    } else if (label == kPrimary || label == kSecondary) {
-        labelText = mixing::PaintName(label == kPrimary ? recipe->order.PrimaryColor
-                                                        : recipe->order.SecondaryColor);
-    } else {
-        labelText = label == kWhite ? "white" : "black";
-    }
+    const mixing::RecipePaint* paint = LabelPaint(label);
+    labelText = paint ? paint->name : "";
+    return labelText.c_str();
+}
+
+// The label's title, "primary red", "secondary yellow", "black" or "white".
+TV_EXPORT(tv_label_title) const char* tv_label_title(int label) {
+    const mixing::RecipePaint* paint = LabelPaint(label);
+    labelText = paint ? mixing::PaintTitle(*paint) : "";
+    return labelText.c_str();
+}
+
+// The label's line of the recipe as tintavo-mix prints it, without the indent ("primary red:
+// 3 parts"); empty when hidden.
+TV_EXPORT(tv_label_line) const char* tv_label_line(int label) {
+    const mixing::RecipePaint* paint = LabelPaint(label);
+    labelText = paint && paint->shown ? mixing::PaintLine(*recipe, *paint) : "";
     return labelText.c_str();
 }
 
@@ -188,10 +182,12 @@ const char* tv_csv_record(int red, int green, int blue, int quality, const char*
 TV_EXPORT(tv_json_record)
 const char* tv_json_record(int red, int green, int blue, int quality, const char* name,
                            std::size_t nameSize) {
-    labelText = cli::JsonRecipe(
+    labelText.clear();
+    mixing::AppendJsonRecord(
+        labelText,
         mixing::WorkOut(ColorOf(red, green, blue),
                         std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality), "."),
-        {name, nameSize}, /*pretty=*/false);
+        {name, nameSize});
     return labelText.c_str();
 }
 
@@ -276,7 +272,7 @@ TV_EXPORT(tv_entry_text_length) std::size_t tv_entry_text_length() {
 // The paint sets and their tubes as `tintavo-mix --list-paints --json` prints them (without
 // its line end). A set's index in this list is how the functions below name it.
 TV_EXPORT(tv_paint_sets_json) const char* tv_paint_sets_json() {
-    paintText = cli::PaintSetsJson();
+    paintText = recipes::PaintSetsJson();
     return paintText.c_str();
 }
 
@@ -304,16 +300,17 @@ std::size_t tv_paint_choose(int set, std::uint32_t tubesLow, std::uint32_t tubes
     return paintFinder->Mixtures();
 }
 
-// The recipe of a colour from the chosen tubes as a JSON object with the fields tintavo-mix
+// The recipe of a colour from the chosen tubes as a JSON object of the members tintavo-mix
 // writes after the Parts' ones ("paint_set", "tubes", "predicted", ..., "alternatives"; no
 // tubes and a null colour from a choice of none); an empty string when no choice is kept.
 TV_EXPORT(tv_paint_recipe) const char* tv_paint_recipe(int red, int green, int blue) {
     paintText.clear();
     if (paintFinder) {
-        cli::AppendPaintJsonFields(paintText, paintFinder->Set(),
+        mixing::JsonWriter json(paintText);
+        json.BeginObject();
+        recipes::WritePaintMembers(json, paintFinder->Set(),
                                    paintFinder->Find(ColorOf(red, green, blue)));
-        paintText.front() = '{'; // in place of the fields' leading comma
-        paintText += '}';
+        json.EndObject();
     }
     return paintText.c_str();
 }
@@ -340,6 +337,6 @@ const char* tv_paint_predict(int set, const double* pairs, std::size_t count) {
         }
         amounts.push_back({static_cast<int>(tube), amount});
     }
-    paintText = cli::PredictionJson(paints::Predict(*chosen, amounts));
+    paintText = recipes::PredictionJson(paints::Predict(*chosen, amounts));
     return paintText.c_str();
 }
