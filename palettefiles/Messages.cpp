@@ -21,4 +21,9 @@ std::string Quoted(std::string_view text) {
     return quoted + "'";
 }
 
+std::string NotUtf8(Encoding encoding) {
+    return encoding == Encoding::Latin1 ? "not UTF-8 text (it looks like Latin-1)"
+                                        : "not UTF-8 text (it looks like UTF-16)";
+}
+
 } // namespace palettefiles

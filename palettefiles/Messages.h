@@ -1,5 +1,7 @@
 #pragma once
 
+#include "palettefiles/Utf8.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -15,5 +17,8 @@ std::string Quoted(std::string_view text);
 // How a message names a swatch of a palette: by its name, quoted, or by its number when it
 // has none.
 std::string SwatchName(std::size_t number, std::string_view name);
+
+// Why a text in another encoding is not read: "not UTF-8 text (it looks like Latin-1)".
+std::string NotUtf8(Encoding encoding);
 
 } // namespace palettefiles

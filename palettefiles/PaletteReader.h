@@ -21,8 +21,11 @@
 //   "AARRGGBB" (Paint.NET), "R G B" with an optional name (X11's rgb.txt) or "R,G,B", with
 //   blank lines and lines starting "#", "!" or ";" skipped.
 // A UTF-8 byte-order mark, CRLF line ends and spaces or tabs around a line are allowed. Input
-// that is not text (a NUL byte or invalid UTF-8 in its first 4 KiB) and is none of the binary
-// formats, or that is plainly another format, is refused as a whole with one NotAPalette.
+// that is not text (a NUL byte, or control characters among bytes that are not UTF-8, in its
+// first 4 KiB) and is none of the binary formats, or that is plainly another format, is
+// refused as a whole with one NotAPalette. So is text in another encoding (Latin-1, UTF-16)
+// until a colour of it has been handed out; after that, a last LineError ends it. XML in any
+// encoding goes to the container reader, which reads the encoding it declares.
 // Each format has its reader in a file of its own (FormatReader.h). Standard library only.
 namespace palettefiles {
 

@@ -1,6 +1,7 @@
 #include "palettefiles/Recognise.h"
 
 #include "palettefiles/Entries.h"
+#include "palettefiles/Messages.h"
 #include "palettefiles/Numbers.h"
 #include "palettefiles/Utf8.h"
 
@@ -74,6 +75,31 @@ bool IsSectionHeading(std::string_view line) {
            line.substr(1, line.size() - 2).find_first_of("[]") == std::string_view::npos;
 }
 
+// Whether `text`, in `encoding`, starts with '<' after white space (and a byte-order mark).
+bool OpensWithTag(std::string_view text, Encoding encoding) {
+    if (encoding == Encoding::Latin1) {
+        if (text.starts_with(kByteOrderMark)) {
+            text.remove_prefix(kByteOrderMark.size());
+        }
+        const std::size_t first = text.find_first_not_of(kWhiteSpace);
+        return first != std::string_view::npos && text[first] == '<';
+    }
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        const std::uint32_t unit = encoding == Encoding::Utf16LittleEndian
+                                       ? LittleEndian(bytes + i, 2)
+                                       : BigEndian(bytes + i, 2);
+        if (unit == '<') {
+            return true;
+        }
+        if (unit != 0xFEFF &&
+            (unit > 0x7F || kWhiteSpace.find(static_cast<char>(unit)) == std::string_view::npos)) {
+            return false;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool FirstLineDecides(std::string_view head) {
@@ -93,11 +119,20 @@ Recognised Recognise(std::string_view head, bool whole) {
 
     // Beyond the first 4 KiB the lines say for themselves whether they are text.
     const bool cut = head.size() > kSniffLength || !whole;
-    if (!LooksLikeText(head.substr(0, kSniffLength), cut)) {
+    const std::string_view sniffed = head.substr(0, kSniffLength);
+    if (!LooksLikeText(sniffed, cut)) {
         if (whole && IsColourTable(head)) {
             return {Format::Act, {}};
         }
-        return {Format::Refused, "it looks like binary data, not text"};
+        const Encoding encoding = GuessEncoding(sniffed);
+        if (encoding == Encoding::None) {
+            return {Format::Refused, "it looks like binary data, not text"};
+        }
+        // XML says its encoding, which its parser follows.
+        if (OpensWithTag(sniffed, encoding)) {
+            return {Format::Xml, {}};
+        }
+        return {Format::Refused, NotUtf8(encoding)};
     }
 
     std::string_view start = head;

@@ -4,6 +4,7 @@
 #include "palettefiles/LineSource.h"
 #include "palettefiles/Messages.h"
 #include "palettefiles/Numbers.h"
+#include "palettefiles/Utf8.h"
 
 #include <string>
 #include <string_view>
@@ -268,9 +269,23 @@ private:
     std::size_t badLines_ = 0;
     bool gimp_ = false;
     bool alpha_ = false; // a GIMP palette's channels are RGBA
+    bool ended_ = false; // nothing more is read
 };
 
+// Whether a whole line is well-formed UTF-8; most lines are ASCII, checked eight bytes at a
+// time.
+bool IsUtf8(std::string_view line) {
+    if (IsAscii(line)) {
+        return true;
+    }
+    const Utf8Check check = CheckUtf8(line);
+    return check.valid && !check.cutAtEnd;
+}
+
 Entry TextPalette::Next() {
+    if (ended_) {
+        return EndOfInput{};
+    }
     for (;;) {
         const LineSource::Status status = lines_.Next();
         if (status == LineSource::Status::End) {
@@ -291,6 +306,21 @@ Entry TextPalette::Next() {
             }
             if (line.find('\0') != std::string_view::npos) {
                 result = Refused("line holds a NUL byte: not text");
+            } else if (!IsUtf8(line)) {
+                if (HoldsControls(line)) {
+                    result = Refused("line holds control characters and bytes that are not "
+                                     "UTF-8: not text");
+                } else {
+                    // A character of another encoding, beyond what told the format: the file
+                    // is refused as it would have been, or, when colours of it have gone out
+                    // already, read no further.
+                    ended_ = true;
+                    if (lastColorLine_ == 0) {
+                        return NotAPalette{NotUtf8(Encoding::Latin1)};
+                    }
+                    return LineError{lineNumber_,
+                                     NotUtf8(Encoding::Latin1) + "; nothing after this is read"};
+                }
             } else {
                 line = Trimmed(line);
                 if (lineNumber_ == 1 && line == kGimpHeader) {

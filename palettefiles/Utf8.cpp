@@ -115,6 +115,54 @@ std::size_t Utf8CutPoint(std::string_view text, std::size_t limit) {
 
 namespace {
 
+bool IsControl(unsigned char c) {
+    return (c < 0x20 && (c < '\t' || c > '\r')) || c == 0x7F;
+}
+
+} // namespace
+
+bool HoldsControls(std::string_view text) {
+    for (const char c : text) {
+        if (IsControl(static_cast<unsigned char>(c))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Encoding GuessEncoding(std::string_view text) {
+    if (text.starts_with("\xFF\xFE")) {
+        return Encoding::Utf16LittleEndian;
+    }
+    if (text.starts_with("\xFE\xFF")) {
+        return Encoding::Utf16BigEndian;
+    }
+    // Without a byte-order mark: NUL bytes in the high half of at least half the characters,
+    // none in the low halves, and no control character in a low half whose high one is NUL.
+    const std::size_t units = text.size() / 2;
+    std::size_t nuls[2] = {0, 0};
+    for (std::size_t i = 0; i < 2 * units; ++i) {
+        nuls[i % 2] += text[i] == '\0' ? 1 : 0;
+    }
+    for (const std::size_t low : {0, 1}) {
+        const std::size_t high = 1 - low;
+        if (units < 2 || nuls[low] != 0 || 2 * nuls[high] < units) {
+            continue;
+        }
+        bool controls = false;
+        for (std::size_t i = 0; i < units && !controls; ++i) {
+            controls = text[2 * i + high] == '\0' &&
+                       IsControl(static_cast<unsigned char>(text[2 * i + low]));
+        }
+        if (!controls) {
+            return low == 0 ? Encoding::Utf16LittleEndian : Encoding::Utf16BigEndian;
+        }
+    }
+    return HoldsControls(text) ? Encoding::None : Encoding::Latin1;
+}
+
+namespace {
+
 template <ByteOrder order>
 std::string FromUtf16(const unsigned char* bytes, std::size_t units, std::size_t limit) {
     std::string text;

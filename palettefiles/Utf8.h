@@ -40,6 +40,16 @@ std::size_t Utf8CutPoint(std::string_view text, std::size_t limit);
 
 enum class ByteOrder { BigEndian, LittleEndian };
 
+// What a text that is not UTF-8 looks like instead: UTF-16 (told by its byte-order mark, or by
+// a NUL byte in every other place, as its ASCII characters have), Latin-1 (no control
+// characters but white space), or neither (binary data).
+enum class Encoding { Latin1, Utf16LittleEndian, Utf16BigEndian, None };
+Encoding GuessEncoding(std::string_view text);
+
+// Whether `text` holds a control character other than white space (tab, line ends, vertical
+// tab and form feed): C0 controls, DEL and NUL.
+bool HoldsControls(std::string_view text);
+
 // UTF-16 (`units` code units at `bytes`) as UTF-8, ending at a NUL unit; a lone surrogate
 // becomes U+FFFD and a line end (CR or LF) a space, so that the text is one line. At most
 // `limit` bytes are written, never half a character.

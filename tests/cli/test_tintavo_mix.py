@@ -754,6 +754,79 @@ class DecimalSeparator(unittest.TestCase):
         self.assertIsInstance(recipe["delta_e2000"], float)
 
 
+class OtherEncodings(unittest.TestCase):
+    """Text that is not UTF-8 is refused as what it looks like, wherever in the file it shows;
+    XML is read in the encoding it declares."""
+
+    GIMP = "GIMP Palette\n255 128 0 Caf\u00e9 cr\u00e8me\n"
+    LATIN1 = "not UTF-8 text (it looks like Latin-1)"
+    UTF16 = "not UTF-8 text (it looks like UTF-16)"
+
+    def test_a_file_in_another_encoding_is_refused_as_a_whole(self):
+        cases = [
+            ("Latin-1", self.GIMP.encode("latin-1"), self.LATIN1),
+            ("Latin-1 beyond the first 4 KiB", ("\n" * 5000 + self.GIMP).encode("latin-1"), self.LATIN1),
+            ("UTF-16 with a byte-order mark", self.GIMP.encode("utf-16"), self.UTF16),
+            ("UTF-16 without one", self.GIMP.encode("utf-16-be"), self.UTF16),
+        ]
+        for title, data, reason in cases:
+            with self.subTest(title):
+                result = run("-", input=data, text=False)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertEqual(
+                    result.stderr.decode().splitlines()[-1],
+                    f"tintavo-mix: (standard input): not a palette file ({reason})",
+                )
+
+    def test_latin1_after_colours_ends_the_file(self):
+        # The first 4 KiB are ASCII: the colours read before the first Latin-1 line are kept.
+        lines = "GIMP Palette\n" + "255 128 0 Orange\n" * 300 + "0 0 0 Noir \u00e9b\u00e8ne\n1 2 3 After\n"
+        result = run("--csv", "-", input=lines.encode("latin-1"), text=False)
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual([r[0] for r in csv_records(result.stdout)[1:]], ["Orange"] * 300)
+        self.assertEqual(
+            result.stderr.decode(),
+            f"tintavo-mix: (standard input):302: {self.LATIN1}; nothing after this is read\n",
+        )
+
+    def test_xml_in_the_encoding_it_declares(self):
+        name = "Caf\u00e9 \u2014 cr\u00e8me"
+        soc = (
+            '<?xml version="1.0" encoding="%s"?>\n<office:color-table '
+            'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0">\n'
+            '<draw:color draw:name="%s" draw:color="#c9211e"/>\n</office:color-table>\n'
+        )
+        kpl = (
+            '<?xml version="1.0" encoding="%s"?>\n<ColorSet version="1.0" name="T" columns="8">\n'
+            '<ColorSetEntry name="%s"><RGB r="1" g="0.50196" b="0"/></ColorSetEntry>\n</ColorSet>\n'
+        )
+        cases = [
+            (
+                "LibreOffice, ISO-8859-1",
+                (soc % ("ISO-8859-1", "Caf\u00e9")).encode("latin-1"),
+                "Caf\u00e9",
+                "#C9211E",
+            ),
+            ("LibreOffice, windows-1252", (soc % ("windows-1252", name)).encode("cp1252"), name, "#C9211E"),
+            ("LibreOffice, UTF-16", (soc % ("UTF-16", name)).encode("utf-16"), name, "#C9211E"),
+            (
+                "Krita, ISO-8859-1",
+                zipped("colorset.xml", (kpl % ("ISO-8859-1", "Cr\u00e8me")).encode("latin-1")),
+                "Cr\u00e8me",
+                "#FF8000",
+            ),
+        ]
+        for title, data, colour_name, hex_value in cases:
+            with self.subTest(title):
+                result = run("--csv", "-", input=data, text=False)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(
+                    [(r[0], r[1]) for r in csv_records(result.stdout)[1:]], [(colour_name, hex_value)]
+                )
+
+
 class TerminalSafety(unittest.TestCase):
     """What a name or a quoted input could send to a terminal is replaced by '?'."""
 
@@ -761,11 +834,9 @@ class TerminalSafety(unittest.TestCase):
         # bytes in the input, what the terminal is shown
         (b"Red\x1b[2J", "Red?[2J"),  # ESC, a C0 control
         (b"Csi\xc2\x9b31m", "Csi?31m"),  # U+009B, the one-character CSI
-        (b"Raw\x9b31m", "Raw?31m"),  # a raw C1 byte, not UTF-8
-        (b"Bad\xff\xfe\xc3", "Bad???"),  # invalid UTF-8, a cut sequence
         (b"Evil\xe2\x80\xaeexe.txt", "Evil?exe.txt"),  # U+202E, right-to-left override
         (b"Isolate\xe2\x81\xa6x\xe2\x81\xa9", "Isolate?x?"),  # U+2066, U+2069
-        (b"Del\x7f\x85", "Del??"),  # DEL and a raw NEL byte
+        (b"Del\x7f\xc2\x85", "Del??"),  # DEL and U+0085, NEL
         (b"Caf\xc3\xa9 \xe2\x80\x94 ok", "Caf\u00e9 \u2014 ok"),  # ordinary text is kept
         # characters that break a line or show nothing: U+2028, U+2029, U+200B, U+2060,
         # U+2064, U+FEFF, U+FFFE, U+00AD, and the tag characters U+E0041 and U+E007F
@@ -775,14 +846,8 @@ class TerminalSafety(unittest.TestCase):
         (b"Tag\xf3\xa0\x81\x81\xf3\xa0\x81\xbf", "Tag??"),
     ]
 
-    # Bytes that are not UTF-8 in the first 4 KiB make a file binary: the hostile lines come
-    # after that many comment lines.
-    PADDING = b"#\n" * 2100
-
     def test_names(self):
-        palette = (
-            b"GIMP Palette\n" + self.PADDING + b"".join(b"1 2 3 " + name + b"\n" for name, _ in self.HOSTILE)
-        )
+        palette = b"GIMP Palette\n" + b"".join(b"1 2 3 " + name + b"\n" for name, _ in self.HOSTILE)
         text = run("-", input=palette, text=False)
         self.assertEqual(text.returncode, 0, text.stderr)
         shown = [block.split(b"\n")[0].decode("utf-8") for block in text.stdout.split(b"\n\n")]
@@ -793,12 +858,29 @@ class TerminalSafety(unittest.TestCase):
             [record[0] for record in csv_records(as_csv.stdout)[1:]], [safe for _, safe in self.HOSTILE]
         )
 
-        # JSON keeps every character of a name, escaped; bytes that are not UTF-8 become U+FFFD.
+        # JSON keeps every character of a name, escaped.
         as_json = run("--json", "-", input=palette, text=False)
         self.assertTrue(as_json.stdout.isascii())
         self.assertEqual(
             [json.loads(line)["name"] for line in as_json.stdout.splitlines()],
-            [name.decode("utf-8", errors="replace") for name, _ in self.HOSTILE],
+            [name.decode("utf-8") for name, _ in self.HOSTILE],
+        )
+
+    def test_a_file_name_that_is_not_utf8(self):
+        # A palette's text is UTF-8 (other text is refused), but a file may be named by any bytes:
+        # CSV shows them as '?', and JSON as U+FFFD.
+        with tempfile.TemporaryDirectory() as directory:
+            path = os.path.join(directory.encode(), b"sun\x9bset\xff\xfe\xc3.gpl")
+            shutil.copy(SUNSET, path)
+            as_csv = subprocess.run([MIX, "--csv", path, SUNSET], capture_output=True, timeout=30)
+            as_json = subprocess.run([MIX, "--json", path, SUNSET], capture_output=True, timeout=30)
+        self.assertEqual(
+            {record[0] for record in csv_records(as_csv.stdout)[1:]},
+            {os.path.join(directory, "sun?set???.gpl"), SUNSET},
+        )
+        self.assertEqual(
+            {json.loads(line)["file"] for line in as_json.stdout.splitlines()},
+            {path.decode("utf-8", errors="replace"), SUNSET},
         )
 
     def test_a_tab_in_a_name(self):
@@ -815,7 +897,7 @@ class TerminalSafety(unittest.TestCase):
         with tempfile.TemporaryDirectory() as directory:
             path = os.path.join(directory.encode(), b"pal\x1b]0;title\x07\xc2\x9b.gpl")
             with open(path, "wb") as hostile:
-                hostile.write(self.PADDING + b"".join(name + b"\n" for name, _ in self.HOSTILE))
+                hostile.write(b"".join(name + b"\n" for name, _ in self.HOSTILE))
             missing = os.path.join(directory.encode(), b"no\xe2\x80\xaelpg.txt")
             result = subprocess.run([MIX, path, missing, b"--\x9bx"], capture_output=True, timeout=30)
             self.assertEqual(result.returncode, 2)
@@ -823,7 +905,7 @@ class TerminalSafety(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         errors = result.stderr.decode("utf-8").splitlines()
         self.assertEqual(len(errors), len(self.HOSTILE) + 1)
-        self.assertIn("pal?]0;title??.gpl:2101: 'Red?[2J' is not a colour", errors[0])
+        self.assertIn("pal?]0;title??.gpl:1: 'Red?[2J' is not a colour", errors[0])
         self.assertTrue(errors[-1].endswith("no?lpg.txt: cannot open: No such file or directory"))
         for line in errors:
             self.assertFalse(

@@ -565,6 +565,23 @@ void TestPaletteContainers::swatches_data() {
     QTest::newRow("LibreOffice, an empty document")
         << ContainerKind::Xml << QByteArray("<?xml version=\"1.0\"?>\n")
         << QStringList{"not a palette: it is XML that cannot be read: Document is empty"};
+    // The encoding an XML file declares is the one its names are read in, beyond its first
+    // piece too.
+    QTest::newRow("LibreOffice, ISO-8859-1 as it declares, a name beyond the first piece")
+        << ContainerKind::Xml
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- ") +
+               QByteArray(70000, '\xE9') +
+               " -->\n<color-table><color name=\"Caf\xE9 cr\xE8me\" color=\"#FF8000\"/>"
+               "</color-table>"
+        << QStringList{QString::fromUtf8("3 #FF8000 [Caf\u00e9 cr\u00e8me]")};
+    QTest::newRow("Krita, windows-1252 as it declares")
+        << ContainerKind::Zip
+        << QByteArray::fromStdString(Zipped(
+               "colorset.xml", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<ColorSet>"
+                               "<ColorSetEntry name=\"\x93Noir\x94 \x97 \xE9"
+                               "b\xE8ne\"><Gray g=\"0\"/>"
+                               "</ColorSetEntry></ColorSet>"))
+        << QStringList{QString::fromUtf8("2 #000000 [\u201cNoir\u201d \u2014 \u00e9b\u00e8ne]")};
     QTest::newRow("Procreate, one palette with a byte-order mark, values of other kinds")
         << ContainerKind::Zip
         << procreate(

@@ -338,9 +338,50 @@ void TestPaletteReader::notPalettes_data() {
     const QString binary = QStringLiteral("not a palette: it looks like binary data, not text");
 
     QTest::newRow("NUL bytes") << QByteArray(100000, '\0') << QStringList{binary};
-    QTest::newRow("invalid UTF-8 in the first 4 KiB")
-        << QByteArray("#FF8000\n") + QByteArray(4000, 'x') + "\xFF\n"
+    QTest::newRow("control characters and invalid UTF-8 in the first 4 KiB")
+        << QByteArray("#FF8000\n") + QByteArray(4000, 'x') + "\x01\xFF\n"
         << QStringList{binary};
+
+    // Text in another encoding is refused as such, wherever it shows: as a whole until a
+    // colour has been handed out, then by a last line.
+    const QStringList latin1{"not a palette: not UTF-8 text (it looks like Latin-1)"};
+    const QStringList utf16Refused{"not a palette: not UTF-8 text (it looks like UTF-16)"};
+    QTest::newRow("Latin-1 in the first 4 KiB")
+        << QByteArray("#FF8000\n") + QByteArray(4000, 'x') + "\xFF\n"
+        << latin1;
+    QTest::newRow("Latin-1 beyond the first 4 KiB, before any colour")
+        << QByteArray(4200, '\n') + "GIMP Palette\n1 2 3 Caf\xE9\n4 5 6\n"
+        << QStringList{"4201: 'GIMP Palette' is not a colour: #RRGGBB, RRGGBB, R G B or R,G,B",
+                       latin1[0]};
+    QTest::newRow("Latin-1 after a colour")
+        << QByteArray("GIMP Palette\n1 2 3 a\n") + QByteArray("#\n").repeated(2100) +
+               "4 5 6 Caf\xE9\n7 8 9 b\n"
+        << QStringList{"2 #010203 [a]", "2103: not UTF-8 text (it looks like Latin-1); nothing "
+                                        "after this is read"};
+    QTest::newRow("a character cut within a line after a colour")
+        << QByteArray("1 2 3 a\n") + QByteArray(4200, '\n') + "4 5 6 \xC3\r\n7 8 9\n"
+        << QStringList{"1 #010203 [a]", "4202: not UTF-8 text (it looks like Latin-1); nothing "
+                                        "after this is read"};
+    QTest::newRow("control characters and invalid UTF-8 in a line beyond the first 4 KiB")
+        << QByteArray("1 2 3 a\n") + QByteArray(4200, '\n') + "\x01\xFF\n4 5 6\n"
+        << QStringList{"1 #010203 [a]",
+                       "4202: line holds control characters and bytes that are not UTF-8: not "
+                       "text",
+                       "4203 #040506 []"};
+    const auto utf16 = [](const QString& text, bool littleEndian, bool mark) {
+        QByteArray bytes = mark ? QByteArray(littleEndian ? "\xFF\xFE" : "\xFE\xFF") : QByteArray();
+        for (const QChar c : text) {
+            const char high = static_cast<char>(c.unicode() >> 8);
+            const char low = static_cast<char>(c.unicode() & 0xFF);
+            bytes += littleEndian ? QByteArray(1, low) + QByteArray(1, high)
+                                  : QByteArray(1, high) + QByteArray(1, low);
+        }
+        return bytes;
+    };
+    const QString gimp = QString::fromUtf8("GIMP Palette\r\n1 2 3 Caf\u00e9\r\n");
+    QTest::newRow("UTF-16, little-endian, with a byte-order mark")
+        << utf16(gimp, true, true) << utf16Refused;
+    QTest::newRow("UTF-16, big-endian, without one") << utf16(gimp, false, false) << utf16Refused;
     QTest::newRow("a character cut by the 4 KiB is no fault")
         << QByteArray(4095, '\n') + "\xC3\xA9\n#FF8000\n"
         << QStringList{"4096: '\u00e9' is not a colour: #RRGGBB, RRGGBB, R G B or R,G,B",
@@ -475,7 +516,16 @@ void TestPaletteReader::containersAreHandedOn() {
         });
     ReadAll(fromZip);
 
-    QCOMPARE(handed.size(), std::size_t{2});
+    // XML in another encoding goes on too: its parser reads the encoding it declares.
+    const QByteArray latin1Xml = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<color-table>"
+                                 "<color name=\"Caf\xE9\" color=\"#FF8000\"/></color-table>\n";
+    const QByteArray utf16Xml("\xFF\xFE<\0?\0x\0m\0l\0", 12);
+    for (const QByteArray& other : {latin1Xml, utf16Xml}) {
+        PaletteReader reader(Source(other), containers);
+        QCOMPARE(ReadAll(reader).size(), 3);
+    }
+
+    QCOMPARE(handed.size(), std::size_t{4});
     QVERIFY(handed[0].kind == palettefiles::ContainerKind::Xml);
     QCOMPARE(QByteArray::fromStdString(handed[0].bytes), xml);
     QVERIFY(!handed[0].seekable);
@@ -483,6 +533,10 @@ void TestPaletteReader::containersAreHandedOn() {
     QCOMPARE(QByteArray::fromStdString(handed[1].bytes), zip);
     QCOMPARE(handed[1].size, static_cast<std::int64_t>(zip.size()));
     QCOMPARE(QByteArray::fromStdString(handed[1].fromThird), zip.mid(3));
+    QVERIFY(handed[2].kind == palettefiles::ContainerKind::Xml);
+    QCOMPARE(QByteArray::fromStdString(handed[2].bytes), latin1Xml);
+    QVERIFY(handed[3].kind == palettefiles::ContainerKind::Xml);
+    QCOMPARE(QByteArray::fromStdString(handed[3].bytes), utf16Xml);
 }
 
 void TestPaletteReader::gimpExport() {
