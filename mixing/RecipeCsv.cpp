@@ -10,11 +10,23 @@ namespace mixing {
 
 namespace {
 
-// A CSV field in quotes, with its quotes doubled (RFC 4180). Only the name and the file need
-// it: the other fields are numbers, paint names and "#RRGGBB", which hold no comma, quote or
-// line end.
+// Whether a spreadsheet would take a field for a formula: one that starts with "=", "+", "-" or
+// "@", or with a tab or a carriage return, which some strip before they look. A lone "-",
+// tintavo-mix's name for standard input, has nothing after the sign to evaluate.
+bool ReadAsFormula(std::string_view text) {
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos && text != "-";
+}
+
+// A CSV field in quotes, with its quotes doubled (RFC 4180), and an apostrophe first where a
+// spreadsheet would read a formula: the apostrophe makes the field text. Only the name and the
+// file need it: the other fields are numbers, paint names and "#RRGGBB", which hold no comma,
+// quote or line end and start with none of a formula's characters.
 void AppendCsvText(std::string& out, std::string_view text) {
     out += '"';
+    if (ReadAsFormula(text)) {
+        out += '\'';
+    }
     for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
          quote = text.find('"')) {
         out.append(text.substr(0, quote + 1));

@@ -13,11 +13,13 @@ namespace mixing {
 std::string_view CsvHeader(bool withFile = false);
 
 // One record for `recipe` appended to `out`, with its CRLF. The name is always quoted (its
-// quotes doubled) and made safe for a terminal (safetext::TerminalSafe, tabs kept); the other
-// fields need no quotes; a hidden label leaves its cells empty. Independent of the locale: the
-// recipe's black text must be worked out with "." (WorkOut(color, quality, ".")). With a
-// `file`, the record starts with the file the colour came from, quoted and made safe as the
-// name is.
+// quotes doubled) and made safe for a terminal (safetext::TerminalSafe, tabs kept); a name
+// that a spreadsheet would read as a formula (one starting with "=", "+", "-", "@", a tab or
+// a carriage return, but for a lone "-") gets an apostrophe first, inside the quotes, which
+// makes it text. The other fields need no quotes; a hidden label leaves its cells empty.
+// Independent of the locale: the recipe's black text must be worked out with "."
+// (WorkOut(color, quality, ".")). With a `file`, the record starts with the file the colour
+// came from, quoted and made safe as the name is.
 void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
                      const std::string* file = nullptr);
 
