@@ -8,7 +8,8 @@
 namespace palettecontainers {
 
 std::string Name(std::string_view text) {
-    return std::string(text.substr(0, palettefiles::kMaxLineLength));
+    return std::string(
+        text.substr(0, palettefiles::Utf8CutPoint(text, palettefiles::kMaxLineLength)));
 }
 
 std::string TooLarge() {

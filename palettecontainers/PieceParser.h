@@ -32,7 +32,7 @@ public:
     virtual std::size_t Where() const = 0;
 };
 
-// A name as kept: at most a line's length.
+// A name as kept: at most a line's length, not cut inside a character.
 std::string Name(std::string_view text);
 
 // A decimal number written as C's strtod reads one (spaces before it, a sign, a fraction, an

@@ -30,8 +30,8 @@ enum class SeekFrom { Start, End };
 // position from the input's start, or -1 when it cannot. A ZIP is read through it in place.
 using SeekFunction = std::function<std::int64_t(std::int64_t offset, SeekFrom from)>;
 
-// A colour of the input, with its name in the palette (the bytes as written: not checked to
-// be UTF-8; empty when the line gives none).
+// A colour of the input, with its name in the palette (UTF-8, at most kMaxLineLength bytes;
+// empty when the palette gives none).
 struct PaletteColor {
     std::size_t line = 0;
     TColor color;

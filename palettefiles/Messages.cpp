@@ -11,7 +11,7 @@ std::string SwatchName(std::size_t number, std::string_view name) {
 std::string Quoted(std::string_view text) {
     constexpr std::size_t kLongest = 32;
     std::string quoted = "'";
-    quoted += text.substr(0, kLongest);
+    quoted += text.substr(0, Utf8CutPoint(text, kLongest)); // not inside a character
     // A name from a binary or XML palette may hold a line end; a message stays one line.
     std::replace_if(
         quoted.begin(), quoted.end(), [](char c) { return c == '\n' || c == '\r'; }, '?');

@@ -10,8 +10,8 @@
 // and by the command line, which quotes its arguments alike. Standard library only.
 namespace palettefiles {
 
-// `text` in single quotes, cut to its first 32 bytes ("..." follows a cut), line ends shown
-// as '?': how a message quotes a piece of input.
+// `text` in single quotes, cut to at most its first 32 bytes, between characters ("..."
+// follows a cut), line ends shown as '?': how a message quotes a piece of input.
 std::string Quoted(std::string_view text);
 
 // How a message names a swatch of a palette: by its name, quoted, or by its number when it

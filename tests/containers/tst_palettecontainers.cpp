@@ -574,6 +574,11 @@ void TestPaletteContainers::swatches_data() {
                " -->\n<color-table><color name=\"Caf\xE9 cr\xE8me\" color=\"#FF8000\"/>"
                "</color-table>"
         << QStringList{QString::fromUtf8("3 #FF8000 [Caf\u00e9 cr\u00e8me]")};
+    QTest::newRow("LibreOffice, a long name is cut between characters")
+        << ContainerKind::Xml
+        << QByteArray("<color-table><color name=\"") + QByteArray(4095, 'x') +
+               "\xC3\xA9\" color=\"#FF8000\"/></color-table>"
+        << QStringList{"1 #FF8000 [" + QString(4095, 'x') + "]"};
     QTest::newRow("Krita, windows-1252 as it declares")
         << ContainerKind::Zip
         << QByteArray::fromStdString(Zipped(

@@ -252,6 +252,9 @@ void TestPaletteReader::lines_data() {
                "\n4 5 6\n"
         << QStringList{"4201: line holds a NUL byte: not text",
                        "4202: '" + QString(32, 'x') + "...'" + notAColour, "4203 #040506 []"};
+    QTest::newRow("a quote is cut between characters")
+        << QByteArray(31, 'x') + "\xC3\xA9yy\n"
+        << QStringList{"1: '" + QString(31, 'x') + "...'" + notAColour};
     QTest::newRow("empty input") << QByteArray() << QStringList{};
 }
 

@@ -2,10 +2,11 @@
 // LibreOffice's XML) with arbitrary bytes; the first byte chooses ZIP or XML. Whatever the
 // archive or the document claims, the reader must finish within the fuzzer's time and memory
 // limits, and its entries must keep to their form: a refusal first, alone and in one short
-// line, plain RGB colours, names no longer than a line, one-line reasons, and nothing after
+// line, plain RGB colours, names in UTF-8 no longer than a line, one-line reasons, nothing after
 // the line that says reading stops. The input is read twice, as a file that can seek, handed
 // over whole, and as a pipe, a few bytes at a time: both must give the same entries.
 #include "palettecontainers/ContainerReader.h"
+#include "palettefiles/Utf8.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -63,6 +64,8 @@ std::vector<std::string> ReadAll(palettefiles::ContainerKind kind, std::string_v
             Check(!stopped, "nothing after the line that says reading stops");
             Check(color->color.value <= 0xFFFFFF, "a colour is plain RGB");
             Check(color->name.size() <= palettefiles::kMaxLineLength, "a name fits in a line");
+            const palettefiles::Utf8Check utf8 = palettefiles::CheckUtf8(color->name);
+            Check(utf8.valid && !utf8.cutAtEnd, "a name is UTF-8");
             read_entries.push_back(std::to_string(color->line) + " " +
                                    std::to_string(color->color.value) + " " + color->name);
         } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {

@@ -5,8 +5,9 @@
 // lines and swatches that cross a refill read the same. (The first 4 KiB come whole, as from
 // a file: a live stream is judged on its first line alone.) Every entry must keep to its
 // form: line numbers rising, one-line reasons, names without line ends or NUL bytes and no
-// longer than a line, and the end staying the end.
+// longer than a line and in UTF-8, and the end staying the end.
 #include "palettefiles/PaletteReader.h"
+#include "palettefiles/Utf8.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -48,6 +49,8 @@ std::vector<std::string> ReadAll(std::string_view input, std::size_t chunk) {
             Check(color->name.size() <= palettefiles::kMaxLineLength, "a name fits in a line");
             Check(color->name.find_first_of(std::string_view("\n\0", 2)) == std::string::npos,
                   "a name holds no line end or NUL byte");
+            const palettefiles::Utf8Check utf8 = palettefiles::CheckUtf8(color->name);
+            Check(utf8.valid && !utf8.cutAtEnd, "a name is UTF-8");
             entries.push_back(std::to_string(color->line) + " " +
                               std::to_string(color->color.value) + " " + color->name);
         } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {
