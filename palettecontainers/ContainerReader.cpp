@@ -118,6 +118,10 @@ public:
         }
     }
 
+    palettefiles::Counting Counts() const override {
+        return entries_ ? entries_->Counts() : palettefiles::Counting::Lines;
+    }
+
 private:
     std::unique_ptr<palettefiles::ContainerEntries> entries_;
 };

@@ -30,6 +30,9 @@ public:
 
     // Where the parser is: the line of the text, or the swatch being read.
     virtual std::size_t Where() const = 0;
+
+    // Which of the two its entries' `line` counts.
+    virtual palettefiles::Counting Counts() const { return palettefiles::Counting::Lines; }
 };
 
 // A name as kept: at most a line's length, not cut inside a character.

@@ -232,6 +232,8 @@ public:
         return std::max<std::size_t>(parser_.handler().Number(), 1);
     }
 
+    palettefiles::Counting Counts() const override { return palettefiles::Counting::Swatches; }
+
 private:
     boost::json::basic_parser<Swatches> parser_;
     bool started_ = false;

@@ -41,6 +41,7 @@ public:
     StreamedEntries(std::unique_ptr<TextPieces> text, std::unique_ptr<PieceParser> parser);
 
     palettefiles::Entry Next() override;
+    palettefiles::Counting Counts() const override { return parser_->Counts(); }
 
 private:
     void ReadPiece();

@@ -68,6 +68,10 @@ inline constexpr std::size_t kSniffLength = 4096;
 // they are read as streams, so this bounds the time a file may take, whatever it claims.
 inline constexpr std::size_t kMaxContainerSize = 16 * 1024 * 1024;
 
+// What the `line` of a palette's entries counts: the lines of a text or of XML, or the
+// swatches of a binary palette and of Procreate's.
+enum class Counting { Lines, Swatches };
+
 enum class ContainerKind { Zip, Xml };
 
 // The entries of a container, read one at a time: colours and skipped swatches, then
@@ -77,6 +81,7 @@ class ContainerEntries {
 public:
     virtual ~ContainerEntries() = default;
     virtual Entry Next() = 0;
+    virtual Counting Counts() const { return Counting::Lines; }
 };
 
 // Opens a container: `read` gives its bytes from the start (first those the PaletteReader has

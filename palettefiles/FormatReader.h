@@ -18,6 +18,9 @@ public:
     virtual Entry Next() = 0;
 
     virtual bool IsGimpPalette() const { return false; }
+
+    // Adobe's formats count swatches; the text formats override this.
+    virtual Counting Counts() const { return Counting::Swatches; }
 };
 
 // The text formats: a GIMP palette, told by its first line, or a list of colours.

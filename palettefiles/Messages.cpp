@@ -21,6 +21,19 @@ std::string Quoted(std::string_view text) {
     return quoted + "'";
 }
 
+std::string EntryPlace(Counting counting, std::size_t line) {
+    return (counting == Counting::Lines ? ":" : ": swatch ") + std::to_string(line);
+}
+
+std::string NotShownCount(Counting counting, std::size_t more, std::size_t all) {
+    if (counting == Counting::Swatches) {
+        return std::to_string(more) + " more swatch" + (more == 1 ? "" : "es") +
+               " skipped, not shown (" + std::to_string(all) + " in all)";
+    }
+    return std::to_string(more) + " more line" + (more == 1 ? "" : "s") +
+           " that are not colours, not shown (" + std::to_string(all) + " in all)";
+}
+
 std::string NotUtf8(Encoding encoding) {
     return encoding == Encoding::Latin1 ? "not UTF-8 text (it looks like Latin-1)"
                                         : "not UTF-8 text (it looks like UTF-16)";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "palettefiles/Entries.h"
 #include "palettefiles/Utf8.h"
 
 #include <cstddef>
@@ -17,6 +18,15 @@ std::string Quoted(std::string_view text);
 // How a message names a swatch of a palette: by its name, quoted, or by its number when it
 // has none.
 std::string SwatchName(std::size_t number, std::string_view name);
+
+// Where an entry of a palette is, as a message puts it after the file's name: ":12" for a
+// line ("FILE:12: reason"), ": swatch 12" for a swatch ("FILE: swatch 12: reason").
+std::string EntryPlace(Counting counting, std::size_t line);
+
+// The line that counts the bad entries not reported one by one, after the file's name:
+// "480 more lines that are not colours, not shown (500 in all)", or "... more swatches
+// skipped ..." for the formats that count swatches.
+std::string NotShownCount(Counting counting, std::size_t more, std::size_t all);
 
 // Why a text in another encoding is not read: "not UTF-8 text (it looks like Latin-1)".
 std::string NotUtf8(Encoding encoding);

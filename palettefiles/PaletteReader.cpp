@@ -89,11 +89,13 @@ Entry PaletteReader::Start() {
         contained_ =
             containers_(recognised.format == Format::Zip ? ContainerKind::Zip : ContainerKind::Xml,
                         input.Rest(), input.RestSeek());
+        counts_ = contained_->Counts();
         state_ = State::Container;
         return NextContained();
     case Format::Refused:
         return Finished(NotAPalette{std::move(recognised.reason)});
     }
+    counts_ = format_->Counts();
     state_ = State::Format;
     return Next();
 }

@@ -49,6 +49,11 @@ public:
 
     bool IsGimpPalette() const;
 
+    // What the entries' `line` counts, once the first entry has told the format: lines, or
+    // the swatches of a binary palette (and of Procreate's). Messages say which
+    // (EntryPlace, NotShownCount).
+    Counting Counts() const { return counts_; }
+
 private:
     enum class State { Unknown, Format, Container, Done };
 
@@ -60,6 +65,7 @@ private:
     std::unique_ptr<ByteInput> input_;
     State state_ = State::Unknown;
     bool doneFailed_ = false;
+    Counting counts_ = Counting::Lines;
     std::unique_ptr<FormatReader> format_;
     // Last, so that it goes first: it reads through the input.
     std::unique_ptr<ContainerEntries> contained_;

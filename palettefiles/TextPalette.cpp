@@ -261,6 +261,7 @@ public:
 
     Entry Next() override;
     bool IsGimpPalette() const override { return gimp_; }
+    Counting Counts() const override { return Counting::Lines; }
 
 private:
     LineSource lines_;

@@ -240,28 +240,34 @@ void TestPaletteContainers::largePalettes_data() {
     QTest::addColumn<ContainerKind>("kind");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("expected");
+    // What the entries' line counts: XML's lines, or Procreate's swatches.
+    QTest::addColumn<bool>("swatches");
     constexpr int kCount = 3000;
     QTest::newRow("LibreOffice") << ContainerKind::Xml << QByteArray::fromStdString(Soc(kCount))
-                                 << Expected("soc", kCount);
+                                 << Expected("soc", kCount) << false;
     QTest::newRow("Krita") << ContainerKind::Zip
                            << QByteArray::fromStdString(Zipped("colorset.xml", KritaXml(kCount)))
-                           << Expected("kpl", kCount);
+                           << Expected("kpl", kCount) << false;
     QTest::newRow("Procreate") << ContainerKind::Zip
                                << QByteArray::fromStdString(
                                       Zipped("Swatches.json", ProcreateJson(kCount)))
-                               << Expected("swatches", kCount);
+                               << Expected("swatches", kCount) << true;
 }
 
 void TestPaletteContainers::largePalettes() {
     QFETCH(ContainerKind, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, expected);
+    QFETCH(bool, swatches);
     for (const bool seekable : {true, false}) {
         for (const std::size_t pieces : {std::size_t(-1), std::size_t{1}, std::size_t{4099}}) {
             Input input{bytes.toStdString(), pieces};
             QCOMPARE(ReadAll(kind, input, seekable), expected);
         }
     }
+    Input input{bytes.toStdString()};
+    const auto entries = palettecontainers::OpenContainer(kind, input.Source(), input.Seek());
+    QCOMPARE(entries->Counts() == palettefiles::Counting::Swatches, swatches);
 }
 
 // A value that the edge of a piece cuts in two reads as a whole: the text is padded so that

@@ -145,6 +145,7 @@ private slots:
     void chunksMakeNoDifference();
     void longLinesAreSkippedWithoutBeingKept();
     void readFailure();
+    void linesOrSwatches();
     void numbers_data();
     void numbers();
 };
@@ -589,6 +590,38 @@ void TestPaletteReader::longLinesAreSkippedWithoutBeingKept() {
     QCOMPARE(ReadAll(reader),
              (QStringList{"1 #010203 []", "2" + tooLong, "3 #040506 []", "5" + tooLong}));
     QCOMPARE(offset, total);
+}
+
+// Binary palettes count swatches, texts lines, and their messages say which; a container
+// reader says what its entries count.
+void TestPaletteReader::linesOrSwatches() {
+    using palettefiles::Counting;
+    const auto counts = [](const QByteArray& input, palettefiles::ContainerReader containers = {}) {
+        PaletteReader reader(Source(input), std::move(containers));
+        reader.Next();
+        return reader.Counts();
+    };
+    QVERIFY(counts(kGimpExport) == Counting::Lines);
+    QVERIFY(counts("#FF8000\n") == Counting::Lines);
+    QVERIFY(counts(Ase(1, AseColor("A", "RGB ", {0, 0, 0}))) == Counting::Swatches);
+    QVERIFY(counts(Be16(1) + Be16(1) + AcoEntry(2, 0, 0, 0)) == Counting::Swatches);
+    QVERIFY(counts(Act({})) == Counting::Swatches);
+    class Swatches : public ListedEntries {
+    public:
+        Swatches() : ListedEntries({}) {}
+        Counting Counts() const override { return Counting::Swatches; }
+    };
+    QVERIFY(counts("PK\x03\x04", [](auto, auto, auto) { return std::make_unique<Swatches>(); }) ==
+            Counting::Swatches);
+
+    QCOMPARE(palettefiles::EntryPlace(Counting::Lines, 12), std::string(":12"));
+    QCOMPARE(palettefiles::EntryPlace(Counting::Swatches, 12), std::string(": swatch 12"));
+    QCOMPARE(palettefiles::NotShownCount(Counting::Lines, 480, 500),
+             std::string("480 more lines that are not colours, not shown (500 in all)"));
+    QCOMPARE(palettefiles::NotShownCount(Counting::Swatches, 1, 21),
+             std::string("1 more swatch skipped, not shown (21 in all)"));
+    QCOMPARE(palettefiles::NotShownCount(Counting::Swatches, 30, 50),
+             std::string("30 more swatches skipped, not shown (50 in all)"));
 }
 
 void TestPaletteReader::readFailure() {
