@@ -188,7 +188,6 @@ float Mix::PartsOf(PaintKind kind) const {
 Mix WorkOutMix(float maxChannel, float midChannel, float minChannel, int quality,
                std::string_view decimalSeparator) {
     Mix mix;
-    mix.quality = quality;
     mix.shares = ComputeShares(maxChannel, midChannel, minChannel);
     mix.parts = ComputeParts(mix.shares, quality);
     for (const PaintKind kind : {PaintKind::Primary, PaintKind::Secondary, PaintKind::White}) {

@@ -97,7 +97,6 @@ inline constexpr std::array<PaintKind, 4> kPaintKinds{PaintKind::Primary, PaintK
 // A mix worked out as numbers: which part labels show, and black's number as its label
 // writes it. Its captions and every printed form of a recipe are made from these.
 struct Mix {
-    int quality = 0;
     Shares shares;
     Parts parts;
     std::array<bool, 4> shown{}; // by PaintKind: primary, secondary and white while their

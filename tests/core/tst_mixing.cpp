@@ -1,6 +1,8 @@
 // The colour rules of the mix: channel ordering, complement, RGB text, shares, parts and the
-// captions of the four part labels, with the black text checked against exact decimals.
+// captions of the four part labels, with the black text checked against exact decimals; the
+// recipe as data, which every printed form is made from.
 #include "mixing/Mixing.h"
+#include "mixing/Recipe.h"
 
 #include <QFile>
 #include <QTest>
@@ -201,6 +203,7 @@ private slots:
     void captionTexts();
     void mixOfClickedColour_data();
     void mixOfClickedColour();
+    void recipeAsData();
     void blackText_data();
     void blackText();
     void blackTextOfEveryQualityAndShare();
@@ -378,6 +381,48 @@ void TestMixing::mixOfClickedColour() {
     QCOMPARE(Shown(mix.secondary), secondary);
     QCOMPARE(Shown(mix.black), black);
     QCOMPARE(Shown(mix.white), white);
+}
+
+// Each worked example's recipe holds its paints as the example gives them: the primary and
+// secondary paint with their names, black and white, which show and with how many whole parts,
+// black's text and whether only black shows.
+void TestMixing::recipeAsData() {
+    std::vector<MixRow> rows;
+    const QString problem = ReadMixExamples(QStringLiteral(TINTAVO_MIX_EXAMPLES), rows);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    using mixing::PaintKind;
+    for (const MixRow& row : rows) {
+        const mixing::Recipe recipe = mixing::WorkOut(row.color, row.quality, ".");
+        const QByteArray where = "(" + QByteArray::number(row.color.Red()) + ", " +
+                                 QByteArray::number(row.color.Green()) + ", " +
+                                 QByteArray::number(row.color.Blue()) + ") Q " +
+                                 QByteArray::number(row.quality);
+        const struct {
+            PaintKind kind;
+            TColor color;
+            int parts; // 0: hidden
+        } expected[] = {{PaintKind::Primary, row.primaryPaint, row.primary},
+                        {PaintKind::Secondary, row.secondaryPaint, row.secondary},
+                        {PaintKind::Black, clBlack, 0},
+                        {PaintKind::White, clWhite, row.white}};
+        for (const auto& [kind, color, parts] : expected) {
+            const mixing::RecipePaint& paint = recipe.Paint(kind);
+            QVERIFY2(paint.kind == kind && paint.color == color, where.constData());
+            if (kind == PaintKind::Black) {
+                QVERIFY2(paint.name == "black", where.constData());
+                QCOMPARE(paint.shown, row.onlyBlack || !row.black.isNull());
+                QCOMPARE(QByteArray::fromStdString(recipe.blackText),
+                         row.onlyBlack ? QByteArray::number(row.quality) : row.black);
+                QCOMPARE(recipe.onlyBlack, row.onlyBlack);
+            } else {
+                const QByteArray name(paint.name.data(), static_cast<int>(paint.name.size()));
+                QVERIFY2(kind == PaintKind::White ? name == "white" : PaintNamed(name) == color,
+                         where.constData());
+                QVERIFY2(paint.shown == (parts > 0), where.constData());
+                QVERIFY2(!paint.shown || paint.wholeParts == parts, where.constData());
+            }
+        }
+    }
 }
 
 void TestMixing::blackText_data() {
