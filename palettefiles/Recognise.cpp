@@ -135,7 +135,8 @@ Recognised Recognise(std::string_view head, bool whole) {
         return {Format::Refused, NotUtf8(encoding)};
     }
 
-    std::string_view start = head;
+    // What follows is told from the first 4 KiB alone, as the rest may not have arrived.
+    std::string_view start = sniffed;
     if (start.starts_with(kByteOrderMark)) {
         start.remove_prefix(kByteOrderMark.size());
     }
@@ -151,7 +152,8 @@ Recognised Recognise(std::string_view head, bool whole) {
     if (start.front() == '{' || (start.front() == '[' && GoesOnAsJsonArray(start.substr(1)))) {
         return {Format::Refused, "it looks like JSON"};
     }
-    if (IsSectionHeading(start.substr(0, start.find('\n')))) {
+    const std::size_t lineEnd = start.find('\n');
+    if ((lineEnd != std::string_view::npos || !cut) && IsSectionHeading(start.substr(0, lineEnd))) {
         return {Format::Refused, "it looks like an INI-style file with [sections]"};
     }
     return {Format::Text, {}};

@@ -562,6 +562,13 @@ void TestPaletteReader::chunksMakeNoDifference() {
     QCOMPARE(whole.last(), QStringLiteral("20008 #1F0102 [colour 19999]"));
     QCOMPARE(ReadAll(input, 1), whole);
     QCOMPARE(ReadAll(input, 4099), whole);
+
+    // The format is told from the first 4 KiB, whether more has arrived by then or not.
+    for (const QByteArray& start :
+         {"[" + QByteArray(5000, 'x') + "]\n#FF8000\n", QByteArray(5000, ' ') + "<a/>\n#FF8000\n",
+          "[" + QByteArray(5000, '\n') + "#FF8000\n"}) {
+        QCOMPARE(ReadAll(start, 1), ReadAll(start));
+    }
 }
 
 // A line of 100 MB is reported once and skipped; the lines around it are read. The source
