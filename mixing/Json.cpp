@@ -1,9 +1,10 @@
 #include "mixing/Json.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 
 namespace mixing {
@@ -70,6 +71,17 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
     std::size_t i = 0;
     while (i < text.size()) {
+        // Printable ASCII but for '"' and '\' goes out as it is, a run at a time.
+        std::size_t plain = i;
+        while (plain < text.size() && byte(plain) >= 0x20 && byte(plain) < 0x7F &&
+               byte(plain) != '"' && byte(plain) != '\\') {
+            ++plain;
+        }
+        out.append(text.substr(i, plain - i));
+        i = plain;
+        if (i == text.size()) {
+            break;
+        }
         const unsigned char lead = byte(i);
         if (lead < 0x80) {
             AppendAscii(out, lead);
@@ -117,34 +129,19 @@ void AppendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
-JsonWriter& JsonWriter::Key(std::string_view key) {
-    BeforeValue();
-    AppendJsonString(out_, key);
-    out_ += pretty_ ? ": " : ":";
-    afterKey_ = true;
-    return *this;
-}
-
 void JsonWriter::String(std::string_view text) {
     BeforeValue();
-    AppendJsonString(out_, text);
-}
-
-void JsonWriter::Null() {
-    BeforeValue();
-    out_ += "null";
-}
-
-void JsonWriter::Bool(bool value) {
-    BeforeValue();
-    out_ += value ? "true" : "false";
-}
-
-void JsonWriter::Integer(long long value) {
-    BeforeValue();
-    char digits[24];
-    const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    out_.append(digits, static_cast<std::size_t>(end - digits));
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (plain) {
+        Put("\"");
+        Put(text);
+        Put("\"");
+    } else {
+        Flush();
+        AppendJsonString(out_, text);
+    }
 }
 
 void JsonWriter::Decimal(double value, int decimals) {
@@ -163,41 +160,23 @@ void JsonWriter::Decimal(double value, int decimals) {
             text.pop_back();
         }
     }
-    out_ += text;
+    Put(text);
 }
 
-void JsonWriter::Open(char bracket) {
-    BeforeValue();
-    out_ += bracket;
-    ++depth_;
-    filled_ &= ~(std::uint64_t{1} << depth_);
+void JsonWriter::NewLine(int depth) {
+    Put("\n");
+    for (int level = 0; level < depth; ++level) {
+        Put("  ");
+    }
 }
 
-void JsonWriter::Close(char bracket) {
-    if (pretty_ && (filled_ >> depth_ & 1) != 0) {
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(2 * (depth_ - 1)), ' ');
-    }
-    out_ += bracket;
-    --depth_;
-}
-
-void JsonWriter::BeforeValue() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (depth_ == 0) {
-        return;
-    }
-    const std::uint64_t member = std::uint64_t{1} << depth_;
-    if ((filled_ & member) != 0) {
-        out_ += ',';
-    }
-    filled_ |= member;
-    if (pretty_) {
-        out_ += '\n';
-        out_.append(static_cast<std::size_t>(2 * depth_), ' ');
+void JsonWriter::PutLong(std::string_view text) {
+    Flush();
+    if (text.size() > sizeof buffer_) {
+        out_.append(text);
+    } else {
+        std::memcpy(buffer_, text.data(), text.size());
+        used_ = text.size();
     }
 }
 

@@ -166,11 +166,6 @@ std::string OnlyBlackCaption(int quality) {
     return LabelCaption(PaintKind::Black, 0, /*onlyBlack=*/true, std::to_string(quality));
 }
 
-bool IsOnlyBlack(const Parts& parts) {
-    return parts.black > 0 && RoundPart(parts.primary) == 0 && RoundPart(parts.secondary) == 0 &&
-           RoundPart(parts.white) == 0;
-}
-
 float Mix::PartsOf(PaintKind kind) const {
     switch (kind) {
     case PaintKind::Primary:
@@ -190,14 +185,17 @@ Mix WorkOutMix(float maxChannel, float midChannel, float minChannel, int quality
     Mix mix;
     mix.shares = ComputeShares(maxChannel, midChannel, minChannel);
     mix.parts = ComputeParts(mix.shares, quality);
-    for (const PaintKind kind : {PaintKind::Primary, PaintKind::Secondary, PaintKind::White}) {
-        mix.shown[static_cast<std::size_t>(kind)] = RoundPart(mix.PartsOf(kind)) > 0;
+    for (const PaintKind kind : kPaintKinds) {
+        const auto index = static_cast<std::size_t>(kind);
+        mix.wholeParts[index] = RoundPart(mix.PartsOf(kind));
+        mix.shown[index] = mix.wholeParts[index] > 0;
     }
     // Black shows however small it is; when it is all that shows, it shows the whole quality
     // rather than a third of a part.
     if (mix.parts.black > 0) {
         mix.shown[static_cast<std::size_t>(PaintKind::Black)] = true;
-        mix.onlyBlack = IsOnlyBlack(mix.parts);
+        mix.onlyBlack = !mix.Shown(PaintKind::Primary) && !mix.Shown(PaintKind::Secondary) &&
+                        !mix.Shown(PaintKind::White);
         mix.blackText =
             mix.onlyBlack ? std::to_string(quality) : BlackText(mix.parts.black, decimalSeparator);
     }
@@ -219,7 +217,7 @@ std::optional<std::string> Caption(const Mix& mix, PaintKind kind) {
     if (!mix.Shown(kind)) {
         return std::nullopt;
     }
-    return LabelCaption(kind, RoundPart(mix.PartsOf(kind)), mix.onlyBlack, mix.blackText);
+    return LabelCaption(kind, mix.WholeParts(kind), mix.onlyBlack, mix.blackText);
 }
 
 MixCaptions Describe(float maxChannel, float midChannel, float minChannel, int quality,

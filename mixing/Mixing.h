@@ -86,9 +86,6 @@ std::string BlackCaption(std::string_view blackText);
 // "Parts:   <quality>    " for the black label when nothing but black is shown.
 std::string OnlyBlackCaption(int quality);
 
-// Black parts above 0 while primary, secondary and white all round to 0.
-bool IsOnlyBlack(const Parts& parts);
-
 // The four part labels of the control panel, in its order, each for one kind of paint.
 enum class PaintKind { Primary, Secondary, Black, White };
 inline constexpr std::array<PaintKind, 4> kPaintKinds{PaintKind::Primary, PaintKind::Secondary,
@@ -99,14 +96,17 @@ inline constexpr std::array<PaintKind, 4> kPaintKinds{PaintKind::Primary, PaintK
 struct Mix {
     Shares shares;
     Parts parts;
-    std::array<bool, 4> shown{}; // by PaintKind: primary, secondary and white while their
-                                 // parts round to 1 or more, black while its parts are above 0
-    bool onlyBlack = false;      // black shows and nothing else does
+    std::array<long, 4> wholeParts{}; // by PaintKind: the parts rounded (RoundPart)
+    std::array<bool, 4> shown{};      // by PaintKind: primary, secondary and white while their
+                                      // whole parts are 1 or more, black while its parts are
+                                      // above 0
+    bool onlyBlack = false;           // black shows and nothing else does
     // Black's number: BlackText of its parts, or the whole quality when only black shows;
     // empty when black is hidden.
     std::string blackText;
 
     bool Shown(PaintKind kind) const { return shown[static_cast<std::size_t>(kind)]; }
+    long WholeParts(PaintKind kind) const { return wholeParts[static_cast<std::size_t>(kind)]; }
     float PartsOf(PaintKind kind) const;
 };
 

@@ -27,9 +27,8 @@ Recipe WorkOut(TColor color, int quality, std::string_view decimalSeparator) {
         const std::string_view name = kind == PaintKind::Black   ? "black"
                                       : kind == PaintKind::White ? "white"
                                                                  : PaintName(paint);
-        const float parts = mix.PartsOf(kind);
         recipe.paints[static_cast<std::size_t>(kind)] = {
-            kind, paint, name, mix.Shown(kind), parts, RoundPart(parts)};
+            kind, paint, name, mix.Shown(kind), mix.PartsOf(kind), mix.WholeParts(kind)};
     }
     return recipe;
 }
