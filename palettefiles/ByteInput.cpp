@@ -23,6 +23,7 @@ bool ByteInput::Refill() {
     }
     position_ = 0;
     filled_ = std::min(static_cast<std::size_t>(count), kBufferSize);
+    asciiKnown_ = false;
     return true;
 }
 
@@ -37,6 +38,7 @@ bool ByteInput::ReadMore() {
         return false;
     }
     filled_ += std::min(static_cast<std::size_t>(count), kBufferSize - filled_);
+    asciiKnown_ = false;
     return true;
 }
 
@@ -86,7 +88,7 @@ SeekFunction ByteInput::RestSeek() {
     }
     return [this](std::int64_t offset, SeekFrom from) {
         position_ = filled_ = 0;
-        ended_ = failed_ = false;
+        ended_ = failed_ = asciiKnown_ = false;
         return seek_(offset, from);
     };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "palettefiles/Entries.h"
+#include "palettefiles/Utf8.h"
 
 #include <cstddef>
 #include <cstring>
@@ -44,6 +45,16 @@ public:
         return ReadAcross(out, size);
     }
 
+    // Whether the bytes buffered are all ASCII, worked out once for each refill: the lines of
+    // such a buffer need no check of their UTF-8.
+    bool BufferIsAscii() {
+        if (!asciiKnown_) {
+            ascii_ = IsAscii(std::string_view(buffer_.get(), filled_));
+            asciiKnown_ = true;
+        }
+        return ascii_;
+    }
+
     bool Ended() const { return ended_; }
     bool Failed() const { return failed_; }
     // What ends the entries when the input has ended: the end, or the source's failure.
@@ -65,6 +76,8 @@ private:
     std::size_t filled_ = 0;
     bool ended_ = false;
     bool failed_ = false;
+    bool asciiKnown_ = false;
+    bool ascii_ = false;
 };
 
 } // namespace palettefiles

@@ -12,6 +12,7 @@ LineSource::Status LineSource::NextAcross() {
     constexpr std::size_t kKept = kMaxLineLength + 1;
     const auto finish = [&](std::string_view line) {
         line_ = line;
+        ascii_ = IsAscii(line);
         const std::size_t length = line.size() - (line.ends_with('\r') ? 1 : 0);
         return tooLong || length > kMaxLineLength ? Status::TooLong : Status::Line;
     };

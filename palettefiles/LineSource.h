@@ -33,6 +33,7 @@ public:
                 return Status::TooLong;
             }
             line_ = available.substr(0, length);
+            ascii_ = input_.BufferIsAscii() || IsAscii(line_);
             return length - (line_.ends_with('\r') ? 1 : 0) > kMaxLineLength ? Status::TooLong
                                                                              : Status::Line;
         }
@@ -41,6 +42,8 @@ public:
 
     // The line read last; valid until the next call.
     std::string_view Line() const { return line_; }
+    // Whether it is all ASCII.
+    bool LineIsAscii() const { return ascii_; }
 
 private:
     // A line that crosses the end of the buffer, or the last line, or the end.
@@ -49,6 +52,7 @@ private:
     ByteInput& input_;
     std::string spanning_;  // a line that crosses the end of the buffer
     std::string_view line_; // the current line, in the buffer or spanning_
+    bool ascii_ = true;
 };
 
 } // namespace palettefiles

@@ -53,27 +53,22 @@ LineError Refused(std::string reason) {
     return LineError{0, std::move(reason)};
 }
 
-// A channel (or the alpha), a whole number 0..255, or why not.
-std::variant<int, LineError> Channel(std::string_view text, const char* what) {
-    const WholeNumber number = ReadWholeNumber(text, 0, 255);
-    if (number.status == NumberStatus::OutOfRange) {
-        return Refused(what + (" " + Quoted(text)) + " is out of range 0..255");
-    }
-    if (number.status == NumberStatus::NotWhole) {
-        return Refused(what + (" " + Quoted(text)) + " is not a whole number 0..255");
-    }
-    return number.value;
+// Why `text` is not a channel (or the alpha, as `what` says), a whole number 0..255.
+LineError NotAChannel(std::string_view text, NumberStatus status, const char* what) {
+    return Refused(what + (" " + Quoted(text)) +
+                   (status == NumberStatus::OutOfRange ? " is out of range 0..255"
+                                                       : " is not a whole number 0..255"));
 }
 
-// Three channels, each a whole number 0..255, or why not.
-LineResult Channels(const std::string_view (&texts)[3]) {
+// Three channels (`texts[0]` to `texts[2]`), each a whole number 0..255, or why not.
+LineResult Channels(const std::string_view* texts) {
     int channels[3] = {};
     for (std::size_t i = 0; i < 3; ++i) {
-        std::variant<int, LineError> channel = Channel(texts[i], "channel");
-        if (auto* error = std::get_if<LineError>(&channel)) {
-            return std::move(*error);
+        const WholeNumber number = ReadWholeNumber(texts[i], 0, 255);
+        if (number.status != NumberStatus::Ok) {
+            return NotAChannel(texts[i], number.status, "channel");
         }
-        channels[i] = std::get<int>(channel);
+        channels[i] = number.value;
     }
     return PaletteColor{0, TColor::FromRgb(channels[0], channels[1], channels[2]), {}};
 }
@@ -86,27 +81,23 @@ LineResult GimpLine(std::string_view line, bool alpha) {
         return NoColor{};
     }
     std::string_view rest = line;
-    std::string_view texts[3];
-    std::string_view alphaText;
-    for (std::string_view* text : {&texts[0], &texts[1], &texts[2], alpha ? &alphaText : nullptr}) {
-        if (!text) {
-            break;
-        }
-        *text = TakeWord(rest);
-        if (text->empty()) {
+    std::string_view texts[4];
+    for (std::size_t i = 0; i < (alpha ? 4 : 3); ++i) {
+        texts[i] = TakeWord(rest);
+        if (texts[i].empty()) {
             return Refused(Quoted(line) + " is not a colour line: it needs " +
                            (alpha ? "four numbers R G B A" : "three numbers R G B") +
                            " and an optional name");
         }
     }
     LineResult result = Channels(texts);
-    if (alpha && std::holds_alternative<PaletteColor>(result)) {
-        std::variant<int, LineError> value = Channel(alphaText, "alpha");
-        if (auto* error = std::get_if<LineError>(&value)) {
-            return std::move(*error);
-        }
-    }
     if (auto* color = std::get_if<PaletteColor>(&result)) {
+        if (alpha) {
+            if (const WholeNumber value = ReadWholeNumber(texts[3], 0, 255);
+                value.status != NumberStatus::Ok) {
+                return NotAChannel(texts[3], value.status, "alpha");
+            }
+        }
         color->name = Trimmed(rest);
     }
     return result;
@@ -159,6 +150,41 @@ Fields Split(std::string_view line) {
     }
     fields.rest = Trimmed(rest);
     return fields;
+}
+
+// Whether what follows three fields may be a number: its first byte, a comma when the fields
+// are separated by commas.
+bool MayBeNumber(char first, bool commas) {
+    return commas ? first == ','
+                  : (first >= '0' && first <= '9') || first == '-' || first == '+' || first == '.';
+}
+
+// How many numbers a line of fields starts with (0 when its first three are not all numbers).
+std::size_t Numbers(const Fields& fields, bool commas) {
+    if (!IsNumber(fields.texts[0]) || !IsNumber(fields.texts[1]) || !IsNumber(fields.texts[2])) {
+        return 0;
+    }
+    std::size_t numbers = 3;
+    std::string_view rest = fields.rest;
+    for (;;) {
+        std::string_view word;
+        if (commas) {
+            if (!rest.starts_with(',')) {
+                break;
+            }
+            rest.remove_prefix(1);
+            const std::size_t comma = rest.find(',');
+            word = Trimmed(rest.substr(0, comma));
+            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma);
+        } else {
+            word = TakeWord(rest);
+        }
+        if (!IsNumber(word)) {
+            return numbers;
+        }
+        ++numbers;
+    }
+    return numbers;
 }
 
 // "#RRGGBB", "RRGGBB", "R G B" or "R,G,B".
@@ -217,29 +243,9 @@ LineResult ListLine(std::string_view line) {
     }
     const bool commas = line.find(',') != std::string_view::npos;
     // Four numbers or more are a colour of another model (CMYK, RGBA), not R G B and a name.
-    if (!fields.rest.empty() && IsNumber(fields.texts[0]) && IsNumber(fields.texts[1]) &&
-        IsNumber(fields.texts[2])) {
-        std::size_t numbers = 3;
-        std::string_view rest = fields.rest;
-        for (;;) {
-            std::string_view word;
-            if (commas) {
-                if (!rest.starts_with(',')) {
-                    break;
-                }
-                rest.remove_prefix(1);
-                const std::size_t comma = rest.find(',');
-                word = Trimmed(rest.substr(0, comma));
-                rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma);
-            } else {
-                word = TakeWord(rest);
-            }
-            if (!IsNumber(word)) {
-                break;
-            }
-            ++numbers;
-        }
-        if (numbers > 3) {
+    // (Most lines that go on after three fields go on with a name, told by its first byte.)
+    if (!fields.rest.empty() && MayBeNumber(fields.rest.front(), commas)) {
+        if (const std::size_t numbers = Numbers(fields, commas); numbers > 3) {
             return Refused(Quoted(line) + " is not a colour: " + std::to_string(numbers) +
                            " numbers are not R G B (CMYK and RGBA colours are not read)");
         }
@@ -273,12 +279,8 @@ private:
     bool ended_ = false; // nothing more is read
 };
 
-// Whether a whole line is well-formed UTF-8; most lines are ASCII, checked eight bytes at a
-// time.
+// Whether a line that is not ASCII is well-formed UTF-8.
 bool IsUtf8(std::string_view line) {
-    if (IsAscii(line)) {
-        return true;
-    }
     const Utf8Check check = CheckUtf8(line);
     return check.valid && !check.cutAtEnd;
 }
@@ -307,7 +309,7 @@ Entry TextPalette::Next() {
             }
             if (line.find('\0') != std::string_view::npos) {
                 result = Refused("line holds a NUL byte: not text");
-            } else if (!IsUtf8(line)) {
+            } else if (!lines_.LineIsAscii() && !IsUtf8(line)) {
                 if (HoldsControls(line)) {
                     result = Refused("line holds control characters and bytes that are not "
                                      "UTF-8: not text");
