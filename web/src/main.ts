@@ -1,7 +1,7 @@
 // The page: maps pointer, keys, files and sliders onto the core's calls and its answers onto
 // the page. Every colour rule comes from the core (core.ts) and the figure's module
 // (figure.ts); the browser decodes pictures.
-import { Core, type PaletteEntry } from "./core";
+import { Core, type PaletteEntry, type Recipe } from "./core";
 import { Figure, fromBase64, paletteSide } from "./figure";
 
 // The figure's module, put into this script as base64 text by build.mjs.
@@ -58,6 +58,9 @@ let paletteEntries: PaletteEntry[] = [];
 let paletteName = "palette";
 
 const css = (rgb: number) => `#${rgb.toString(16).padStart(6, "0")}`;
+
+// The recipe's lines as tintavo-mix prints them, but for the heading and the indent.
+const paintText = (recipe: Recipe) => recipe.paintLines.map((line) => `${line}\n`).join("");
 
 function say(text: string): void {
   message.textContent = text;
@@ -125,7 +128,7 @@ function run(figure: Figure, core: Core): void {
         return [item];
       }),
     );
-    mixLines.textContent = recipe.paintLines.join("\n");
+    mixLines.textContent = paintText(recipe);
     mixEmpty.hidden = true;
     mixBody.hidden = false;
   }
@@ -213,7 +216,7 @@ function run(figure: Figure, core: Core): void {
       hexCell.textContent = core.hexText(red, green, blue);
       const recipeCell = document.createElement("td");
       const lines = document.createElement("pre");
-      lines.textContent = recipe.paintLines.join("\n");
+      lines.textContent = paintText(recipe);
       recipeCell.append(lines);
       row.append(swatchCell, nameCell, hexCell, recipeCell);
       return row;
