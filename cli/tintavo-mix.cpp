@@ -57,12 +57,11 @@ public:
                 *request.paints->set, request.paints->tubes, quality_, request.paints->maxTubes);
         }
         if (form_ == cli::OutputForm::Csv) {
-            pending_ = mixing::CsvHeader(withFile_);
+            pending_ = mixing::CsvColumns(withFile_);
             if (paints_) {
-                pending_.resize(pending_.size() - 2); // the paints' columns before the CRLF
                 pending_ += recipes::PaintCsvColumns();
-                pending_ += "\r\n";
             }
+            pending_ += "\r\n";
         }
     }
 
@@ -146,8 +145,7 @@ private:
             break;
         }
         case cli::OutputForm::Csv:
-            mixing::AppendCsvRecord(pending_, recipe, name, File());
-            pending_.resize(pending_.size() - 2); // the paints' fields before the CRLF
+            mixing::AppendCsvFields(pending_, recipe, name, File());
             recipes::AppendPaintCsvFields(pending_, set, answer);
             pending_ += "\r\n";
             break;

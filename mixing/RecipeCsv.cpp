@@ -46,7 +46,18 @@ std::string_view CsvHeader(bool withFile) {
     return withFile ? kHeader : kHeader.substr(5);
 }
 
+std::string_view CsvColumns(bool withFile) {
+    const std::string_view header = CsvHeader(withFile);
+    return header.substr(0, header.size() - 2);
+}
+
 void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                     const std::string* file) {
+    AppendCsvFields(out, recipe, name, file);
+    out += "\r\n";
+}
+
+void AppendCsvFields(std::string& out, const Recipe& recipe, std::string_view name,
                      const std::string* file) {
     using safetext::TabAs;
     using safetext::TerminalSafe;
@@ -90,7 +101,6 @@ void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view na
     if (const RecipePaint& white = recipe.Paint(PaintKind::White); white.shown) {
         number(white.wholeParts);
     }
-    put("\r\n");
     out.append(fields, end);
 }
 

@@ -9,8 +9,10 @@
 // the same columns and bytes from every front end.
 namespace mixing {
 
-// The header row (RFC 4180, CRLF line end). With a file column, a first column "file".
+// The header row (RFC 4180, CRLF line end). With a file column, a first column "file". Its
+// columns alone, without the line end, for a table that adds columns of its own after them.
 std::string_view CsvHeader(bool withFile = false);
+std::string_view CsvColumns(bool withFile = false);
 
 // One record for `recipe` appended to `out`, with its CRLF. The name is always quoted (its
 // quotes doubled) and made safe for a terminal (safetext::TerminalSafe, tabs kept); a name
@@ -21,6 +23,9 @@ std::string_view CsvHeader(bool withFile = false);
 // (WorkOut(color, quality, ".")). With a `file`, the record starts with the file the colour
 // came from, quoted and made safe as the name is.
 void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view name,
+                     const std::string* file = nullptr);
+// The record's fields alone, without the CRLF, for a table that adds fields after them.
+void AppendCsvFields(std::string& out, const Recipe& recipe, std::string_view name,
                      const std::string* file = nullptr);
 
 } // namespace mixing
