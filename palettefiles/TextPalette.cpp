@@ -73,12 +73,26 @@ LineResult Channels(const std::string_view* texts) {
     return PaletteColor{0, TColor::FromRgb(channels[0], channels[1], channels[2]), {}};
 }
 
-// "R G B" (or "R G B A" in a palette whose channels are RGBA) and an optional name, the rest
-// of the line after the last channel. The alpha is read and set aside: a paint is opaque.
-LineResult GimpLine(std::string_view line, bool alpha) {
-    if (line.empty() || line.front() == '#' || line.starts_with("Name:") ||
-        line.starts_with("Columns:")) {
+// "R G B" (or "R G B A" in a palette whose channels are RGBA, as `alpha` says) and an optional
+// name, the rest of the line after the last channel. The alpha is read and set aside: a paint
+// is opaque. A header "Channels: RGBA" (Aseprite's palettes) or "Channels: RGB" sets `alpha`.
+LineResult GimpLine(std::string_view line, bool& alpha) {
+    if (line.empty() || line.front() == '#') {
         return NoColor{};
+    }
+    // The headers start with a word; most lines, the colours, with a digit.
+    const bool word = line.front() < '0' || line.front() > '9';
+    if (word && (line.starts_with("Name:") || line.starts_with("Columns:"))) {
+        return NoColor{};
+    }
+    if (word && line.starts_with("Channels:")) {
+        const std::string_view channels = Trimmed(line.substr(9));
+        if (channels == "RGB" || channels == "RGBA") {
+            alpha = channels == "RGBA";
+            return NoColor{};
+        }
+        return Refused("channels " + Quoted(channels) +
+                       " are not RGB or RGBA: the colours are read as RGB");
     }
     std::string_view rest = line;
     std::string_view texts[4];
@@ -187,6 +201,12 @@ std::size_t Numbers(const Fields& fields, bool commas) {
     return numbers;
 }
 
+// Why a line of four numbers or more is no colour.
+LineError NotRgb(std::string_view line, std::size_t numbers) {
+    return Refused(Quoted(line) + " is not a colour: " + std::to_string(numbers) +
+                   " numbers are not R G B (CMYK and RGBA colours are not read)");
+}
+
 // "#RRGGBB", "RRGGBB", "R G B" or "R,G,B".
 LineResult ListLine(std::string_view line) {
     // "!" starts a comment in X11's rgb.txt, ";" in Paint.NET's palettes.
@@ -246,8 +266,7 @@ LineResult ListLine(std::string_view line) {
     // (Most lines that go on after three fields go on with a name, told by its first byte.)
     if (!fields.rest.empty() && MayBeNumber(fields.rest.front(), commas)) {
         if (const std::size_t numbers = Numbers(fields, commas); numbers > 3) {
-            return Refused(Quoted(line) + " is not a colour: " + std::to_string(numbers) +
-                           " numbers are not R G B (CMYK and RGBA colours are not read)");
+            return NotRgb(line, numbers);
         }
     }
     if (!fields.rest.empty() && commas) {
@@ -270,6 +289,8 @@ public:
     Counting Counts() const override { return Counting::Lines; }
 
 private:
+    Entry InAnotherEncoding();
+
     LineSource lines_;
     std::size_t lineNumber_ = 0;
     std::size_t lastColorLine_ = 0;
@@ -283,6 +304,16 @@ private:
 bool IsUtf8(std::string_view line) {
     const Utf8Check check = CheckUtf8(line);
     return check.valid && !check.cutAtEnd;
+}
+
+// A character of another encoding, beyond what told the format: the file is refused as it
+// would have been, or, when colours of it have gone out already, read no further.
+Entry TextPalette::InAnotherEncoding() {
+    ended_ = true;
+    if (lastColorLine_ == 0) {
+        return NotAPalette{NotUtf8(Encoding::Latin1)};
+    }
+    return LineError{lineNumber_, NotUtf8(Encoding::Latin1) + "; nothing after this is read"};
 }
 
 Entry TextPalette::Next() {
@@ -314,15 +345,7 @@ Entry TextPalette::Next() {
                     result = Refused("line holds control characters and bytes that are not "
                                      "UTF-8: not text");
                 } else {
-                    // A character of another encoding, beyond what told the format: the file
-                    // is refused as it would have been, or, when colours of it have gone out
-                    // already, read no further.
-                    ended_ = true;
-                    if (lastColorLine_ == 0) {
-                        return NotAPalette{NotUtf8(Encoding::Latin1)};
-                    }
-                    return LineError{lineNumber_,
-                                     NotUtf8(Encoding::Latin1) + "; nothing after this is read"};
+                    return InAnotherEncoding();
                 }
             } else {
                 line = Trimmed(line);
@@ -330,18 +353,7 @@ Entry TextPalette::Next() {
                     gimp_ = true;
                     continue;
                 }
-                if (gimp_ && line.starts_with("Channels:")) {
-                    // Aseprite's palettes say "Channels: RGBA", and give each colour its alpha.
-                    const std::string_view channels = Trimmed(line.substr(9));
-                    if (channels == "RGB" || channels == "RGBA") {
-                        alpha_ = channels == "RGBA";
-                        continue;
-                    }
-                    result = Refused("channels " + Quoted(channels) +
-                                     " are not RGB or RGBA: the colours are read as RGB");
-                } else {
-                    result = gimp_ ? GimpLine(line, alpha_) : ListLine(line);
-                }
+                result = gimp_ ? GimpLine(line, alpha_) : ListLine(line);
             }
         }
         if (auto* color = std::get_if<PaletteColor>(&result)) {
