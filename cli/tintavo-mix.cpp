@@ -218,7 +218,9 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
             writer.Write(color->color, color->name);
         } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {
             if (++badLines <= palettefiles::kReportedLineErrors) {
-                Complain(shownName + ":" + std::to_string(error->line) + ": " + error->reason);
+                // "FILE:12: …" for a line, "FILE: swatch 'Ink' …" for a binary format's swatch.
+                Complain(shownName + palettefiles::EntryPlace(reader.Counts(), error->line) +
+                         error->reason);
             }
             allRead = false;
         } else if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&entry)) {
@@ -236,8 +238,7 @@ bool MixFile(const std::string& path, RecipeWriter& writer) {
     }
     if (badLines > palettefiles::kReportedLineErrors) {
         const std::size_t more = badLines - palettefiles::kReportedLineErrors;
-        Complain(shownName + ": " + std::to_string(more) + " more line" + (more == 1 ? "" : "s") +
-                 " that are not colours, not shown (" + std::to_string(badLines) + " in all)");
+        Complain(shownName + ": " + palettefiles::NotShownCount(reader.Counts(), more, badLines));
     }
     if (!standardInput) {
         ::close(descriptor);

@@ -22,7 +22,7 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string EntryPlace(Counting counting, std::size_t line) {
-    return (counting == Counting::Lines ? ":" : ": swatch ") + std::to_string(line);
+    return counting == Counting::Lines ? ":" + std::to_string(line) + ": " : std::string(": ");
 }
 
 std::string NotShownCount(Counting counting, std::size_t more, std::size_t all) {

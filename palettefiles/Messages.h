@@ -19,8 +19,9 @@ std::string Quoted(std::string_view text);
 // has none.
 std::string SwatchName(std::size_t number, std::string_view name);
 
-// Where an entry of a palette is, as a message puts it after the file's name: ":12" for a
-// line ("FILE:12: reason"), ": swatch 12" for a swatch ("FILE: swatch 12: reason").
+// Where an entry of a palette is, as a message puts it between the file's name and the
+// reason: ":12: " for a line ("FILE:12: reason"); for a swatch ": ", as a swatch's reason
+// names the swatch itself ("FILE: swatch 'Ink' is CMYK: skipped").
 std::string EntryPlace(Counting counting, std::size_t line);
 
 // The line that counts the bad entries not reported one by one, after the file's name:

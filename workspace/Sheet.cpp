@@ -213,6 +213,7 @@ OpenedSheet ReadSheet(palettefiles::ByteSource source) {
                 "This is not a palette file (" + notPalette->reason + ").", {}, false, {}, 0, 0};
         } else {
             opened.gimp = reader.IsGimpPalette();
+            opened.counting = reader.Counts();
             return opened; // EndOfInput
         }
     }
@@ -220,14 +221,17 @@ OpenedSheet ReadSheet(palettefiles::ByteSource source) {
 
 std::string LeftOutReport(const OpenedSheet& opened) {
     std::string report;
+    const bool swatches = opened.counting == palettefiles::Counting::Swatches;
     for (const palettefiles::LineError& bad : opened.skipped) {
-        report +=
-            "Line " + std::to_string(bad.line) + ": " + safetext::TerminalSafe(bad.reason) + "\n";
+        report += (swatches ? "Swatch " : "Line ") + std::to_string(bad.line) + ": " +
+                  safetext::TerminalSafe(bad.reason) + "\n";
     }
     if (opened.moreSkipped > 0) {
+        const bool one = opened.moreSkipped == 1;
         report +=
             "… and " + std::to_string(opened.moreSkipped) + " more " +
-            (opened.moreSkipped == 1 ? "line that is not a colour" : "lines that are not colours") +
+            (swatches ? (one ? "swatch that is not a colour" : "swatches that are not colours")
+                      : (one ? "line that is not a colour" : "lines that are not colours")) +
             ".\n";
     }
     if (opened.leftOut > 0) {

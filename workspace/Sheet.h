@@ -122,6 +122,8 @@ struct OpenedSheet {
     std::size_t moreSkipped = 0;
     // Colours beyond kMaxSheetEntries, left out.
     std::size_t leftOut = 0;
+    // Whether the numbers of `skipped` count lines or, in a binary format, swatches.
+    palettefiles::Counting counting = palettefiles::Counting::Lines;
 };
 
 // Reads a palette with palettefiles::PaletteReader: a GIMP palette, or any other format that

@@ -664,8 +664,33 @@ class OtherProgramsPalettes(unittest.TestCase):
                     result = run("--csv", palette.name, text=False)
                     errors = result.stderr.decode().splitlines()
                 self.assertEqual([(r[0], r[1]) for r in csv_records(result.stdout)[1:]], colours, errors)
-                self.assertEqual([line.split(": ", 2)[2] for line in errors], skipped)
+                # FILE:LINE: reason for a line; FILE: reason for a swatch, which the reason names.
+                reasons = [
+                    line.split(": ", 1)[1]
+                    if line.split(": ", 1)[1].startswith("swatch ")
+                    else line.split(": ", 2)[2]
+                    for line in errors
+                ]
+                self.assertEqual(reasons, skipped)
                 self.assertEqual(result.returncode, 2 if skipped else 0)
+
+    def test_skipped_swatches_are_counted_as_swatches(self):
+        # A binary format has swatches, not lines: its messages name them and count them so.
+        inks = [(f"Ink {i}", "CMYK", (1, 0, 0, 0)) for i in range(25)]
+        with tempfile.NamedTemporaryFile(suffix=".ase") as palette:
+            palette.write(ase(("Orange", "RGB ", (1.0, 0.5, 0.0)), *inks))
+            palette.flush()
+            result = run(palette.name)
+        errors = result.stderr.splitlines()
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(len(errors), 21, errors)
+        self.assertEqual(
+            errors[0], f"tintavo-mix: {palette.name}: swatch 'Ink 0' is CMYK: " + errors[0].split("CMYK: ")[1]
+        )
+        self.assertEqual(
+            errors[-1], f"tintavo-mix: {palette.name}: 5 more swatches skipped, not shown (25 in all)"
+        )
+        self.assertNotIn("line", "\n".join(errors))
 
     def test_containers_that_hold_no_palette(self):
         cases = [

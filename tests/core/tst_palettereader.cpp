@@ -621,8 +621,8 @@ void TestPaletteReader::linesOrSwatches() {
     QVERIFY(counts("PK\x03\x04", [](auto, auto, auto) { return std::make_unique<Swatches>(); }) ==
             Counting::Swatches);
 
-    QCOMPARE(palettefiles::EntryPlace(Counting::Lines, 12), std::string(":12"));
-    QCOMPARE(palettefiles::EntryPlace(Counting::Swatches, 12), std::string(": swatch 12"));
+    QCOMPARE(palettefiles::EntryPlace(Counting::Lines, 12), std::string(":12: "));
+    QCOMPARE(palettefiles::EntryPlace(Counting::Swatches, 12), std::string(": "));
     QCOMPARE(palettefiles::NotShownCount(Counting::Lines, 480, 500),
              std::string("480 more lines that are not colours, not shown (500 in all)"));
     QCOMPARE(palettefiles::NotShownCount(Counting::Swatches, 1, 21),
