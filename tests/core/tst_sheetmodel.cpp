@@ -57,6 +57,7 @@ private slots:
     void gimpPaletteReadsBackTheSame();
     void openingReportsWhatItCouldNotUse_data();
     void openingReportsWhatItCouldNotUse();
+    void openingNamesSkippedSwatchesAsSwatches();
     void openingKeepsAtMostTheSheetsColours();
     void csvIsTintavoMixCsv();
     void csvNamesAreNeverFormulas_data();
@@ -298,6 +299,19 @@ void TestSheetModel::openingReportsWhatItCouldNotUse_data() {
                             << QByteArray();
     QTest::newRow("empty palette")
         << QByteArray("GIMP Palette\nName: x\n") << QByteArray() << 0 << QByteArray();
+}
+
+void TestSheetModel::openingNamesSkippedSwatchesAsSwatches() {
+    // A Photoshop swatch file (version 1): an RGB swatch, then a CMYK one that is skipped.
+    const auto word = [](int value) {
+        return std::string{char(value >> 8 & 0xFF), char(value & 0xFF)};
+    };
+    const std::string file = word(1) + word(2) + word(0) + word(0xFFFF) + word(0x8000) + word(0) +
+                             word(0) + word(2) + word(0) + word(0xFFFF) + word(0) + word(0);
+    const workspace::OpenedSheet opened = workspace::ReadSheet(Bytes(file));
+    QCOMPARE(opened.entries.size(), std::size_t(1));
+    const QByteArray shown = QByteArray::fromStdString(workspace::LeftOutReport(opened));
+    QVERIFY2(shown.startsWith("Swatch 2: ") && !shown.contains("Line"), shown);
 }
 
 void TestSheetModel::openingReportsWhatItCouldNotUse() {
