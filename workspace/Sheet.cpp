@@ -223,8 +223,14 @@ std::string LeftOutReport(const OpenedSheet& opened) {
     std::string report;
     const bool swatches = opened.counting == palettefiles::Counting::Swatches;
     for (const palettefiles::LineError& bad : opened.skipped) {
-        report += (swatches ? "Swatch " : "Line ") + std::to_string(bad.line) + ": " +
-                  safetext::TerminalSafe(bad.reason) + "\n";
+        std::string reason = safetext::TerminalSafe(bad.reason);
+        if (swatches && !reason.empty() && reason[0] >= 'a' && reason[0] <= 'z') {
+            // A swatch's reason names the swatch: it starts the line ("Swatch 2 is CMYK: …").
+            reason[0] = static_cast<char>(reason[0] - 'a' + 'A');
+            report += reason + "\n";
+        } else {
+            report += "Line " + std::to_string(bad.line) + ": " + reason + "\n";
+        }
     }
     if (opened.moreSkipped > 0) {
         const bool one = opened.moreSkipped == 1;

@@ -132,8 +132,8 @@ struct OpenedSheet {
 OpenedSheet ReadSheet(palettefiles::ByteSource source);
 
 // What was left out of an opened sheet, as lines for a message ("Line 4: 'x' is not a colour
-// line: …", "… and 3 more lines that are not colours", "The sheet holds 1000 colours: 25 more
-// were left out."); empty when nothing was.
+// line: …", or in a binary format "Swatch 2 is CMYK: …"; "… and 3 more lines that are not
+// colours", "The sheet holds 1000 colours: 25 more were left out."); empty when nothing was.
 std::string LeftOutReport(const OpenedSheet& opened);
 
 // The sheet's recipes at `quality` as CSV: exactly what tintavo-mix --csv --quality <quality>

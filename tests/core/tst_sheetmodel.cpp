@@ -311,7 +311,7 @@ void TestSheetModel::openingNamesSkippedSwatchesAsSwatches() {
     const workspace::OpenedSheet opened = workspace::ReadSheet(Bytes(file));
     QCOMPARE(opened.entries.size(), std::size_t(1));
     const QByteArray shown = QByteArray::fromStdString(workspace::LeftOutReport(opened));
-    QVERIFY2(shown.startsWith("Swatch 2: ") && !shown.contains("Line"), shown);
+    QVERIFY2(shown.startsWith("Swatch 2 is CMYK") && !shown.contains("Line"), shown);
 }
 
 void TestSheetModel::openingReportsWhatItCouldNotUse() {
