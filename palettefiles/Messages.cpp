@@ -22,7 +22,13 @@ std::string Quoted(std::string_view text) {
 }
 
 std::string EntryPlace(Counting counting, std::size_t line) {
-    return counting == Counting::Lines ? ":" + std::to_string(line) + ": " : std::string(": ");
+    std::string place = ":";
+    if (counting == Counting::Lines) {
+        // Appended, not added up: GCC 12 at -O3 takes operator+ on a one-character literal and
+        // a temporary for an overlapping copy (-Werror=restrict, GCC bug 105329).
+        place.append(std::to_string(line)).append(":");
+    }
+    return place + ' ';
 }
 
 std::string NotShownCount(Counting counting, std::size_t more, std::size_t all) {

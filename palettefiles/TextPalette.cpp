@@ -55,9 +55,13 @@ LineError Refused(std::string reason) {
 
 // Why `text` is not a channel (or the alpha, as `what` says), a whole number 0..255.
 LineError NotAChannel(std::string_view text, NumberStatus status, const char* what) {
-    return Refused(what + (" " + Quoted(text)) +
-                   (status == NumberStatus::OutOfRange ? " is out of range 0..255"
-                                                       : " is not a whole number 0..255"));
+    // Appended, not added up: GCC 12 at -O3 takes operator+ on temporaries for an overlapping
+    // copy (-Werror=restrict, GCC bug 105329).
+    std::string reason(what);
+    reason.append(" ").append(Quoted(text));
+    reason.append(status == NumberStatus::OutOfRange ? " is out of range 0..255"
+                                                     : " is not a whole number 0..255");
+    return Refused(std::move(reason));
 }
 
 // Three channels (`texts[0]` to `texts[2]`), each a whole number 0..255, or why not.

@@ -183,11 +183,14 @@ std::string ProcreateSwatch(int i) {
 }
 
 std::string ProcreateJson(int count) {
+    // Appended piece by piece: GCC 12 at -O3 takes operator+ on temporaries for an
+    // overlapping copy (-Werror=restrict, GCC bug 105329).
     std::string text = kProcreateStart;
     for (int i = 0; i < count; ++i) {
-        text += (i ? "," : "") + ProcreateSwatch(i);
+        text.append(i ? "," : "").append(ProcreateSwatch(i));
     }
-    return text + "]}]";
+    text.append("]}]");
+    return text;
 }
 
 // The colour Procreate's swatch i reads as: its HSB values as written, converted.
@@ -434,7 +437,7 @@ void TestPaletteContainers::bounds_data() {
         << static_cast<int>(bound + kPiece);
     // 20 MiB of spaces deflate to about 20 KiB: the directory says how large it is.
     const QByteArray bomb =
-        QByteArray::fromStdString(Zipped("colorset.xml", "<" + std::string(20 << 20, ' ')));
+        QByteArray::fromStdString(Zipped("colorset.xml", std::string("<").append(20 << 20, ' ')));
     QTest::newRow("a member that says it is too large")
         << ContainerKind::Zip << bomb << true
         << QStringList{"not a palette: its colorset.xml is larger than 16 MiB"} << -1;

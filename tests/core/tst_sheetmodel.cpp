@@ -350,11 +350,19 @@ void TestSheetModel::openingReportsWhatItCouldNotUse() {
 void TestSheetModel::openingKeepsAtMostTheSheetsColours() {
     std::string file = "GIMP Palette\n";
     for (std::size_t i = 0; i < workspace::kMaxSheetEntries + 25; ++i) {
-        file += std::to_string(i % 256) + " 0 0\tc" + std::to_string(i) + "\n";
+        // Appended, not added up: GCC 12 at -O3 takes operator+ on temporaries for an
+        // overlapping copy (-Werror=restrict, GCC bug 105329).
+        file.append(std::to_string(i % 256))
+            .append(" 0 0\tc")
+            .append(std::to_string(i))
+            .append("\n");
     }
     const workspace::OpenedSheet opened = workspace::ReadSheet(Bytes(file, 4096));
     QCOMPARE(opened.entries.size(), workspace::kMaxSheetEntries);
-    QCOMPARE(opened.entries.back().name, "c" + std::to_string(workspace::kMaxSheetEntries - 1));
+    // The expected name appended too (GCC bug 105329, above).
+    const std::string last =
+        std::string("c").append(std::to_string(workspace::kMaxSheetEntries - 1));
+    QCOMPARE(opened.entries.back().name, last);
     QCOMPARE(opened.leftOut, std::size_t(25));
     QCOMPARE(QByteArray::fromStdString(workspace::LeftOutReport(opened)),
              QByteArray("A sheet holds 1000 colours: the 25 after them were left out.\n"));

@@ -54,13 +54,18 @@ std::string Record(TColor color, int quality) {
     for (const char c : mixing::RecipeLines(recipe)) {
         record += c == '\n' ? '|' : c;
     }
+    // Appended field by field: GCC 12 at -O3 takes operator+ on temporaries for an overlapping
+    // copy (-Werror=restrict, GCC bug 105329).
     for (const mixing::RecipePaint& paint : recipe.paints) {
-        record += "\t" + mixing::Caption(recipe, paint.kind).value_or("-") + "\t" +
-                  std::string(paint.name) + "\t" + Hex6(paint.color) + "\t" +
-                  mixing::PaintTitle(paint) + "\t" +
-                  (paint.shown ? mixing::PaintLine(recipe, paint) : "-");
+        for (const std::string& field :
+             {mixing::Caption(recipe, paint.kind).value_or("-"), std::string(paint.name),
+              Hex6(paint.color), mixing::PaintTitle(paint),
+              paint.shown ? mixing::PaintLine(recipe, paint) : std::string("-")}) {
+            record.append("\t").append(field);
+        }
     }
-    return record + "\n";
+    record += '\n';
+    return record;
 }
 
 int Recipes(const char* seedText, const char* countText) {
