@@ -1,9 +1,9 @@
 // The program's entry: reads the command line, prepares the application, creates the seven
 // windows in their fixed order and runs the event loop until the user ends the program.
 #include "app/CommandLine.h"
+#include "app/DisplayServer.h"
 #include "app/ExtendedMode.h"
 #include "app/StartUp.h"
-#include "common/DisplayServer.h"
 #include "platform/DisplayRequired.h"
 #include "platform/FontConfigWarmUp.h"
 #include "platform/TApplication.h"

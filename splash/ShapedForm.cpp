@@ -1,8 +1,8 @@
 #include "splash/ShapedForm.h"
 
-#include "common/LittleEndian.h"
-#include "platform/RegionConversion.h"
+#include "outline/LittleEndian.h"
 #include "platform/TForm.h"
+#include "splash/RegionConversion.h"
 
 #include <QEvent>
 #include <QFile>
@@ -105,7 +105,7 @@ void TShapedForm::ReadRegionStream(std::span<const std::uint8_t> payload) {
     // Without a parent there is no window to apply it to; the component keeps the region.
     QWidget* parent = parentWidget();
     if (parent && !mask_->RegionHandle->rects.empty()) {
-        parent->setMask(platform::ToQRegion(*mask_->RegionHandle));
+        parent->setMask(splash::ToQRegion(*mask_->RegionHandle));
     }
 }
 

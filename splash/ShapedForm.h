@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/RegionData.h"
-#include "common/StoredProperty.h"
+#include "outline/RegionData.h"
+#include "outline/StoredProperty.h"
 #include "platform/TImage.h"
 
 #include <QPointer>

@@ -6,9 +6,9 @@
 //
 // Usage: make_lettering OUTPUT
 // The program embeds the result as resources/splash/ShapedForm1.Mask2.
-#include "common/RegionData.h"
-#include "common/StoredProperty.h"
 #include "common/WebsiteAddress.h"
+#include "outline/RegionData.h"
+#include "outline/StoredProperty.h"
 
 #include <QFont>
 #include <QFontInfo>

@@ -1,7 +1,7 @@
 // The "Mask2" region payload: reading, writing, refusing what the format does not describe,
 // and the committed lettering resource that the splash window's definition uses.
-#include "common/RegionData.h"
-#include "common/StoredProperty.h"
+#include "outline/RegionData.h"
+#include "outline/StoredProperty.h"
 
 #include <QFile>
 #include <QTest>

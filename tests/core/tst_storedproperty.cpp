@@ -1,5 +1,5 @@
 // The byte-property framing of window definitions and the declaring of such properties.
-#include "common/StoredProperty.h"
+#include "outline/StoredProperty.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Fuzzes the reader of the "Mask2" region payload. Whatever it accepts must write back to the
 // same bytes, apart from the header's bounding rectangle, which the writer computes.
-#include "common/RegionData.h"
+#include "outline/RegionData.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzzes the byte-property framing of window definitions and the region reader behind it, as
 // a shaped form reads its definition. Framing that is accepted must frame back to the input.
-#include "common/RegionData.h"
-#include "common/StoredProperty.h"
+#include "outline/RegionData.h"
+#include "outline/StoredProperty.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The shaped-window component on its own and in the splash window: placement, the lower-case
 // position and size, the stored outline, picture changes, and which presses move the window.
 #include "StartUp.h"
-#include "platform/RegionConversion.h"
+#include "splash/RegionConversion.h"
 #include "splash/ShapedForm.h"
 #include "ui_ShapedFormFixture.h"
 
@@ -34,7 +34,7 @@ Bytes StoredLettering() {
 
 QRegion RegionOf(const Bytes& payload) {
     const auto region = regiondata::ReadPayload(payload);
-    return region ? platform::ToQRegion(*region) : QRegion();
+    return region ? splash::ToQRegion(*region) : QRegion();
 }
 
 // Records the window moves that presses start, in place of the system's move.

@@ -1,6 +1,6 @@
-#include "platform/RegionConversion.h"
+#include "splash/RegionConversion.h"
 
-namespace platform {
+namespace splash {
 
 QRegion ToQRegion(const regiondata::Region& region) {
     QRegion result;
@@ -20,4 +20,4 @@ regiondata::Region FromQRegion(const QRegion& region) {
     return result;
 }
 
-} // namespace platform
+} // namespace splash

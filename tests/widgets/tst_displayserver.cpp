@@ -1,6 +1,6 @@
 // The choice of display server: X11 where both Wayland and X11 are offered and the user has
 // not chosen, otherwise whatever Qt would choose.
-#include "common/DisplayServer.h"
+#include "app/DisplayServer.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "common/RegionData.h"
+#include "outline/RegionData.h"
 
-#include "common/LittleEndian.h"
+#include "outline/LittleEndian.h"
 
 #include <algorithm>
 

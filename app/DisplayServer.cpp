@@ -1,4 +1,4 @@
-#include "common/DisplayServer.h"
+#include "app/DisplayServer.h"
 
 #include <cstdlib>
 

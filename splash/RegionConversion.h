@@ -1,10 +1,10 @@
 #pragma once
 
-#include "common/RegionData.h"
+#include "outline/RegionData.h"
 
 #include <QRegion>
 
-namespace platform {
+namespace splash {
 
 // The toolkit's region with the same pixels as the stored rectangles.
 QRegion ToQRegion(const regiondata::Region& region);
@@ -12,4 +12,4 @@ QRegion ToQRegion(const regiondata::Region& region);
 // The toolkit's region as band-ordered rectangles, as the stored data lists them.
 regiondata::Region FromQRegion(const QRegion& region);
 
-} // namespace platform
+} // namespace splash

@@ -1,6 +1,6 @@
-#include "common/StoredProperty.h"
+#include "outline/StoredProperty.h"
 
-#include "common/LittleEndian.h"
+#include "outline/LittleEndian.h"
 
 #include <limits>
 
