@@ -1,5 +1,7 @@
 #include "mixing/Json.h"
 
+#include "common/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -87,43 +89,11 @@ void AppendJsonString(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        // The bytes that follow the lead, and the range of the first of them: UTF-8 without
-        // overlong forms, surrogates or anything above U+10FFFF.
-        std::size_t following = 0;
-        char32_t codePoint = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            following = 1;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            following = 2;
-            codePoint = lead & 0x0F;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            following = 3;
-            codePoint = lead & 0x07;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            AppendEscape(out, 0xFFFD); // a byte that starts no character
-            ++i;
-            continue;
-        }
-        std::size_t next = i + 1;
-        bool whole = true;
-        for (std::size_t k = 0; k < following; ++k, ++next) {
-            if (next >= text.size() || byte(next) < low || byte(next) > high) {
-                whole = false;
-                break;
-            }
-            codePoint = codePoint << 6 | (byte(next) & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-        }
-        // A character cut short is one replacement; the byte that cut it is read again.
-        AppendCodePoint(out, whole ? codePoint : 0xFFFD);
-        i = next;
+        // A character that is not well formed is one replacement for the bytes that began
+        // it; the byte that broke it is read again.
+        const utf8::Character character = utf8::Decode(text.substr(i));
+        AppendCodePoint(out, character.length > 0 ? character.code : 0xFFFD);
+        i += character.length > 0 ? character.length : character.prefix;
     }
     out += '"';
 }

@@ -4,20 +4,10 @@
 #include <string>
 #include <string_view>
 
-// UTF-8, read and written once for every reader of palettefiles/ and palettecontainers/: the
-// well-formed characters (no overlong forms, no surrogates, nothing above U+10FFFF), names
-// from UTF-16, and where text may be cut. Standard library only.
+// UTF-8 as the readers of palettefiles/ and palettecontainers/ need it, on the one decoder of
+// common/Utf8.h: whole texts checked, names from UTF-16, where text may be cut, and what a
+// text that is not UTF-8 looks like. Standard library only.
 namespace palettefiles {
-
-// The well-formed character at the start of `text`: its length in bytes and code point.
-// `length` is 0 when the bytes are not UTF-8, and `cut` says that they are the start of a
-// character that `text` ends inside.
-struct Utf8Character {
-    std::size_t length = 0;
-    char32_t code = 0;
-    bool cut = false;
-};
-Utf8Character DecodeUtf8(std::string_view text);
 
 // How much of `text` is well-formed UTF-8: all of it, all but a character cut at its end, or
 // not all (`invalidAt`, the first byte that is not).
@@ -30,9 +20,6 @@ Utf8Check CheckUtf8(std::string_view text);
 
 // Whether `text` holds only ASCII, which is UTF-8 with nothing to check.
 bool IsAscii(std::string_view text);
-
-// Writes the UTF-8 of the code point `code` (at most U+10FFFF) to `out`; returns its length.
-std::size_t EncodeUtf8(char32_t code, char (&out)[4]);
 
 // The greatest length at most `limit` at which `text` may be cut without splitting a
 // character (as far as its continuation bytes show).
