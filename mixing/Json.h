@@ -64,6 +64,29 @@ public:
         return *this;
     }
 
+    // The same for a name the program spells out: the copy is of a length known when it is
+    // compiled, a few moves rather than a call (this runs for every member of a long stream).
+    template <std::size_t N> JsonWriter& Key(const char (&key)[N]) {
+        constexpr std::size_t kLength = N - 1;
+        if (pretty_ || depth_ == 0 || kLength + 4 > sizeof buffer_ - used_) {
+            return Key(std::string_view(key, kLength));
+        }
+        const std::uint64_t member = std::uint64_t{1} << depth_;
+        char* at = buffer_ + used_;
+        if ((filled_ & member) != 0) {
+            *at++ = ',';
+        }
+        filled_ |= member;
+        *at++ = '"';
+        std::memcpy(at, key, kLength);
+        at += kLength;
+        *at++ = '"';
+        *at++ = ':';
+        used_ = static_cast<std::size_t>(at - buffer_);
+        afterKey_ = true;
+        return *this;
+    }
+
     void String(std::string_view text);
     void Null() {
         BeforeValue();
