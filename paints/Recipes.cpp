@@ -33,7 +33,6 @@ namespace {
 constexpr int kGrid = 10;
 // How many mixtures of each number of tubes the approximation keeps to measure exactly, and
 // how many of those (of different tubes) are refined above quality 10.
-constexpr int kKept = 24;
 constexpr int kRefined = 6;
 // A recipe with fewer tubes is the answer while it comes within ΔE2000 1 of the colour (what a
 // trained eye just tells apart side by side), or, when none does, within 0.5 of the closest;
@@ -41,98 +40,6 @@ constexpr int kRefined = 6;
 constexpr double kIndistinct = 1.0;
 constexpr double kSimplerWithin = 0.5;
 constexpr double kNearlyAsClose = 2.0;
-
-// A mixture's CIELAB by the model: the table's and the refinement's inner loop.
-colour::Lab MixLab(const PaintSet& set, const std::uint8_t* tubes, const double* amounts,
-                   int count) {
-    Amount mixture[kMostTubes];
-    for (int i = 0; i < count; ++i) {
-        mixture[i] = {tubes[i], amounts[i]};
-    }
-    return colour::LabFromXyz(colour::XyzFromReflectance(
-        Reflectance(set, std::span<const Amount>(mixture, static_cast<std::size_t>(count)))));
-}
-
-// CIEDE2000 near a colour, as a quadratic form in CIELAB: its weights for lightness, chroma
-// and hue (and the blue region's rotation) taken at the colour itself, the chroma along the
-// colour's hue and the hue across it. Far cheaper than the formula, and it ranks the
-// mixtures close to the colour as the formula does.
-struct LocalDifference {
-    float l, a, b;
-    float aScale; // CIEDE2000's stretch of a* for colours of low chroma
-    float along[2];
-    float inverseL, inverseC, inverseH, rotation;
-
-    explicit LocalDifference(const colour::Lab& target) {
-        constexpr double kDegree = std::numbers::pi / 180.0;
-        const double c7 = std::pow(std::hypot(target.a, target.b), 7.0);
-        const double g = 0.5 * (1.0 - std::sqrt(c7 / (c7 + 6103515625.0)));
-        const double aPrime = (1.0 + g) * target.a;
-        const double chroma = std::hypot(aPrime, target.b);
-        const double hue = chroma > 0.0 ? std::atan2(target.b, aPrime) : 0.0;
-        double degrees = hue / kDegree;
-        degrees += degrees < 0.0 ? 360.0 : 0.0;
-        const double t = 1.0 - 0.17 * std::cos((degrees - 30.0) * kDegree) +
-                         0.24 * std::cos(2.0 * degrees * kDegree) +
-                         0.32 * std::cos((3.0 * degrees + 6.0) * kDegree) -
-                         0.20 * std::cos((4.0 * degrees - 63.0) * kDegree);
-        const double fromMid = (target.l - 50.0) * (target.l - 50.0);
-        const double chroma7 = std::pow(chroma, 7.0);
-        const double turn = 30.0 * std::exp(-std::pow((degrees - 275.0) / 25.0, 2.0));
-        l = static_cast<float>(target.l);
-        a = static_cast<float>(target.a);
-        b = static_cast<float>(target.b);
-        aScale = static_cast<float>(1.0 + g);
-        along[0] = static_cast<float>(std::cos(hue));
-        along[1] = static_cast<float>(std::sin(hue));
-        inverseL = static_cast<float>(1.0 / (1.0 + 0.015 * fromMid / std::sqrt(20.0 + fromMid)));
-        inverseC = static_cast<float>(1.0 / (1.0 + 0.045 * chroma));
-        inverseH = static_cast<float>(1.0 / (1.0 + 0.015 * chroma * t));
-        rotation = static_cast<float>(-std::sin(2.0 * turn * kDegree) * 2.0 *
-                                      std::sqrt(chroma7 / (chroma7 + 6103515625.0)));
-    }
-
-    // The approximation for `count` mixtures (a multiple of four), four at a time.
-    void Of(const float* mixtureL, const float* mixtureA, const float* mixtureB, std::size_t count,
-            float* out) const {
-        using Four = float __attribute__((vector_size(16)));
-        const auto load = [](const float* from) {
-            Four four;
-            std::memcpy(&four, from, sizeof four);
-            return four;
-        };
-        for (std::size_t i = 0; i < count; i += 4) {
-            const Four dl = (load(mixtureL + i) - l) * inverseL;
-            const Four da = (load(mixtureA + i) - a) * aScale;
-            const Four db = load(mixtureB + i) - b;
-            const Four dc = (da * along[0] + db * along[1]) * inverseC;
-            const Four dh = (db * along[0] - da * along[1]) * inverseH;
-            const Four d = dl * dl + dc * dc + dh * dh + rotation * dc * dh;
-            std::memcpy(out + i, &d, sizeof d);
-        }
-    }
-};
-
-// The closest few by the approximation, closest first.
-struct Kept {
-    int count = 0;
-    std::array<float, kKept> distance{};
-    std::array<std::uint32_t, kKept> index{};
-
-    void Offer(float d, std::uint32_t i) {
-        if (count == kKept && d >= distance[kKept - 1]) {
-            return;
-        }
-        int at = count < kKept ? count++ : kKept - 1;
-        while (at > 0 && distance[static_cast<std::size_t>(at - 1)] > d) {
-            distance[static_cast<std::size_t>(at)] = distance[static_cast<std::size_t>(at - 1)];
-            index[static_cast<std::size_t>(at)] = index[static_cast<std::size_t>(at - 1)];
-            --at;
-        }
-        distance[static_cast<std::size_t>(at)] = d;
-        index[static_cast<std::size_t>(at)] = i;
-    }
-};
 
 // A mixture in whole parts of the quality.
 struct Parts {
@@ -146,7 +53,7 @@ double DifferenceOf(const PaintSet& set, const Parts& parts, const colour::Lab& 
     for (int i = 0; i < parts.count; ++i) {
         amounts[i] = parts.parts[i];
     }
-    return colour::DeltaE2000(target, MixLab(set, parts.tubes, amounts, parts.count));
+    return colour::DeltaE2000(target, MixtureLab(set, parts.tubes, amounts, parts.count));
 }
 
 // Moves parts while that brings the mixture closer: from one tube to another (a tube whose
@@ -244,81 +151,6 @@ void ScaleToQuality(Parts& parts, int quality) {
     }
 }
 
-using Proportion = std::array<std::uint8_t, kMostTubes>;
-
-// The proportions, in per cent, in which the table mixes `count` tubes: every split in tenths;
-// and, for recipes finer than tenths, a pair with 2 or 5 % of one tube, and three tubes with 2
-// or 5 % of one (the other two in tenths of what is left) or of two, so that a touch of a
-// tube has a mixture near it to start from.
-std::vector<Proportion> ProportionsOf(int count, bool touches) {
-    std::vector<Proportion> proportions;
-    const auto add = [&](std::initializer_list<int> shares) {
-        Proportion proportion{};
-        std::size_t i = 0;
-        for (const int share : shares) {
-            proportion[i++] = static_cast<std::uint8_t>(share);
-        }
-        proportions.push_back(proportion);
-    };
-    for (int a = 1; a <= kGrid; ++a) {
-        if (count == 1) {
-            add({100});
-            break;
-        }
-        for (int b = 1; a + b <= kGrid; ++b) {
-            if (count == 2 && a + b == kGrid) {
-                add({10 * a, 10 * b});
-            }
-            for (int c = 1; count >= 3 && a + b + c <= kGrid; ++c) {
-                if (count == 3 && a + b + c == kGrid) {
-                    add({10 * a, 10 * b, 10 * c});
-                }
-                for (int d = 1; count == 4 && a + b + c + d <= kGrid; ++d) {
-                    if (a + b + c + d == kGrid) {
-                        add({10 * a, 10 * b, 10 * c, 10 * d});
-                    }
-                }
-            }
-        }
-    }
-    if (!touches) {
-        return proportions;
-    }
-    for (const int touch : {2, 5}) {
-        if (count == 2) {
-            add({touch, 100 - touch});
-            add({100 - touch, touch});
-        }
-        if (count == 3) {
-            for (int x = 10; 100 - touch - x >= 10; x += 10) {
-                add({touch, x, 100 - touch - x});
-                add({x, touch, 100 - touch - x});
-                add({x, 100 - touch - x, touch});
-            }
-            for (const int other : {2, 5}) {
-                add({100 - touch - other, touch, other});
-                add({touch, 100 - touch - other, other});
-                add({touch, other, 100 - touch - other});
-            }
-        }
-    }
-    return proportions;
-}
-
-// The next choice of `count` of `n` tubes, as rising indices (the first is 0, 1, …).
-bool NextChoice(std::array<int, kMostTubes>& pick, int count, int n) {
-    for (int i = count - 1; i >= 0; --i) {
-        if (pick[std::size_t(i)] < n - count + i) {
-            ++pick[std::size_t(i)];
-            for (int j = i + 1; j < count; ++j) {
-                pick[std::size_t(j)] = pick[std::size_t(j - 1)] + 1;
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
 PaintRecipe RecipeOf(const PaintSet& set, const Parts& parts, const colour::Lab& target) {
     PaintRecipe recipe;
     std::vector<Amount> amounts;
@@ -347,59 +179,15 @@ PaintRecipe RecipeOf(const PaintSet& set, const Parts& parts, const colour::Lab&
 
 RecipeFinder::RecipeFinder(const PaintSet& set, std::vector<int> tubes, int quality, int maxTubes)
     : set_(&set), quality_(std::clamp(quality, 10, 100)),
-      maxTubes_(std::clamp(maxTubes, 1, kMostTubes)) {
+      maxTubes_(std::clamp(maxTubes, 1, kMostTubes)), table_(set, {}, 1, kGrid, false) {
     std::sort(tubes.begin(), tubes.end());
     tubes.erase(std::unique(tubes.begin(), tubes.end()), tubes.end());
     std::erase_if(tubes, [&](int tube) {
         return tube < 0 || static_cast<std::size_t>(tube) >= set.paints.size();
     });
     tubes_ = std::move(tubes);
-    const int chosen = static_cast<int>(tubes_.size());
-    maxTubes_ = std::min(maxTubes_, chosen);
-
-    // Every choice of `count` tubes, each in every proportion of the table.
-    for (int count = 1; count <= kMostTubes; ++count) {
-        firstOf_[std::size_t(count - 1)] = mixtures_.size();
-        if (count > maxTubes_) {
-            continue;
-        }
-        const std::vector<Proportion> proportions = ProportionsOf(count, quality_ > kGrid);
-        std::size_t choices = 1; // chosen-choose-count, the number of choices of tubes
-        for (int i = 0; i < count; ++i) {
-            choices = choices * std::size_t(chosen - i) / std::size_t(i + 1);
-        }
-        const std::size_t size = mixtures_.size() + choices * proportions.size();
-        mixtures_.reserve(size);
-        for (std::vector<float>* values : {&l_, &a_, &b_}) {
-            values->reserve(size + 3);
-        }
-        std::array<int, kMostTubes> pick{};
-        for (int i = 0; i < count; ++i) {
-            pick[std::size_t(i)] = i;
-        }
-        do {
-            for (const Proportion& proportion : proportions) {
-                Mixture mixture;
-                double amounts[kMostTubes];
-                mixture.count = static_cast<std::uint8_t>(count);
-                for (std::size_t i = 0; i < std::size_t(count); ++i) {
-                    mixture.tubes[i] = static_cast<std::uint8_t>(tubes_[std::size_t(pick[i])]);
-                    mixture.parts[i] = proportion[i];
-                    amounts[i] = proportion[i];
-                }
-                const colour::Lab lab = MixLab(*set_, mixture.tubes, amounts, count);
-                mixtures_.push_back(mixture);
-                l_.push_back(static_cast<float>(lab.l));
-                a_.push_back(static_cast<float>(lab.a));
-                b_.push_back(static_cast<float>(lab.b));
-            }
-        } while (NextChoice(pick, count, chosen));
-    }
-    firstOf_[kMostTubes] = mixtures_.size();
-    // Room for the approximation's last four.
-    for (std::vector<float>* values : {&l_, &a_, &b_}) {
-        values->resize((values->size() + 3) & ~std::size_t{3}, 0.0f);
-    }
+    maxTubes_ = std::min(maxTubes_, static_cast<int>(tubes_.size()));
+    table_ = MixtureTable(set, tubes_, maxTubes_, kGrid, quality_ > kGrid);
 }
 
 RecipeAnswer RecipeFinder::Find(TColor target) const {
@@ -408,29 +196,11 @@ RecipeAnswer RecipeFinder::Find(TColor target) const {
 
 RecipeAnswer RecipeFinder::Find(const colour::Lab& target) const {
     RecipeAnswer answer;
-    if (mixtures_.empty()) {
+    if (table_.Size() == 0) {
         answer.best.deltaE = INFINITY;
         return answer;
     }
-    const LocalDifference approximate(target);
-    // The approximation for every mixture, a block at a time (a loop the compiler turns into
-    // vector instructions), then the closest few of each number of tubes.
-    std::array<Kept, kMostTubes> kept;
-    constexpr std::size_t kBlock = 256;
-    float distance[kBlock];
-    for (int count = 1; count <= maxTubes_; ++count) {
-        Kept& few = kept[std::size_t(count - 1)];
-        const std::size_t end = firstOf_[std::size_t(count)];
-        for (std::size_t first = firstOf_[std::size_t(count - 1)]; first < end; first += kBlock) {
-            const std::size_t size = std::min(kBlock, end - first);
-            // The arrays hold a multiple of four: what lies past `end` is not kept.
-            approximate.Of(l_.data() + first, a_.data() + first, b_.data() + first,
-                           (size + 3) & ~std::size_t{3}, distance);
-            for (std::size_t i = 0; i < size; ++i) {
-                few.Offer(distance[i], static_cast<std::uint32_t>(first + i));
-            }
-        }
-    }
+    const std::array<MixtureTable::Nearest, kMostTubes> kept = table_.NearestTo(target);
 
     // The closest recipe of each number of tubes.
     std::array<Parts, kMostTubes> closest{};
@@ -443,12 +213,12 @@ RecipeAnswer RecipeFinder::Find(const colour::Lab& target) const {
         }
     };
     for (int count = 1; count <= maxTubes_; ++count) {
-        const Kept& few = kept[std::size_t(count - 1)];
+        const MixtureTable::Nearest& few = kept[std::size_t(count - 1)];
         int refined = 0;
         std::array<std::array<std::uint8_t, kMostTubes>, kRefined> tried{};
         for (int k = 0; k < few.count; ++k) {
             const std::size_t index = few.index[std::size_t(k)];
-            const Mixture& mixture = mixtures_[index];
+            const TableMixture& mixture = table_.At(index);
             Parts parts;
             parts.count = mixture.count;
             for (int i = 0; i < mixture.count; ++i) {
@@ -457,7 +227,7 @@ RecipeAnswer RecipeFinder::Find(const colour::Lab& target) const {
             }
             if (quality_ == kGrid) {
                 ScaleToQuality(parts, quality_);
-                offer(parts, colour::DeltaE2000(target, {l_[index], a_[index], b_[index]}));
+                offer(parts, colour::DeltaE2000(target, table_.LabAt(index)));
                 continue;
             }
             // Above the table's tenths: refine the closest few sets of tubes in whole parts

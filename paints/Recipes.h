@@ -3,6 +3,7 @@
 #include "colour/Cie.h"
 #include "common/TColor.h"
 #include "paints/KubelkaMunk.h"
+#include "paints/MixtureTable.h"
 #include "paints/Paint.h"
 
 #include <array>
@@ -21,7 +22,6 @@ Closeness ClosenessOf(double deltaE);
 std::string_view Words(Closeness closeness);
 
 inline constexpr int kDefaultTubes = 3;
-inline constexpr int kMostTubes = 4;
 
 struct TubeParts {
     int tube = 0; // its index in the set
@@ -66,24 +66,14 @@ public:
     const PaintSet& Set() const { return *set_; }
     int Quality() const { return quality_; }
     // How many mixtures the table holds.
-    std::size_t Mixtures() const { return mixtures_.size(); }
+    std::size_t Mixtures() const { return table_.Size(); }
 
 private:
-    struct Mixture {
-        std::uint8_t count = 0;
-        std::uint8_t tubes[kMostTubes] = {};
-        std::uint8_t parts[kMostTubes] = {}; // in per cent
-    };
-
     const PaintSet* set_;
     std::vector<int> tubes_;
     int quality_;
     int maxTubes_;
-    // Ordered by their number of tubes: those with n tubes start at firstOf_[n - 1].
-    std::vector<Mixture> mixtures_;
-    std::array<std::size_t, kMostTubes + 1> firstOf_{};
-    // L*, a* and b* of each mixture.
-    std::vector<float> l_, a_, b_;
+    MixtureTable table_;
 };
 
 } // namespace paints

@@ -2,8 +2,11 @@
 // predictions against what was measured and against what painters know, and the recipe
 // search: round trips, tubes alone, the painter's choice of tubes.
 #include "colour/DeltaE.h"
+#include "paints/Choice.h"
+#include "paints/Estimate.h"
 #include "paints/Fit.h"
 #include "paints/KubelkaMunk.h"
+#include "paints/Reach.h"
 #include "paints/Recipes.h"
 #include "paints/Sets.h"
 #include "tools/PaintData.h"
@@ -11,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <random>
 
@@ -85,6 +89,13 @@ private slots:
     void partsAddUpToTheQuality();
     void recipesUseOnlyTheChosenTubes();
     void alternativesUseFewerTubes();
+    void reachAgreesWithEveryMixture();
+    void smoothReflectanceShowsItsColour();
+    void tubeEstimatedFromTwoColours();
+    void choiceRoundTrips();
+    void damagedOrForeignChoices_data();
+    void damagedOrForeignChoices();
+    void chosenPaintsAddOwnTubes();
 };
 
 void TestPaints::tablesAreTheirMeasurementsFitted() {
@@ -397,6 +408,190 @@ void TestPaints::alternativesUseFewerTubes() {
         }
     }
     QVERIFY(offered > 0);
+}
+
+void TestPaints::reachAgreesWithEveryMixture() {
+    // Held to the plain question: is any mixture of the table within ΔE 5 of the colour?
+    const paints::PaintSet& set = Set("historical-oils");
+    const std::vector<int> tubes = {Tube(set, "ZincWhite"), Tube(set, "UltramarineBlue"),
+                                    Tube(set, "ChromeYellow"), Tube(set, "Vermillion"),
+                                    Tube(set, "BoneBlack")};
+    const paints::Reach reach(set, tubes, 3);
+    const paints::MixtureTable table(set, tubes, 3, 20, true);
+    QCOMPARE(reach.Mixtures(), table.Size());
+    std::vector<std::uint8_t> pixels;
+    int reachable = 0;
+    for (unsigned i = 0; i < 400; ++i) {
+        const std::uint32_t rgb = (i * 2654435761u) & 0xFFFFFF;
+        const TColor color = TColor::FromRgb(int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+        const colour::Lab lab = colour::LabFromColor(color);
+        double least = INFINITY;
+        for (std::size_t k = 0; k < table.Size(); ++k) {
+            least = std::min(least, colour::DeltaE2000(lab, table.LabAt(k)));
+        }
+        QVERIFY2(reach.Reachable(color) == (least <= 5.0),
+                 qPrintable(QString("#%1: %2").arg(rgb, 6, 16, QChar('0')).arg(least)));
+        reachable += least <= 5.0;
+        pixels.insert(pixels.end(),
+                      {std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)});
+    }
+    QVERIFY(reachable > 20 && reachable < 380); // both answers are asked
+    // Marking a picture (20 × 20, a row padded to 64 bytes) gives each pixel that answer.
+    std::vector<std::uint8_t> picture(20 * 64, 0);
+    for (int y = 0; y < 20; ++y) {
+        std::memcpy(&picture[std::size_t(y) * 64], &pixels[std::size_t(y) * 60], 60);
+    }
+    std::vector<std::uint8_t> marks(400, 9);
+    reach.Mark(picture.data(), 20, 20, 64, marks.data());
+    for (std::size_t i = 0; i < 400; ++i) {
+        const TColor color = TColor::FromRgb(pixels[3 * i], pixels[3 * i + 1], pixels[3 * i + 2]);
+        QCOMPARE(marks[i], std::uint8_t(reach.Reachable(color) ? 1 : 0));
+    }
+    // A tube's own colour is within reach; nothing is without tubes.
+    QVERIFY(reach.Reachable(
+        paints::Predict(set, std::vector<paints::Amount>{{tubes[1], 1.0}}).shown.color));
+    QVERIFY(!paints::Reach(set, {}, 3).Reachable(clWhite));
+}
+
+void TestPaints::smoothReflectanceShowsItsColour() {
+    for (int red = 0; red < 256; red += 51) {
+        for (int green = 0; green < 256; green += 51) {
+            for (int blue = 0; blue < 256; blue += 51) {
+                const TColor color = TColor::FromRgb(red, green, blue);
+                const colour::Spectrum r = paints::SmoothReflectance(color);
+                QVERIFY(
+                    std::all_of(r.begin(), r.end(), [](double v) { return v >= 0.0 && v <= 1.0; }));
+                const double off = colour::DeltaE2000(
+                    colour::LabFromColor(color), colour::LabFromXyz(colour::XyzFromReflectance(r)));
+                // Black and white only in the limit of the curve.
+                const bool extreme = color == clBlack || color == clWhite;
+                QVERIFY2(
+                    off < (extreme ? 1.0 : 0.05),
+                    qPrintable(QString("%1 %2 %3: %4").arg(red).arg(green).arg(blue).arg(off)));
+            }
+        }
+    }
+}
+
+void TestPaints::tubeEstimatedFromTwoColours() {
+    // Each acrylic estimated from its own masstone and its 1 : 10 tint with white, as shown in
+    // sRGB: the estimate gives those two colours back, and mixes much as the measured tube does.
+    const paints::PaintSet& set = Set("acrylics");
+    double sum = 0.0;
+    int mixtures = 0;
+    for (std::size_t tube = 1; tube < set.paints.size(); ++tube) {
+        const int t = int(tube);
+        const double share = 1.0 / 11.0;
+        const paints::Prediction masstone =
+            paints::Predict(set, std::vector<paints::Amount>{{t, 1.0}});
+        const paints::Prediction tint =
+            paints::Predict(set, std::vector<paints::Amount>{{t, share}, {0, 1.0 - share}});
+        const paints::fit::Constants estimate =
+            paints::EstimateTube(set, 0, masstone.shown.color, tint.shown.color, share);
+        std::vector<paints::Paint> paints(set.paints.begin(), set.paints.end());
+        paints::Paint own = set.paints[tube];
+        own.k = estimate.k;
+        own.s = estimate.s;
+        paints.push_back(own);
+        paints::PaintSet with = set;
+        with.paints = paints;
+        const int e = int(paints.size()) - 1;
+        for (const auto& [given, amounts] :
+             {std::pair{masstone.shown.color, std::vector<paints::Amount>{{e, 1.0}}},
+              std::pair{tint.shown.color,
+                        std::vector<paints::Amount>{{e, share}, {0, 1.0 - share}}}}) {
+            const double off =
+                colour::DeltaE2000(colour::LabFromColor(given), paints::Predict(with, amounts).lab);
+            QVERIFY2(off < 1.0, qPrintable(QString("%1: %2").arg(tube).arg(off)));
+        }
+        for (std::size_t other = 1; other < set.paints.size(); ++other) {
+            sum += colour::DeltaE2000(
+                paints::Predict(with, std::vector<paints::Amount>{{t, 1.0}, {int(other), 1.0}}).lab,
+                paints::Predict(with, std::vector<paints::Amount>{{e, 1.0}, {int(other), 1.0}})
+                    .lab);
+            ++mixtures;
+        }
+    }
+    QVERIFY2(sum / mixtures < 4.0, qPrintable(QString::number(sum / mixtures)));
+}
+
+void TestPaints::choiceRoundTrips() {
+    paints::PaintChoice choice;
+    choice.set = "historical-oils";
+    choice.tubes = {"ZincWhite", "ultramarine blue", "chrome yellow (Otero)"};
+    choice.own = {
+        {"my sienna", TColor::FromRgb(160, 82, 45), TColor::FromRgb(232, 201, 176), 1, 10},
+        {"Ölgrün 2", TColor::FromRgb(40, 90, 60), TColor::FromRgb(200, 220, 205), 2, 7}};
+    choice.maxTubes = 4;
+    const paints::ReadChoice read = paints::ReadChoiceText(paints::ChoiceText(choice));
+    QVERIFY2(read.choice.has_value(), qPrintable(QString::fromStdString(read.problem)));
+    QVERIFY(*read.choice == choice);
+    // Line ends from another system are fine.
+    std::string windows = paints::ChoiceText(choice);
+    for (std::size_t at = windows.find('\n'); at != std::string::npos;
+         at = windows.find('\n', at + 2)) {
+        windows.insert(at, "\r");
+    }
+    QVERIFY(paints::ReadChoiceText(windows).choice == choice);
+}
+
+void TestPaints::damagedOrForeignChoices_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("empty") << QByteArray() << "It is not a choice of paints.";
+    QTest::newRow("another program's")
+        << QByteArray("[General]\ngeometry=1\n") << "It is not a choice of paints.";
+    QTest::newRow("a later version")
+        << QByteArray("Tintavo paints 2\nset acrylics\n") << "It is not a choice of paints.";
+    QTest::newRow("no set") << QByteArray("Tintavo paints 1\nmost 3\n")
+                            << "It is damaged: it names no set.";
+    QTest::newRow("most tubes")
+        << QByteArray("Tintavo paints 1\nset acrylics\nmost 9\n")
+        << "It is damaged: line 3 has a number of tubes that is not 1 to 4.";
+    QTest::newRow("a cut own tube")
+        << QByteArray("Tintavo paints 1\nset acrylics\nown #A0522D #E8C9\n")
+        << "It is damaged: line 3 has a tube of one's own that cannot be read.";
+    QTest::newRow("an unknown setting")
+        << QByteArray("Tintavo paints 1\nset acrylics\ncolour red\n")
+        << "It is damaged: line 3 has a setting that is not one of the paints'.";
+    QTest::newRow("binary") << QByteArray("Tintavo paints 1\nset acr\0ylics\n", 32)
+                            << "It is damaged: line 2 has a set that cannot be read.";
+    QTest::newRow("too long") << QByteArray("Tintavo paints 1\n") + QByteArray(70000, 'x')
+                              << "It is far longer than a choice of paints is.";
+}
+
+void TestPaints::damagedOrForeignChoices() {
+    QFETCH(QByteArray, text);
+    QFETCH(QString, problem);
+    const paints::ReadChoice read =
+        paints::ReadChoiceText(std::string_view(text.constData(), std::size_t(text.size())));
+    QVERIFY(!read.choice.has_value());
+    QCOMPARE(QString::fromStdString(read.problem), problem);
+}
+
+void TestPaints::chosenPaintsAddOwnTubes() {
+    paints::PaintChoice choice;
+    choice.set = "acrylics";
+    choice.tubes = {"white", "Red-Oxide", "cerulean"};
+    choice.own = {
+        {"my sienna", TColor::FromRgb(160, 82, 45), TColor::FromRgb(232, 201, 176), 1, 10}};
+    const paints::ChosenPaints chosen(choice);
+    QCOMPARE(chosen.Set().paints.size(), std::size_t(14));
+    QCOMPARE(chosen.Tubes(), (std::vector<int>{0, Tube(Set("acrylics"), "red oxide"), 13}));
+    QCOMPARE(chosen.Missing(), std::vector<std::string>{"cerulean"});
+    QVERIFY(chosen.Estimated(13) && !chosen.Estimated(0));
+    QCOMPARE(std::string(chosen.Set().paints[13].name), std::string("my sienna"));
+    // The estimated tube mixes: sienna with white is a light warm colour.
+    const colour::Lab light =
+        paints::Predict(chosen.Set(), std::vector<paints::Amount>{{13, 1.0}, {0, 4.0}}).lab;
+    QVERIFY2(light.l > 60.0 && light.a > 5.0 && light.b > 5.0,
+             qPrintable(QString("%1 %2 %3").arg(light.l).arg(light.a).arg(light.b)));
+    // An unknown set falls back to the first.
+    paints::PaintChoice unknown;
+    unknown.set = "gouache";
+    const paints::ChosenPaints fallback(unknown);
+    QCOMPARE(std::string(fallback.Set().name), std::string(paints::PaintSets().front().name));
+    QCOMPARE(fallback.Missing(), std::vector<std::string>{"gouache"});
 }
 
 QTEST_APPLESS_MAIN(TestPaints)
