@@ -6,6 +6,7 @@
 // exhaustive search of every mixture at quality 10. Prints Markdown tables.
 //   paint_accuracy [--colours N]   (N colours for the search check, default 1000)
 #include "colour/DeltaE.h"
+#include "paints/Estimate.h"
 #include "paints/KubelkaMunk.h"
 #include "paints/Recipes.h"
 #include "tools/PaintData.h"
@@ -132,6 +133,61 @@ void SearchCheck(const paints::PaintSet& set, int colours) {
                 furthest, further ? (std::to_string(leastWhereFurther).substr(0, 5)).c_str() : "-");
 }
 
+// Each tube of `set` estimated as a painter's own tube is, from two colours (its masstone and
+// its 1 : 10 tint with the set's white, as sRGB shows them): its mixtures against the fitted
+// tube's, with white (1 : 1, 1 : 4, 1 : 19) and 1 : 1 with each other tube.
+void EstimateCheck(const paints::PaintSet& set) {
+    std::printf("\n| tube | masstone shown | mixtures | mean CIEDE2000 | largest |\n"
+                "|---|---|---:|---:|---:|\n");
+    Summary all;
+    int count = 0;
+    for (std::size_t tube = 1; tube < set.paints.size(); ++tube) {
+        const int t = int(tube);
+        const double share = 1.0 / 11.0;
+        const paints::Prediction masstone =
+            paints::Predict(set, std::vector<paints::Amount>{{t, 1.0}});
+        const paints::Prediction tint =
+            paints::Predict(set, std::vector<paints::Amount>{{t, share}, {0, 1.0 - share}});
+        const paints::fit::Constants estimate =
+            paints::EstimateTube(set, 0, masstone.shown.color, tint.shown.color, share);
+        std::vector<paints::Paint> paints(set.paints.begin(), set.paints.end());
+        paints::Paint own = set.paints[tube];
+        own.k = estimate.k;
+        own.s = estimate.s;
+        paints.push_back(own);
+        paints::PaintSet with = set;
+        with.paints = paints;
+        const int e = int(paints.size()) - 1;
+        Summary one;
+        int mixtures = 0;
+        const auto compare = [&](double amount, int other, double otherAmount) {
+            const double d = colour::DeltaE2000(
+                paints::Predict(with,
+                                std::vector<paints::Amount>{{t, amount}, {other, otherAmount}})
+                    .lab,
+                paints::Predict(with,
+                                std::vector<paints::Amount>{{e, amount}, {other, otherAmount}})
+                    .lab);
+            one.Add(d);
+            all.Add(d);
+            ++mixtures;
+        };
+        for (const double white : {1.0, 4.0, 19.0}) {
+            compare(1.0, 0, white);
+        }
+        for (std::size_t other = 1; other < set.paints.size(); ++other) {
+            if (other != tube) {
+                compare(1.0, int(other), 1.0);
+            }
+        }
+        count += mixtures;
+        std::printf("| %s | %s | %d | %.2f | %.2f |\n", std::string(set.paints[tube].name).c_str(),
+                    masstone.shown.inGamut ? "in sRGB" : "outside sRGB", mixtures,
+                    one.sum / mixtures, one.most);
+    }
+    std::printf("| **all** | | %d | **%.2f** | %.2f |\n", count, all.sum / count, all.most);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -188,5 +244,10 @@ int main(int argc, char* argv[]) {
         std::vector<paints::Paint> tubes;
         SearchCheck(paintdata::View(set, tubes), colours);
     }
+
+    std::printf("\nThe acrylics estimated from two colours each (as a painter's own tube), their "
+                "mixtures against the fitted tubes':\n");
+    std::vector<paints::Paint> acrylics;
+    EstimateCheck(paintdata::View(sets.back(), acrylics));
     return 0;
 }

@@ -5,10 +5,13 @@
 // model times the mixtures the table holds, measured in the same run.
 //   paint_search [--set acrylics] [--quality 10] [--tubes 3] [--count 200] [--json]
 // The colours: colour i is (i × 2654435761) mod 2^24 as 0xRRGGBB, so that other front ends can
-// time the same ones (bench/paints_wasm.mjs).
+// time the same ones (bench/paints_wasm.mjs). Then what the tubes can reach on the 515 × 515
+// palette figure at levels 255 and 140 (paints::Reach made, then every pixel marked).
 #include "paints/KubelkaMunk.h"
+#include "paints/Reach.h"
 #include "paints/Recipes.h"
 #include "paints/Sets.h"
+#include "palette/Palette.h"
 
 #include <algorithm>
 #include <chrono>
@@ -107,14 +110,34 @@ int main(int argc, char* argv[]) {
     const double forwardMs = Milliseconds(Clock::now() - start) / repeats;
     const double floorMs = forwardMs * double(mixtures);
 
+    // The reachable view of the palette figure: the figure drawn first, then timed.
+    double reachMs[2] = {0.0, 0.0};
+    const int levels[2] = {255, 140};
+    std::vector<std::uint8_t> figure(std::size_t{3} * palette::kBitmapSize * palette::kBitmapSize);
+    std::vector<std::uint8_t> marks(std::size_t{palette::kBitmapSize} * palette::kBitmapSize);
+    for (int i = 0; i < 2; ++i) {
+        palette::DrawPalette(
+            {figure.data(), palette::kBitmapSize, palette::kBitmapSize, 3 * palette::kBitmapSize},
+            palette::kBitmapSize, palette::kBitmapSize, levels[i]);
+        const Clock::time_point reachStart = Clock::now();
+        const paints::Reach reach(*set, all, tubes);
+        reach.Mark(figure.data(), palette::kBitmapSize, palette::kBitmapSize,
+                   3 * palette::kBitmapSize, marks.data());
+        reachMs[i] = Milliseconds(Clock::now() - reachStart);
+        for (const std::uint8_t mark : marks) {
+            sum += mark;
+        }
+    }
+
     const double coldP50 = Percentile(cold, 0.5), coldP95 = Percentile(cold, 0.95);
     const double warmP50 = Percentile(warm, 0.5), warmP95 = Percentile(warm, 0.95);
     if (json) {
         std::printf("{\"set\":\"%s\",\"quality\":%d,\"tubes\":%d,\"count\":%u,\"mixtures\":%zu,"
                     "\"forward_us\":%.4f,\"floor_ms\":%.4f,\"cold_p50_ms\":%.4f,\"cold_p95_ms\":"
-                    "%.4f,\"warm_p50_ms\":%.4f,\"warm_p95_ms\":%.4f,\"checksum\":%.3f}\n",
+                    "%.4f,\"warm_p50_ms\":%.4f,\"warm_p95_ms\":%.4f,\"reach_255_ms\":%.2f,"
+                    "\"reach_140_ms\":%.2f,\"checksum\":%.3f}\n",
                     setName.c_str(), quality, tubes, count, mixtures, forwardMs * 1000.0, floorMs,
-                    coldP50, coldP95, warmP50, warmP95, sum);
+                    coldP50, coldP95, warmP50, warmP95, reachMs[0], reachMs[1], sum);
         return 0;
     }
     std::printf("%s, all %zu tubes, up to %d a recipe, quality %d, %u colours:\n", setName.c_str(),
@@ -124,6 +147,10 @@ int main(int argc, char* argv[]) {
     std::printf("  a cold recipe: p50 %.2f ms, p95 %.2f ms (%.2f x the floor)\n", coldP50, coldP95,
                 coldP95 / floorMs);
     std::printf("  a warm recipe (table kept): p50 %.3f ms, p95 %.3f ms\n", warmP50, warmP95);
+    std::printf(
+        "  what the tubes reach on the 515 x 515 palette: level 255 in %.0f ms, level 140 in "
+        "%.0f ms\n",
+        reachMs[0], reachMs[1]);
     std::printf("  (checksum %.1f)\n", sum);
     return 0;
 }
