@@ -44,4 +44,11 @@ Xyz XyzFromReflectance(const Spectrum& reflectance);
 // reading.
 Spectrum SpectrumOnGrid(std::span<const double> wavelengths, std::span<const double> values);
 
+// A smooth reflectance that shows `color` under D65: the sigmoid of a quadratic over the
+// wavelengths (the curve of W. Jakob and J. Hanika, "A Low-Dimensional Function Space for
+// Efficient Spectral Upsampling", 2019), its three coefficients solved for the colour's
+// CIELAB by damped Gauss-Newton. Spectra of real paints are smooth too, which is what makes
+// the guess of a paint's spectrum from its colour a fair one.
+Spectrum SmoothReflectance(TColor color);
+
 } // namespace colour

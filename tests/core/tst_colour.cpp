@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -49,6 +50,7 @@ private slots:
     void deltaE2000MatchesThePublishedPairs();
     void bandsAreTheCieTables();
     void spectraUnderD65();
+    void smoothReflectanceShowsItsColour();
 };
 
 void TestColour::levelsRoundTripThroughLinearLight() {
@@ -185,6 +187,26 @@ void TestColour::spectraUnderD65() {
     const colour::Lab blue = colour::LabFromXyz(colour::XyzFromReflectance(shortEnd));
     QVERIFY2(red.a > 40.0 && red.b > 20.0, qPrintable(QString("%1 %2").arg(red.a).arg(red.b)));
     QVERIFY2(blue.a < -20.0 && blue.b < 0.0, qPrintable(QString("%1 %2").arg(blue.a).arg(blue.b)));
+}
+
+void TestColour::smoothReflectanceShowsItsColour() {
+    for (int red = 0; red < 256; red += 51) {
+        for (int green = 0; green < 256; green += 51) {
+            for (int blue = 0; blue < 256; blue += 51) {
+                const TColor color = TColor::FromRgb(red, green, blue);
+                const colour::Spectrum r = colour::SmoothReflectance(color);
+                QVERIFY(
+                    std::all_of(r.begin(), r.end(), [](double v) { return v >= 0.0 && v <= 1.0; }));
+                const double off = colour::DeltaE2000(
+                    colour::LabFromColor(color), colour::LabFromXyz(colour::XyzFromReflectance(r)));
+                // Black and white only in the limit of the curve.
+                const bool extreme = color == clBlack || color == clWhite;
+                QVERIFY2(
+                    off < (extreme ? 1.0 : 0.05),
+                    qPrintable(QString("%1 %2 %3: %4").arg(red).arg(green).arg(blue).arg(off)));
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestColour)

@@ -90,7 +90,6 @@ private slots:
     void recipesUseOnlyTheChosenTubes();
     void alternativesUseFewerTubes();
     void reachAgreesWithEveryMixture();
-    void smoothReflectanceShowsItsColour();
     void tubeEstimatedFromTwoColours();
     void choiceRoundTrips();
     void damagedOrForeignChoices_data();
@@ -451,26 +450,6 @@ void TestPaints::reachAgreesWithEveryMixture() {
     QVERIFY(reach.Reachable(
         paints::Predict(set, std::vector<paints::Amount>{{tubes[1], 1.0}}).shown.color));
     QVERIFY(!paints::Reach(set, {}, 3).Reachable(clWhite));
-}
-
-void TestPaints::smoothReflectanceShowsItsColour() {
-    for (int red = 0; red < 256; red += 51) {
-        for (int green = 0; green < 256; green += 51) {
-            for (int blue = 0; blue < 256; blue += 51) {
-                const TColor color = TColor::FromRgb(red, green, blue);
-                const colour::Spectrum r = paints::SmoothReflectance(color);
-                QVERIFY(
-                    std::all_of(r.begin(), r.end(), [](double v) { return v >= 0.0 && v <= 1.0; }));
-                const double off = colour::DeltaE2000(
-                    colour::LabFromColor(color), colour::LabFromXyz(colour::XyzFromReflectance(r)));
-                // Black and white only in the limit of the curve.
-                const bool extreme = color == clBlack || color == clWhite;
-                QVERIFY2(
-                    off < (extreme ? 1.0 : 0.05),
-                    qPrintable(QString("%1 %2 %3: %4").arg(red).arg(green).arg(blue).arg(off)));
-            }
-        }
-    }
 }
 
 void TestPaints::tubeEstimatedFromTwoColours() {
