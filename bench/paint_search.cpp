@@ -112,6 +112,8 @@ int main(int argc, char* argv[]) {
 
     // The reachable view of the palette figure: the figure drawn first, then timed.
     double reachMs[2] = {0.0, 0.0};
+    std::size_t reachMixtures = 0;
+    std::size_t distinct[2] = {0, 0};
     const int levels[2] = {255, 140};
     std::vector<std::uint8_t> figure(std::size_t{3} * palette::kBitmapSize * palette::kBitmapSize);
     std::vector<std::uint8_t> marks(std::size_t{palette::kBitmapSize} * palette::kBitmapSize);
@@ -124,6 +126,14 @@ int main(int argc, char* argv[]) {
         reach.Mark(figure.data(), palette::kBitmapSize, palette::kBitmapSize,
                    3 * palette::kBitmapSize, marks.data());
         reachMs[i] = Milliseconds(Clock::now() - reachStart);
+        reachMixtures = reach.Mixtures();
+        std::vector<bool> seen(std::size_t{1} << 24);
+        for (std::size_t p = 0; p < marks.size(); ++p) {
+            const std::uint8_t* rgb = &figure[3 * p];
+            const std::size_t key = std::size_t{rgb[0]} << 16 | std::size_t{rgb[1]} << 8 | rgb[2];
+            distinct[i] += seen[key] ? 0 : 1;
+            seen[key] = true;
+        }
         for (const std::uint8_t mark : marks) {
             sum += mark;
         }
@@ -135,9 +145,11 @@ int main(int argc, char* argv[]) {
         std::printf("{\"set\":\"%s\",\"quality\":%d,\"tubes\":%d,\"count\":%u,\"mixtures\":%zu,"
                     "\"forward_us\":%.4f,\"floor_ms\":%.4f,\"cold_p50_ms\":%.4f,\"cold_p95_ms\":"
                     "%.4f,\"warm_p50_ms\":%.4f,\"warm_p95_ms\":%.4f,\"reach_255_ms\":%.2f,"
-                    "\"reach_140_ms\":%.2f,\"checksum\":%.3f}\n",
+                    "\"reach_140_ms\":%.2f,\"reach_mixtures\":%zu,\"reach_floor_ms\":%.2f,"
+                    "\"checksum\":%.3f}\n",
                     setName.c_str(), quality, tubes, count, mixtures, forwardMs * 1000.0, floorMs,
-                    coldP50, coldP95, warmP50, warmP95, reachMs[0], reachMs[1], sum);
+                    coldP50, coldP95, warmP50, warmP95, reachMs[0], reachMs[1], reachMixtures,
+                    forwardMs * double(reachMixtures), sum);
         return 0;
     }
     std::printf("%s, all %zu tubes, up to %d a recipe, quality %d, %u colours:\n", setName.c_str(),
@@ -147,10 +159,12 @@ int main(int argc, char* argv[]) {
     std::printf("  a cold recipe: p50 %.2f ms, p95 %.2f ms (%.2f x the floor)\n", coldP50, coldP95,
                 coldP95 / floorMs);
     std::printf("  a warm recipe (table kept): p50 %.3f ms, p95 %.3f ms\n", warmP50, warmP95);
-    std::printf(
-        "  what the tubes reach on the 515 x 515 palette: level 255 in %.0f ms, level 140 in "
-        "%.0f ms\n",
-        reachMs[0], reachMs[1]);
+    const double reachFloorMs = forwardMs * double(reachMixtures);
+    std::printf("  what the tubes reach on the 515 x 515 palette (a table of %zu mixtures, its "
+                "floor %.0f ms): level 255 in %.0f ms = %.2f x (%zu colours), level 140 in %.0f "
+                "ms = %.2f x (%zu colours)\n",
+                reachMixtures, reachFloorMs, reachMs[0], reachMs[0] / reachFloorMs, distinct[0],
+                reachMs[1], reachMs[1] / reachFloorMs, distinct[1]);
     std::printf("  (checksum %.1f)\n", sum);
     return 0;
 }
