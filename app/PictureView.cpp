@@ -185,6 +185,15 @@ QPointF PictureView::ViewAt(QPointF point) const {
     return zoom_ ? QPointF(zoom_->ViewX(point.x()), zoom_->ViewY(point.y())) : point;
 }
 
+QImage PictureView::ColourView() const {
+    if (!zoom_ || !values_) {
+        return image_->Bitmap();
+    }
+    QImage colours(image_->Bitmap().size(), QImage::Format_RGB888);
+    DrawColours(colours);
+    return colours;
+}
+
 void PictureView::Render() {
     const QSize view = ViewSize();
     zoom_->Resize(view.width(), view.height());
@@ -192,6 +201,20 @@ void PictureView::Render() {
     if (bitmap.size() != view || bitmap.format() != QImage::Format_RGB888) {
         bitmap = QImage(view, QImage::Format_RGB888);
     }
+    DrawColours(bitmap);
+    if (values_) {
+        const QRect covered = Covered();
+        workspace::ToValueGreys(
+            {bitmap.constBits(), covered.width(), covered.height(), bitmap.bytesPerLine()},
+            {bitmap.bits(), covered.width(), covered.height(), bitmap.bytesPerLine()});
+    }
+    image_->PictureChanged();
+    if (onViewChanged) {
+        onViewChanged();
+    }
+}
+
+void PictureView::DrawColours(QImage& bitmap) const {
     bitmap.fill(Qt::white);
     // The coarsest level still at least as dense as the view, drawn smoothly; beyond the
     // finest level's own size, its pixels as squares.
@@ -207,16 +230,6 @@ void PictureView::Render() {
         painter.translate(-zoom_->Left() * scale, -zoom_->Top() * scale);
         painter.scale(scale / factor, scale / factor);
         painter.drawImage(0, 0, levels_[level]);
-    }
-    if (values_) {
-        const QRect covered = Covered();
-        workspace::ToValueGreys(
-            {bitmap.constBits(), covered.width(), covered.height(), bitmap.bytesPerLine()},
-            {bitmap.bits(), covered.width(), covered.height(), bitmap.bytesPerLine()});
-    }
-    image_->PictureChanged();
-    if (onViewChanged) {
-        onViewChanged();
     }
 }
 

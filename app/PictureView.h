@@ -56,6 +56,8 @@ public:
 
     // Greys of the colours' lightness in place of the colours, shown only.
     void SetValueView(bool on);
+    // The view as the bitmap shows it, but in the picture's colours also in the value view.
+    QImage ColourView() const;
 
     // The zoom: view pixels a picture pixel (of the picture's own size), and its changes.
     double Scale() const { return zoom_ ? zoom_->Scale() : 1.0; }
@@ -84,6 +86,8 @@ private:
     QSize ViewSize() const;
     // Draws the part of the picture in view into the bitmap.
     void Render();
+    // Draws the part of the picture in view, in its colours, into `bitmap` (of the view's size).
+    void DrawColours(QImage& bitmap) const;
     // The factor from the picture's own pixels to those of level `level`.
     double LevelFactor(std::size_t level) const;
     bool HandleKey(int key);

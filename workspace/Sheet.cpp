@@ -256,6 +256,19 @@ std::string SheetCsv(const Sheet& sheet, int quality) {
     return csv;
 }
 
+std::string SheetCsv(const Sheet& sheet, int quality, std::string_view columns,
+                     const std::function<void(std::string&, const SheetEntry&)>& fields) {
+    quality = std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality);
+    std::string csv(mixing::CsvColumns());
+    csv.append(columns).append("\r\n");
+    for (const SheetEntry& entry : sheet.Entries()) {
+        mixing::AppendCsvFields(csv, mixing::WorkOut(entry.color, quality, "."), entry.name);
+        fields(csv, entry);
+        csv += "\r\n";
+    }
+    return csv;
+}
+
 PageGrid SheetPageGrid(std::size_t entries, double width, double height, double idealCellHeight) {
     PageGrid grid;
     if (entries == 0 || width <= 0 || height <= 0 || idealCellHeight <= 0) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -140,6 +141,11 @@ std::string LeftOutReport(const OpenedSheet& opened);
 // prints for a GIMP palette of the same colours and names (mixing::CsvHeader and
 // mixing::AppendCsvRecord, "." as the decimal separator).
 std::string SheetCsv(const Sheet& sheet, int quality);
+// The same with columns of the caller's after the recipe's: `columns` (with its leading comma,
+// without a line end) ends the header, and `fields` appends each entry's fields (each with its
+// leading comma) to its record before the CRLF, as tintavo-mix adds the real paints' columns.
+std::string SheetCsv(const Sheet& sheet, int quality, std::string_view columns,
+                     const std::function<void(std::string&, const SheetEntry&)>& fields);
 
 // A sheet printed on one page: entries in columns, top to bottom then left to right, in cells
 // of the ideal height while they fit, else in as many columns as kMaxPageColumns with cells
