@@ -1,14 +1,18 @@
 #include "app/ExtendedMode.h"
 
+#include "app/PaintsWindow.h"
 #include "app/PictureView.h"
 #include "app/SampleRing.h"
 #include "app/SheetWindow.h"
+#include "app/Tubes.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "paints/Sets.h"
 #include "pictures/Picture.h"
+#include "windows/StoredText.h"
+#include "windows/Unit4.h"
 #include "windows/Unit5.h"
 #include "workspace/Sample.h"
 #include "workspace/Value.h"
@@ -45,6 +49,7 @@ namespace extended {
 namespace {
 
 const QString kOpenPictureTitle = QStringLiteral("Open Picture");
+const QString kPaintsTitle = QStringLiteral("Paints");
 
 bool CursorKey(const QKeyEvent& key);
 
@@ -314,6 +319,10 @@ void ShowPictureMenu(QPoint at) {
     values->setCheckable(true);
     values->setChecked(mode->valueView);
     QObject::connect(values, &QAction::toggled, mode, &SetValueView);
+    menu->addSection(QStringLiteral("Real paints"));
+    QAction* paints = menu->addAction(QStringLiteral("Paints…"));
+    paints->setShortcut(QKeySequence(Qt::Key_P));
+    QObject::connect(paints, &QAction::triggered, mode, &paintswindow::Show);
     menu->popup(Form1->Image1->mapToGlobal(at));
 }
 
@@ -342,14 +351,15 @@ void ClearMix(const Mode& state) {
     Form2->GroupBox1->setColor(state.startMixColor);
     Form2->Label11->setTextInteractionFlags(Qt::NoTextInteraction);
     sheet::Picked(std::nullopt);
+    paintswindow::Picked(std::nullopt);
 }
 
-// Tells the user why a picture could not be opened. The file's name is shown as plain
-// text, whatever it holds.
-void Refuse(const QString& what, const QString& reason) {
+// Tells the user why a picture (or, titled otherwise, the choice of paints) could not be
+// opened. The file's name is shown as plain text, whatever it holds.
+void Refuse(const QString& what, const QString& reason, const QString& title = kOpenPictureTitle) {
     auto* box =
-        new QMessageBox(QMessageBox::Warning, kOpenPictureTitle,
-                        QStringLiteral("%1\n\n%2").arg(what, reason), QMessageBox::Ok, Form1);
+        new QMessageBox(QMessageBox::Warning, title, QStringLiteral("%1\n\n%2").arg(what, reason),
+                        QMessageBox::Ok, Form1);
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
@@ -366,13 +376,14 @@ void Refuse(const QString& what, const QString& reason) {
 // splash among them; shown after the focus has arrived, the message comes out on top. Where
 // no window takes the focus (no window manager, or the user went elsewhere), it shows anyway
 // after a moment.
-void RefuseOnceActive(const QString& what, const QString& reason) {
+void RefuseOnceActive(const QString& what, const QString& reason,
+                      const QString& title = kOpenPictureTitle) {
     constexpr int kLongestWaitMilliseconds = 1500;
     auto shown = std::make_shared<bool>(false);
-    auto show = [shown, what, reason] {
+    auto show = [shown, what, reason, title] {
         if (!*shown) {
             *shown = true;
-            Refuse(what, reason);
+            Refuse(what, reason, title);
         }
     };
     if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
@@ -466,12 +477,31 @@ void Start(const QString& picture) {
         QObject::connect(paste, &QShortcut::activated, mode, &PastePicture);
         auto* add = new QShortcut(QKeySequence(Qt::Key_A), window);
         QObject::connect(add, &QShortcut::activated, mode, &AddToSheet);
+        auto* paints = new QShortcut(QKeySequence(Qt::Key_P), window);
+        QObject::connect(paints, &QShortcut::activated, mode, &paintswindow::Show);
     }
     // A sheet with unsaved changes is asked about before the main window closes.
     sheet::AskBeforeClosing(Form1);
-    // The mode works with measured paints: the terms credit their sources.
+    // The mode works with measured paints: the terms credit their sources, and the help says
+    // what a recipe from them is.
     Form5->Memo1->appendPlainText(QLatin1Char('\n') +
                                   QString::fromStdString(paints::CreditsText()));
+    Form4->Memo1->appendPlainText(QLatin1Char('\n') +
+                                  StoredText(QStringLiteral(":/texts/help-paints.txt")));
+    // The painter's tubes, as chosen in an earlier run. A file that holds no choice is told
+    // about once, and left as it is until the choice changes.
+    const QString problem = tubes::Load(mode);
+    paintswindow::Picked(std::nullopt);
+    if (!problem.isEmpty()) {
+        RefuseOnceActive(QStringLiteral("The choice of paints in \"%1\" could not be read.")
+                             .arg(QDir::toNativeSeparators(tubes::SettingsPath())),
+                         problem + QStringLiteral("\n\nUntil you choose your tubes in the Paints "
+                                                  "window (P), the recipes mix from every tube "
+                                                  "of the %1; the file is kept as it is until "
+                                                  "then.")
+                                       .arg(QString::fromStdString(tubes::Choice().set)),
+                         kPaintsTitle);
+    }
     if (picture.isEmpty()) {
         return;
     }
@@ -609,7 +639,10 @@ void MixShown(TColor picked) {
     for (const std::string& line : mixing::PaintLines(recipe)) {
         announced += ", " + line;
     }
-    Announce(QString::fromStdString(announced));
+    // While the Paints window shows, the recipe from the painter's tubes follows.
+    const QString fromTubes = paintswindow::Picked(picked);
+    Announce(QString::fromStdString(announced) +
+             (fromTubes.isEmpty() ? QString() : QStringLiteral(". ") + fromTubes));
     // Two lines in the corner left of "Help", level with it: the numbers, then the hex.
     TLabel* rgb = Form2->Label11;
     rgb->setCaption(

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the widget tests share: pointer events on the main window's picture, its context menu,
-// where a slider's thumb is, and the order in which Tab visits a window's controls.
+// where a slider's thumb is, the order in which Tab visits a window's controls, and a
+// configuration folder of the test's own.
 #include "app/Unit1.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 // Pointer events on the main window's picture, sent as the window system delivers them.
@@ -95,3 +97,18 @@ inline QStringList FocusOrder(QWidget* window) {
     }
     return order;
 }
+
+// The user's configuration folder (XDG_CONFIG_HOME) while it lives: an empty folder of its own,
+// so that a test neither reads nor writes the settings of the user who runs it.
+class PrivateConfiguration {
+public:
+    PrivateConfiguration() { qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit()); }
+    ~PrivateConfiguration() { qunsetenv("XDG_CONFIG_HOME"); }
+    PrivateConfiguration(const PrivateConfiguration&) = delete;
+    PrivateConfiguration& operator=(const PrivateConfiguration&) = delete;
+
+    QString Path() const { return folder_.path(); }
+
+private:
+    QTemporaryDir folder_;
+};

@@ -143,6 +143,8 @@ private slots:
 private:
     QString Save(const QImage& image, const QString& name);
 
+    // The choice of paints the extended mode reads is the test's own (none).
+    PrivateConfiguration configuration_;
     std::unique_ptr<StartUp> startUp_;
     std::unique_ptr<QTemporaryDir> folder_;
 };

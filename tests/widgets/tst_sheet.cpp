@@ -140,6 +140,8 @@ private slots:
     void pickedColoursReachTheSheet();
 
 private:
+    // The choice of paints the extended mode reads is the test's own (none).
+    PrivateConfiguration configuration_;
     std::unique_ptr<StartUp> startUp_;
     std::unique_ptr<QTemporaryDir> folder_;
 };
