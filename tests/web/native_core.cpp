@@ -6,23 +6,37 @@
 //                                    seeded choice of tubes: one record a line
 //   native_core palette LEVEL        DrawPalette's 515 × 515 RGB bytes for LEVEL
 //   native_core palettefile PATH     the palette file's entries, one a line
+//   native_core choice PATH T W      what the choice text in PATH holds, as tv_choice_read's JSON
+//                                    on a line, then (for a choice) tv_choice_paints' JSON for
+//                                    swatches of T parts of a tube in W of white
+//   native_core choicerecipes PATH SEED COUNT
+//                                    COUNT seeded colours' recipes from the choice in PATH, each
+//                                    at qualities 10, 23 and 100: "quality<TAB>rrggbb<TAB>json",
+//                                    the JSON as tv_choice_recipe gives it
+//   native_core reach PATH LEVEL     the marks of DrawPalette's 515 × 515 pixels for LEVEL by the
+//                                    reach of the choice in PATH: a byte a pixel, 1 reachable
 #include "mixing/Json.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
+#include "paints/Choice.h"
+#include "paints/Reach.h"
 #include "paints/Recipes.h"
 #include "paints/Sets.h"
 #include "palette/Palette.h"
 #include "palettefiles/PaletteReader.h"
 #include "recipes/PaintRecipe.h"
+#include "web/wasm/ChoiceJson.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,11 +162,16 @@ int Paints(const char* seedText, const char* countText) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int Palette(const char* levelText) {
+// DrawPalette's 515 × 515 RGB bytes for a level.
+std::vector<std::uint8_t> PalettePixels(int level) {
     constexpr int kSide = palette::kBitmapSize;
     std::vector<std::uint8_t> pixels(std::size_t{3} * kSide * kSide);
-    palette::DrawPalette({pixels.data(), kSide, kSide, 3 * kSide}, kSide, kSide,
-                         std::atoi(levelText));
+    palette::DrawPalette({pixels.data(), kSide, kSide, 3 * kSide}, kSide, kSide, level);
+    return pixels;
+}
+
+int Palette(const char* levelText) {
+    const std::vector<std::uint8_t> pixels = PalettePixels(std::atoi(levelText));
     std::fwrite(pixels.data(), 1, pixels.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -185,6 +204,105 @@ int PaletteFile(const char* path) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The bytes of the file at `path`; false (and why, on stderr) when it cannot be read.
+bool ReadFile(const char* path, std::string& text) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file) {
+        std::perror(path);
+        return false;
+    }
+    char buffer[4096];
+    for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
+        text.append(buffer, count);
+    }
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
+}
+
+// The choice the text in the file at `path` holds; null (and why, on stderr) without one.
+std::optional<paints::PaintChoice> ChoiceIn(const char* path) {
+    std::string text;
+    if (!ReadFile(path, text)) {
+        return std::nullopt;
+    }
+    paints::ReadChoice read = paints::ReadChoiceText(text);
+    if (!read.choice) {
+        std::fprintf(stderr, "%s: %s\n", path, read.problem.c_str());
+    }
+    return read.choice;
+}
+
+int Choice(const char* path, const char* tintText, const char* whiteText) {
+    std::string text;
+    if (!ReadFile(path, text)) {
+        return 1;
+    }
+    const paints::ReadChoice read = paints::ReadChoiceText(text);
+    std::string out;
+    {
+        mixing::JsonWriter json(out);
+        webchoice::WriteChoiceRead(json, read);
+    }
+    out += '\n';
+    if (read.choice) {
+        const paints::ChosenPaints chosen(*read.choice);
+        {
+            mixing::JsonWriter json(out);
+            webchoice::WriteChosenPaints(json, chosen, std::atoi(tintText), std::atoi(whiteText));
+        }
+        out += '\n';
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int ChoiceRecipes(const char* path, const char* seedText, const char* countText) {
+    const std::optional<paints::PaintChoice> choice = ChoiceIn(path);
+    if (!choice) {
+        return 1;
+    }
+    const paints::ChosenPaints chosen(*choice);
+    std::vector<std::pair<int, paints::RecipeFinder>> finders;
+    for (const int quality : {10, 23, 100}) {
+        finders.emplace_back(quality, paints::RecipeFinder(chosen.Set(), chosen.Tubes(), quality,
+                                                           chosen.MaxTubes()));
+    }
+    std::mt19937 generator(
+        static_cast<std::mt19937::result_type>(std::strtoul(seedText, nullptr, 10)));
+    const unsigned long long count = std::strtoull(countText, nullptr, 10);
+    std::string out;
+    for (unsigned long long i = 0; i < count; ++i) {
+        const std::uint32_t rgb = generator() & 0xFFFFFF;
+        const TColor color = TColor::FromRgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF);
+        for (const auto& [quality, finder] : finders) {
+            out.append(std::to_string(quality)).append("\t").append(Hex6(color)).append("\t");
+            {
+                mixing::JsonWriter json(out);
+                webchoice::WriteChoiceRecipe(json, chosen, color, quality, finder.Find(color));
+            }
+            out += '\n';
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Reach(const char* path, const char* levelText) {
+    const std::optional<paints::PaintChoice> choice = ChoiceIn(path);
+    if (!choice) {
+        return 1;
+    }
+    constexpr int kSide = palette::kBitmapSize;
+    const paints::ChosenPaints chosen(*choice);
+    const paints::Reach reach(chosen.Set(), chosen.Tubes(), chosen.MaxTubes());
+    const std::vector<std::uint8_t> pixels = PalettePixels(std::atoi(levelText));
+    std::vector<std::uint8_t> marks(std::size_t{kSide} * kSide);
+    reach.Mark(pixels.data(), kSide, kSide, 3 * kSide, marks.data());
+    std::fwrite(marks.data(), 1, marks.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -201,8 +319,18 @@ int main(int argc, char* argv[]) {
     if (mode == "palettefile" && argc == 3) {
         return PaletteFile(argv[2]);
     }
+    if (mode == "choice" && argc == 5) {
+        return Choice(argv[2], argv[3], argv[4]);
+    }
+    if (mode == "choicerecipes" && argc == 5) {
+        return ChoiceRecipes(argv[2], argv[3], argv[4]);
+    }
+    if (mode == "reach" && argc == 4) {
+        return Reach(argv[2], argv[3]);
+    }
     std::fputs("usage: native_core recipes SEED COUNT|all | paints SEED COUNT | palette LEVEL | "
-               "palettefile PATH\n",
+               "palettefile PATH | choice PATH T W | choicerecipes PATH SEED COUNT | reach PATH "
+               "LEVEL\n",
                stderr);
     return 2;
 }

@@ -211,3 +211,123 @@ test("real paints refuse what does not exist instead of reading past it", () => 
     assert.deepEqual(core.paintRecipe(140, 100, 40), { paint_set: "acrylics", tubes: [], predicted: null, alternatives: [] });
   }
 });
+
+// Choices of paints as texts: what a painter keeps, with tubes of their own, line ends of another
+// system, tubes and sets that do not exist, and texts that are damaged or another program's.
+const choiceTexts = {
+  acrylicsWithOwn: "Tintavo paints 1\nset acrylics\nmost 3\ntube white\ntube red oxide\ntube Yellow-Oxide\ntube blue green shade\nown #A0522D #E8C9B0 1 10 my sienna\nown #1E3A2F #C9D6CF 2 7 Ölgrün 2\n",
+  oilsByKey: "Tintavo paints 1\r\nset historical-oils\r\nmost 4\r\ntube ZincWhite\r\ntube UltramarineBlue\r\ntube ChromeYellowOtero\r\ntube Vermillion\r\ntube BoneBlack\r\n",
+  everyTube: "Tintavo paints 1\nset acrylics\nmost 2\n",
+  missing: "Tintavo paints 1\nset gouache\ntube cerulean\ntube white\n",
+  damaged: "Tintavo paints 1\nset acrylics\nmost 9\n",
+  cutOwn: "Tintavo paints 1\nset acrylics\nown #A0522D #E8C9\n",
+  foreign: "[General]\ngeometry=1\n",
+  empty: "",
+};
+
+const choiceFolder = mkdtempSync(path.join(os.tmpdir(), "tintavo-choices-"));
+process.on("exit", () => rmSync(choiceFolder, { recursive: true, force: true }));
+function choiceFile(name, text) {
+  const file = path.join(choiceFolder, `${name}.txt`);
+  writeFileSync(file, text);
+  return file;
+}
+
+test("choices of paints read, written again and made usable as the native core does", async () => {
+  let read = 0;
+  for (const [name, text] of Object.entries(choiceTexts)) {
+    const native = (await nativeOutput(["choice", choiceFile(name, text), "1", "4"])).toString("utf8").split("\n");
+    assert.equal(core.readChoiceJson(text), native[0], name);
+    const result = core.readChoice(text);
+    if ("problem" in result) {
+      assert.equal(native[1], "", `${name}: the native core read a choice`);
+      continue;
+    }
+    ++read;
+    // The paints with their swatches (the tubes of one's own estimated) as natively.
+    assert.equal(core.chosenPaintsJson(1, 4), native[1], name);
+    // The choice built again a setting at a time comes out as the same text.
+    assert.equal(core.choiceText(result.choice), result.text, name);
+  }
+  assert.equal(read, 4);
+  assert.match(core.readChoice(choiceTexts.damaged).problem, /^It is damaged: line 3 /);
+  assert.equal(core.readChoice(choiceTexts.foreign).problem, "It is not a choice of paints.");
+
+  // A text that is not a choice leaves the current one as it was.
+  core.readChoice(choiceTexts.acrylicsWithOwn);
+  core.readChoice(choiceTexts.foreign);
+  assert.equal(core.chosenPaints(1, 4).tubes.filter((tube) => tube.estimated).length, 2);
+
+  // A choice keeps at most so many tubes of one's own; the builder refuses one more.
+  const own = (count) => Array.from({ length: count }, (_, i) => ({ name: `tube ${i}`, masstone: 0x804020, tint: 0xe0d0c0, tintParts: 1, whiteParts: 10 }));
+  const most = { set: "acrylics", most: 3, tubes: [], own: own(16) };
+  assert.notEqual(core.choiceText(most), null);
+  assert.equal(core.choiceText({ ...most, own: own(17) }), null);
+});
+
+test("recipes from choices of paints with tubes of one's own, as the native core's", async () => {
+  for (const name of ["acrylicsWithOwn", "oilsByKey", "everyTube"]) {
+    const text = choiceTexts[name];
+    const lines = (await nativeOutput(["choicerecipes", choiceFile(name, text), "11", "150"])).toString("utf8").split("\n").filter(Boolean);
+    assert.equal(lines.length, 450, name);
+    core.readChoice(text);
+    let quality = 0;
+    for (const line of lines) {
+      const [q, rgb] = line.split("\t");
+      if (Number(q) !== quality) {
+        quality = Number(q);
+        assert.ok(core.chooseFinder(quality) > 0);
+      }
+      const colour = parseInt(rgb, 16);
+      assert.equal(`${q}\t${rgb}\t${core.choiceRecipeJson(colour >>> 16, (colour >>> 8) & 0xff, colour & 0xff)}`, line, `${name} at ${q}`);
+    }
+  }
+});
+
+test("the reach of a seeded choice over the palette at several levels, as the native Reach's", async () => {
+  // Up to eight acrylics (white and black among them) and a tube of one's own, at most 3 a
+  // recipe.
+  let seed = 20250;
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2 ** 31);
+  const names = core.paintSets().find((set) => set.name === "acrylics").tubes.map((tube) => tube.name);
+  const tubes = ["white", "black", ...names.slice(1, -1).filter(() => next() % 2 === 0)].slice(0, 8);
+  const text = core.choiceText({ set: "acrylics", most: 3, tubes, own: [{ name: "my umber", masstone: 0x5b3a29, tint: 0xd5c8bd, tintParts: 1, whiteParts: 10 }] });
+  const file = choiceFile("seeded", text);
+  core.readChoice(text);
+  assert.ok(core.chooseReach() > 1000);
+  for (const level of [255, 140, 60, 0]) {
+    const native = await nativeOutput(["reach", file, String(level)]);
+    const pixels = figure.drawPalette(level);
+    const marks = core.reachMarks(pixels, 515, 515);
+    assert.equal(native.length, 515 * 515);
+    const reachable = marks.reduce((sum, mark) => sum + mark, 0);
+    if (level > 0) {
+      assert.ok(reachable > 500 && reachable < 515 * 515 - 500, `level ${level}: ${reachable} reachable, too few to tell`);
+    }
+    assert.equal(Buffer.compare(Buffer.from(marks), native), 0, `level ${level}: the marks differ`);
+    if (level === 140) {
+      // A few rows at a time, as the page's worker marks them, gives the same marks.
+      const marking = core.startMarking(pixels, 515, 515);
+      while (marking.mark(7)) {
+        assert.ok(marking.done % 7 === 0);
+      }
+      assert.equal(Buffer.compare(Buffer.from(marking.marks()), native), 0, "marked in slices");
+      marking.free();
+    }
+  }
+});
+
+test("before a choice is read, the choice's functions answer nothing", async () => {
+  const fresh = await loadCore();
+  assert.equal(fresh.chosenPaintsJson(1, 4), "");
+  assert.equal(fresh.chooseFinder(10), 0);
+  assert.equal(fresh.choiceRecipeJson(140, 100, 40), "");
+  assert.equal(fresh.chooseReach(), 0);
+  const marking = fresh.startMarking(new Uint8Array(4 * 6), 3, 2);
+  assert.equal(marking.mark(2), false);
+  marking.free();
+  // Its default choice is the one a painter starts with: every acrylic, 3 tubes a recipe.
+  const read = fresh.readChoice(fresh.defaultChoiceText());
+  assert.deepEqual(read.choice, { set: "acrylics", most: 3, tubes: [], own: [] });
+  assert.ok(fresh.chosenPaints(1, 4).tubes.every((tube) => tube.chosen));
+});

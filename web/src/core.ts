@@ -1,7 +1,8 @@
 // The core's rules in WebAssembly, compiled from the same C++ as the desktop program: the
 // recipe of a colour and its texts, the size a picture is fitted to, palette files, recipes
-// from real paints (the palette figure has a module of its own: figure.ts). Nothing here works anything out; it
-// moves bytes and text between the page and the module.
+// from real paints, the painter's choice of paints and what it can mix (the palette figure has
+// a module of its own: figure.ts). Nothing here works anything out; it moves bytes and text
+// between the page and the module.
 
 interface Exports {
   memory: WebAssembly.Memory;
@@ -32,6 +33,18 @@ interface Exports {
   tv_paint_choose(set: number, tubesLow: number, tubesHigh: number, quality: number, maxTubes: number): number;
   tv_paint_recipe(red: number, green: number, blue: number): number;
   tv_paint_predict(set: number, pairs: number, count: number): number;
+  tv_paint_credits_text(): number;
+  tv_choice_default_text(): number;
+  tv_choice_begin(set: number, setSize: number, most: number): void;
+  tv_choice_add_tube(tube: number, size: number): void;
+  tv_choice_add_own(name: number, size: number, masstone: number, tint: number, tintParts: number, whiteParts: number): number;
+  tv_choice_text(): number;
+  tv_choice_read(text: number, size: number): number;
+  tv_choice_paints(tintParts: number, whiteParts: number): number;
+  tv_choice_finder(quality: number): number;
+  tv_choice_recipe(red: number, green: number, blue: number): number;
+  tv_choice_reach(): number;
+  tv_reach_mark(rgba: number, width: number, height: number, marks: number): number;
 }
 
 // A colour as 0xRRGGBB.
@@ -100,7 +113,97 @@ export interface TubeAmount {
   amount: number;
 }
 
+// A tube of the painter's own, estimated from two colours: its masstone and a tint of
+// `tintParts` of it in `whiteParts` of the set's white, by weight.
+export interface OwnTube {
+  name: string;
+  masstone: Rgb;
+  tint: Rgb;
+  tintParts: number;
+  whiteParts: number;
+}
+
+// The painter's choice of paints: a set (by name), the tubes of it they own (by key; none
+// means every tube), the most tubes a recipe may use, and tubes of their own.
+export interface PaintChoice {
+  set: string;
+  most: number;
+  tubes: string[];
+  own: OwnTube[];
+}
+
+// What the core read from a choice's text: the choice and its text as written again, or why
+// the text holds none.
+export type ChoiceRead = { text: string; choice: PaintChoice } | { problem: string };
+
+// The paints of the current choice: its set's tubes, then the painter's own, as tubes of the
+// recipes' "tube_indices" are numbered.
+export interface ChosenTube {
+  name: string;
+  key: string;
+  pigment: string | null;
+  white: boolean;
+  estimated: boolean; // a tube of one's own, estimated from two colours
+  chosen: boolean;
+  masstone: string; // "#RRGGBB", the tube alone as the model predicts it
+  tint: string; // "#RRGGBB", the tube in the set's white
+}
+
+export interface ChosenPaints {
+  name: string;
+  title: string;
+  credit: string;
+  licence: string;
+  tubes: ChosenTube[];
+  missing: string[]; // sets and tubes the choice names that do not exist
+}
+
+// A recipe from the current choice: tintavo-mix's JSON fields, each recipe's tubes as indices
+// into ChosenPaints.tubes (the best recipe's first), and the recipe as tintavo-mix prints it.
+export type ChoiceRecipe = PaintRecipeAnswer & { tube_indices: number[][]; lines: string };
+
 const utf8 = new TextDecoder("utf-8");
+const utf8Encoder = new TextEncoder();
+const packed = (hex: string): Rgb => parseInt(hex.slice(1), 16);
+
+// The marks of a picture's pixels being worked out in the core's memory a few rows at a time,
+// so that a worker can answer other requests between them.
+export class ReachMarking {
+  private row = 0;
+
+  constructor(
+    private readonly wasm: Exports,
+    private readonly pixels: number,
+    private readonly marksAt: number,
+    readonly width: number,
+    readonly height: number,
+  ) {}
+
+  get done(): number {
+    return this.row;
+  }
+
+  // Marks up to `rows` more rows; false once every row is marked (or there is no reach).
+  mark(rows: number): boolean {
+    const count = Math.min(rows, this.height - this.row);
+    if (count <= 0 || this.wasm.tv_reach_mark(this.pixels + 4 * this.width * this.row, this.width, count, this.marksAt + this.width * this.row) === 0) {
+      this.row = this.height;
+      return false;
+    }
+    this.row += count;
+    return this.row < this.height;
+  }
+
+  // A copy of the marks: 1 where the tubes reach the colour, 0 where they do not.
+  marks(): Uint8Array {
+    return new Uint8Array(this.wasm.memory.buffer, this.marksAt, this.width * this.height).slice();
+  }
+
+  free(): void {
+    this.wasm.tv_free(this.pixels);
+    this.wasm.tv_free(this.marksAt);
+  }
+}
 
 // The C library's output calls, which nothing the page calls reaches (only a message before
 // the module stops would): each answers "bad file descriptor".
@@ -124,12 +227,17 @@ export class Core {
 
   // The module from its bytes or from a fetch of it (streamed while it downloads).
   static async load(source: BufferSource | Response | Promise<Response>): Promise<Core> {
+    return Core.instantiate(await Core.compile(source));
+  }
+
+  static async compile(source: BufferSource | Response | Promise<Response>): Promise<WebAssembly.Module> {
     const resolved = await source;
-    const { instance } =
-      resolved instanceof Response
-        ? await WebAssembly.instantiateStreaming(resolved, imports)
-        : await WebAssembly.instantiate(resolved, imports);
-    return new Core(instance);
+    return resolved instanceof Response ? WebAssembly.compileStreaming(resolved) : WebAssembly.compile(resolved);
+  }
+
+  // An instance of its own of a compiled module (a worker is given the page's module).
+  static async instantiate(module: WebAssembly.Module): Promise<Core> {
+    return new Core(await WebAssembly.instantiate(module, imports));
   }
 
   // The size a picture is shown at in the 515 × 515 figure, as the desktop fits it.
@@ -263,6 +371,108 @@ export class Core {
     return text === "" ? null : (JSON.parse(text) as PaintPrediction);
   }
 
+  // Where the paint sets' measurements come from, credited as their licences ask.
+  paintCreditsText(): string {
+    return this.text(this.wasm.tv_paint_credits_text());
+  }
+
+  // The text of the choice a painter starts with.
+  defaultChoiceText(): string {
+    return this.text(this.wasm.tv_choice_default_text());
+  }
+
+  // The choice's text, as the core writes it; null when it holds more tubes of one's own than
+  // a choice keeps.
+  choiceText(choice: PaintChoice): string | null {
+    this.withText(choice.set, (set, size) => this.wasm.tv_choice_begin(set, size, choice.most));
+    for (const tube of choice.tubes) {
+      this.withText(tube, (pointer, size) => this.wasm.tv_choice_add_tube(pointer, size));
+    }
+    for (const own of choice.own) {
+      const added = this.withText(own.name, (pointer, size) =>
+        this.wasm.tv_choice_add_own(pointer, size, own.masstone, own.tint, own.tintParts, own.whiteParts),
+      );
+      if (added === 0) {
+        return null;
+      }
+    }
+    return this.text(this.wasm.tv_choice_text());
+  }
+
+  // Reads a choice's text and, when it holds one, makes it the current choice: the one the
+  // finder, the recipes and the reach below are of.
+  readChoice(text: string): ChoiceRead {
+    const read = JSON.parse(this.readChoiceJson(text)) as
+      | { problem: string }
+      | { text: string; choice: Omit<PaintChoice, "own"> & { own: { name: string; masstone: string; tint: string; tint_parts: number; white_parts: number }[] } };
+    if ("problem" in read) {
+      return read;
+    }
+    const own = read.choice.own.map((tube) => ({
+      name: tube.name,
+      masstone: packed(tube.masstone),
+      tint: packed(tube.tint),
+      tintParts: tube.tint_parts,
+      whiteParts: tube.white_parts,
+    }));
+    return { text: read.text, choice: { ...read.choice, own } };
+  }
+
+  readChoiceJson(text: string): string {
+    return this.withText(text, (pointer, size) => this.text(this.wasm.tv_choice_read(pointer, size)));
+  }
+
+  // The current choice's paints, each with its masstone and a tint of `tintParts` of it in
+  // `whiteParts` of white as the model predicts them; null before a choice is read.
+  chosenPaints(tintParts: number, whiteParts: number): ChosenPaints | null {
+    const text = this.chosenPaintsJson(tintParts, whiteParts);
+    return text === "" ? null : (JSON.parse(text) as ChosenPaints);
+  }
+
+  chosenPaintsJson(tintParts: number, whiteParts: number): string {
+    return this.text(this.wasm.tv_choice_paints(tintParts, whiteParts));
+  }
+
+  // Builds the current choice's finder at a quality (its table of mixtures; returns its size).
+  chooseFinder(quality: number): number {
+    return this.wasm.tv_choice_finder(quality) >>> 0;
+  }
+
+  // The recipe of a colour from the current choice's finder; null before there is one.
+  choiceRecipe(red: number, green: number, blue: number): ChoiceRecipe | null {
+    const text = this.choiceRecipeJson(red, green, blue);
+    return text === "" ? null : (JSON.parse(text) as ChoiceRecipe);
+  }
+
+  choiceRecipeJson(red: number, green: number, blue: number): string {
+    return this.text(this.wasm.tv_choice_recipe(red, green, blue));
+  }
+
+  // Works out which colours the current choice can mix within ΔE2000 5 (returns the number of
+  // mixtures that tells; 0 before a choice is read).
+  chooseReach(): number {
+    return this.wasm.tv_choice_reach() >>> 0;
+  }
+
+  // Starts marking `width` × `height` RGBA pixels by the current reach.
+  startMarking(rgba: Uint8Array | Uint8ClampedArray, width: number, height: number): ReachMarking {
+    const pixels = this.wasm.tv_alloc(rgba.length);
+    this.bytes().set(rgba, pixels);
+    const marks = this.wasm.tv_alloc(width * height);
+    return new ReachMarking(this.wasm, pixels, marks, width, height);
+  }
+
+  // The marks of every pixel at once.
+  reachMarks(rgba: Uint8Array | Uint8ClampedArray, width: number, height: number): Uint8Array {
+    const marking = this.startMarking(rgba, width, height);
+    try {
+      marking.mark(height);
+      return marking.marks();
+    } finally {
+      marking.free();
+    }
+  }
+
   // Every colour and every bad line of a palette file or colour list, in order; or, for input
   // that is no palette at all, one notPalette entry.
   readPalette(bytes: Uint8Array): PaletteEntry[] {
@@ -296,6 +506,18 @@ export class Core {
       this.wasm.tv_free(pointer);
     }
     return entries;
+  }
+
+  // Calls `use` with a UTF-8 copy of `text` in the module's memory (its pointer and length).
+  private withText<T>(text: string, use: (pointer: number, size: number) => T): T {
+    const bytes = utf8Encoder.encode(text);
+    const pointer = this.wasm.tv_alloc(bytes.length);
+    try {
+      this.bytes().set(bytes, pointer);
+      return use(pointer, bytes.length);
+    } finally {
+      this.wasm.tv_free(pointer);
+    }
   }
 
   // The NUL-terminated UTF-8 text at `pointer`.

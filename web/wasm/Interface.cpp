@@ -12,10 +12,13 @@
 #include "mixing/Recipe.h"
 #include "mixing/RecipeCsv.h"
 #include "mixing/RecipeJson.h"
+#include "paints/Choice.h"
+#include "paints/Reach.h"
 #include "paints/Sets.h"
 #include "palette/Fit.h"
 #include "palettefiles/PaletteReader.h"
 #include "recipes/PaintRecipe.h"
+#include "web/wasm/ChoiceJson.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +66,22 @@ PaletteFile paletteFile;
 // the next of them.
 std::optional<paints::RecipeFinder> paintFinder;
 std::string paintText;
+
+// The painter's own choice of paints (paints/Choice.h). The page builds one a setting at a
+// time to have its text (tv_choice_begin ... tv_choice_text), and reads a text, its stored
+// choice or the one it sends its worker, to make it the current choice (tv_choice_read). The
+// current choice's paints, the finder over them at one quality and what the paints reach are
+// kept until another text is read. The tv_choice_* texts share one string.
+paints::PaintChoice builtChoice;
+std::optional<paints::ChosenPaints> choicePaints;
+std::optional<paints::RecipeFinder> chosenFinder;
+std::optional<paints::Reach> chosenReach;
+std::vector<std::uint8_t> reachRgb; // the rows being marked, three bytes a pixel
+std::string choiceText;
+
+TColor FromPacked(std::uint32_t rgb) {
+    return TColor::FromRgb(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+}
 
 const paints::PaintSet* SetAt(int set) {
     const std::span<const paints::PaintSet> sets = paints::PaintSets();
@@ -339,4 +358,135 @@ const char* tv_paint_predict(int set, const double* pairs, std::size_t count) {
     }
     paintText = recipes::PredictionJson(paints::Predict(*chosen, amounts));
     return paintText.c_str();
+}
+
+// Where the paint sets' measurements come from, as their licences ask them to be credited
+// (the desktop's terms window shows the same text).
+TV_EXPORT(tv_paint_credits_text) const char* tv_paint_credits_text() {
+    paintText = paints::CreditsText();
+    return paintText.c_str();
+}
+
+// The text of the choice a painter starts with (a set, every tube of it, the usual most tubes).
+TV_EXPORT(tv_choice_default_text) const char* tv_choice_default_text() {
+    choiceText = paints::ChoiceText(paints::PaintChoice{});
+    return choiceText.c_str();
+}
+
+// Starts building a choice: the set named by `size` bytes at `set`, at most `most` tubes a
+// recipe, no tubes yet (none added means every tube of the set) and none of one's own.
+TV_EXPORT(tv_choice_begin) void tv_choice_begin(const char* set, std::size_t size, int most) {
+    builtChoice = paints::PaintChoice{};
+    builtChoice.set.assign(set, size);
+    builtChoice.maxTubes = most;
+}
+
+// Adds a tube of the set, by its key or name.
+TV_EXPORT(tv_choice_add_tube) void tv_choice_add_tube(const char* tube, std::size_t size) {
+    builtChoice.tubes.emplace_back(tube, size);
+}
+
+// Adds a tube of one's own: its name, its masstone's colour and that of a tint of tintParts of
+// it in whiteParts of the set's white (colours as 0xRRGGBB). 0, and nothing added, when the
+// choice holds as many tubes of one's own as a choice keeps.
+TV_EXPORT(tv_choice_add_own)
+int tv_choice_add_own(const char* name, std::size_t size, std::uint32_t masstone,
+                      std::uint32_t tint, int tintParts, int whiteParts) {
+    if (builtChoice.own.size() >= paints::kMostOwnTubes) {
+        return 0;
+    }
+    builtChoice.own.push_back(
+        {std::string(name, size), FromPacked(masstone), FromPacked(tint), tintParts, whiteParts});
+    return 1;
+}
+
+// The built choice's text, as the desktop keeps it in its settings.
+TV_EXPORT(tv_choice_text) const char* tv_choice_text() {
+    choiceText = paints::ChoiceText(builtChoice);
+    return choiceText.c_str();
+}
+
+// Reads a choice's text (`size` bytes at `text`) and, when it holds one, makes it the current
+// choice: its own tubes are estimated, and the finder and the reach of the choice before are
+// gone. Returns what the text holds as JSON (ChoiceJson.h); for a text that holds no choice,
+// the current choice stays.
+TV_EXPORT(tv_choice_read) const char* tv_choice_read(const char* text, std::size_t size) {
+    const paints::ReadChoice read = paints::ReadChoiceText({text, size});
+    if (read.choice) {
+        chosenFinder.reset();
+        chosenReach.reset();
+        choicePaints.emplace(*read.choice);
+    }
+    choiceText.clear();
+    mixing::JsonWriter json(choiceText);
+    webchoice::WriteChoiceRead(json, read);
+    return choiceText.c_str();
+}
+
+// The current choice's paints as JSON (ChoiceJson.h), each with its masstone and a tint of
+// tintParts of it in whiteParts of the set's white as the model predicts them; empty before a
+// choice is read.
+TV_EXPORT(tv_choice_paints) const char* tv_choice_paints(int tintParts, int whiteParts) {
+    choiceText.clear();
+    if (choicePaints) {
+        mixing::JsonWriter json(choiceText);
+        webchoice::WriteChosenPaints(json, *choicePaints, tintParts, whiteParts);
+    }
+    return choiceText.c_str();
+}
+
+// Builds the finder of the current choice's recipes in whole parts adding up to quality (10
+// ... 100), and returns the number of mixtures its table holds; 0, and no finder, before a
+// choice is read.
+TV_EXPORT(tv_choice_finder) std::size_t tv_choice_finder(int quality) {
+    chosenFinder.reset();
+    if (!choicePaints) {
+        return 0;
+    }
+    chosenFinder.emplace(choicePaints->Set(), choicePaints->Tubes(),
+                         std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality),
+                         choicePaints->MaxTubes());
+    return chosenFinder->Mixtures();
+}
+
+// The recipe of a colour from the current choice's finder as JSON (ChoiceJson.h); empty before
+// a finder is built.
+TV_EXPORT(tv_choice_recipe) const char* tv_choice_recipe(int red, int green, int blue) {
+    choiceText.clear();
+    if (chosenFinder) {
+        const TColor color = ColorOf(red, green, blue);
+        mixing::JsonWriter json(choiceText);
+        webchoice::WriteChoiceRecipe(json, *choicePaints, color, chosenFinder->Quality(),
+                                     chosenFinder->Find(color));
+    }
+    return choiceText.c_str();
+}
+
+// Works out which colours the current choice's tubes can mix within ΔE2000 5 and returns the
+// number of mixtures that tells; 0, and no reach, before a choice is read.
+TV_EXPORT(tv_choice_reach) std::size_t tv_choice_reach() {
+    chosenReach.reset();
+    if (!choicePaints) {
+        return 0;
+    }
+    chosenReach.emplace(choicePaints->Set(), choicePaints->Tubes(), choicePaints->MaxTubes());
+    return chosenReach->Mixtures();
+}
+
+// Marks `height` rows of `width` pixels of four bytes (red, green, blue, and an alpha byte
+// left unread) at `rgba`: `marks` (width × height bytes) gets 1 where the current choice's
+// tubes reach the colour, 0 where they do not. 0 and nothing marked without a reach, 1 once
+// marked.
+TV_EXPORT(tv_reach_mark)
+int tv_reach_mark(const std::uint8_t* rgba, int width, int height, std::uint8_t* marks) {
+    if (!chosenReach || width <= 0 || height <= 0) {
+        return 0;
+    }
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    reachRgb.resize(3 * pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::memcpy(&reachRgb[3 * i], rgba + 4 * i, 3);
+    }
+    chosenReach->Mark(reachRgb.data(), width, height, std::ptrdiff_t{3} * width, marks);
+    return 1;
 }
