@@ -1,8 +1,11 @@
 #include "app/SheetWindow.h"
 
+#include "app/Tubes.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "mixing/Json.h"
 #include "mixing/RecipeCsv.h"
+#include "recipes/PaintRecipe.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,7 +40,7 @@ namespace {
 const QString kWindowTitle = QStringLiteral("Mixing sheet");
 const QString kGimpFilter = QStringLiteral("GIMP palettes (*.gpl);;All files (*)");
 
-enum Column { kSwatch, kName, kRed, kGreen, kBlue, kHex, kRecipe, kColumns };
+enum Column { kSwatch, kName, kRed, kGreen, kBlue, kHex, kRecipe, kPaints, kColumns };
 
 QColor ToQColor(TColor color) {
     return QColor(color.Red(), color.Green(), color.Blue());
@@ -52,6 +55,36 @@ QStringList RecipeLines(TColor color, int quality, const std::string& separator)
     QStringList lines;
     for (const std::string& line : mixing::PaintLines(mixing::WorkOut(color, quality, separator))) {
         lines.append(FromStd(line));
+    }
+    return lines;
+}
+
+// The real-paint recipe of `color` from the painter's tubes at `quality`, as lines: a tube a
+// line ("17 parts yellow oxide"), then what the mixture makes ("→ #B37A43, ΔE 5.8 (the
+// nearest these paints reach)"). The predicted colour goes to `predicted`.
+QStringList PaintLines(TColor color, int quality, const std::string& separator,
+                       std::optional<TColor>* predicted = nullptr) {
+    const paints::RecipeAnswer answer = tubes::Find(color, quality);
+    const paints::PaintSet& set = tubes::Chosen()->Set();
+    const paints::PaintRecipe& best = answer.best;
+    if (best.tubes.empty()) {
+        return {QStringLiteral("no tube to mix with")};
+    }
+    QStringList lines;
+    for (const paints::TubeParts& tube : best.tubes) {
+        lines.append(QStringLiteral("%1 %2 %3")
+                         .arg(tube.parts)
+                         .arg(tube.parts == 1 ? QStringLiteral("part") : QStringLiteral("parts"))
+                         .arg(FromStd(std::string(set.paints[std::size_t(tube.tube)].name))));
+    }
+    const colour::GamutMapped& shown = best.prediction.shown;
+    lines.append(QStringLiteral("\u2192 %1%2, \u0394E %3 (%4)")
+                     .arg(FromStd(mixing::HexText(shown.color)),
+                          shown.inGamut ? QString() : QStringLiteral(" (outside sRGB)"),
+                          FromStd(mixing::FixedText(best.deltaE, 1, separator)),
+                          FromStd(std::string(paints::Words(paints::ClosenessOf(best.deltaE))))));
+    if (predicted) {
+        *predicted = shown.color;
     }
     return lines;
 }
@@ -94,21 +127,34 @@ QString WriteFile(const QString& path, const QByteArray& bytes) {
     return {};
 }
 
-// The lines beside a swatch: the name, the numbers, the paints.
-QStringList EntryLines(const workspace::SheetEntry& entry, int quality,
-                       const std::string& separator) {
-    QStringList lines{FromStd(entry.name), QStringLiteral("R %1  G %2  B %3  %4")
-                                               .arg(entry.color.Red())
-                                               .arg(entry.color.Green())
-                                               .arg(entry.color.Blue())
-                                               .arg(FromStd(mixing::HexText(entry.color)))};
-    lines.append(RecipeLines(entry.color, quality, separator));
-    return lines;
+// What is set beside a swatch: the name and the numbers across, then two columns, the
+// recipe of the control panel and the one from the painter's tubes.
+struct EntryText {
+    QStringList top;
+    QStringList mix;
+    QStringList paints;
+    std::optional<TColor> predicted;
+};
+
+EntryText EntryLines(const workspace::SheetEntry& entry, int quality,
+                     const std::string& separator) {
+    EntryText text;
+    text.top = QStringList{FromStd(entry.name), QStringLiteral("R %1  G %2  B %3  %4")
+                                                    .arg(entry.color.Red())
+                                                    .arg(entry.color.Green())
+                                                    .arg(entry.color.Blue())
+                                                    .arg(FromStd(mixing::HexText(entry.color)))};
+    text.mix = RecipeLines(entry.color, quality, separator);
+    if (tubes::Loaded()) {
+        text.paints = PaintLines(entry.color, quality, separator, &text.predicted);
+    }
+    return text;
 }
 
 // One A4 page for the easel: the title, the file and the quality, then each colour's swatch
-// beside its name, numbers and recipe, in columns that fit the page. The numbers and recipes
-// are set small enough to be read whole; only a long name is cut short.
+// (the colour, and beside it the colour its real-paint recipe mixes) beside its name, numbers
+// and recipes, in columns that fit the page. The numbers and recipes are set small enough to be
+// read whole; only a long name is cut short.
 void PaintPage(QPainter& painter, const QRect& page, const workspace::Sheet& sheet,
                const QString& subtitle, int quality, const std::string& separator,
                double dotsPerMm) {
@@ -126,7 +172,8 @@ void PaintPage(QPainter& painter, const QRect& page, const workspace::Sheet& she
     text.setBold(false);
     painter.setFont(text);
     painter.drawText(QRectF(page.left(), page.top() + mm(9), page.width(), mm(6)),
-                     Qt::AlignLeft | Qt::AlignVCenter, subtitle);
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(subtitle, Qt::ElideRight, page.width()));
     const double top = page.top() + mm(18);
     if (sheet.Empty()) {
         painter.drawText(QRectF(page.left(), top, page.width(), mm(6)),
@@ -137,23 +184,32 @@ void PaintPage(QPainter& painter, const QRect& page, const workspace::Sheet& she
 
     const workspace::PageGrid grid =
         workspace::SheetPageGrid(sheet.Size(), page.width(), page.bottom() - top, mm(26));
-    // Up to six lines beside a swatch: the name, the numbers and up to four paints.
-    const double line = std::min(grid.cellHeight / 6.4, mm(4.2));
+    // Up to seven lines beside a swatch: the name, the numbers and up to five of a recipe.
+    const double line = std::min(grid.cellHeight / 7.4, mm(4.2));
     const double gap = std::min(mm(2), grid.cellHeight / 10);
     const double side = std::min({grid.cellHeight - 2 * gap, mm(20), grid.cellWidth * 0.3});
     const double textWidth = std::max(1.0, grid.cellWidth - side - 3 * gap);
-    std::vector<QStringList> entries;
-    text.setPixelSize(pixels(line * 0.8));
-    const QFontMetricsF metrics(text, painter.device());
-    double widest = 0;
+    std::vector<EntryText> entries;
+    bool withPaints = false;
     for (const workspace::SheetEntry& entry : sheet.Entries()) {
         entries.push_back(EntryLines(entry, quality, separator));
-        for (qsizetype l = 1; l < entries.back().size(); ++l) {
-            widest = std::max(widest, metrics.horizontalAdvance(entries.back()[l]));
+        withPaints = withPaints || !entries.back().paints.isEmpty();
+    }
+    const double columnWidth = withPaints ? std::max(1.0, (textWidth - gap) / 2) : textWidth;
+    text.setPixelSize(pixels(line * 0.8));
+    const QFontMetricsF metrics(text, painter.device());
+    // How much the text must shrink for its widest line to fit.
+    double shrink = 1.0;
+    for (const EntryText& entry : entries) {
+        shrink = std::min(shrink, textWidth / metrics.horizontalAdvance(entry.top[1]));
+        for (const QStringList* column : {&entry.mix, &entry.paints}) {
+            for (const QString& recipeLine : *column) {
+                shrink = std::min(shrink, columnWidth / metrics.horizontalAdvance(recipeLine));
+            }
         }
     }
-    if (widest > textWidth) {
-        text.setPixelSize(pixels(line * 0.8 * textWidth / widest));
+    if (shrink < 1.0) {
+        text.setPixelSize(pixels(line * 0.8 * shrink));
     }
     QFont name = text;
     name.setBold(true);
@@ -163,19 +219,34 @@ void PaintPage(QPainter& painter, const QRect& page, const workspace::Sheet& she
         const double x = page.left() + static_cast<double>(i / rows) * grid.cellWidth;
         const double y = top + static_cast<double>(i % rows) * grid.cellHeight;
         const QRectF swatch(x, y + gap, side, side);
-        painter.fillRect(swatch, ToQColor(sheet.Entries()[i].color));
+        const EntryText& entry = entries[i];
+        if (entry.predicted) {
+            const QRectF left(swatch.left(), swatch.top(), side / 2, side);
+            painter.fillRect(left, ToQColor(sheet.Entries()[i].color));
+            painter.fillRect(QRectF(left.right(), swatch.top(), side - side / 2, side),
+                             ToQColor(*entry.predicted));
+        } else {
+            painter.fillRect(swatch, ToQColor(sheet.Entries()[i].color));
+        }
         painter.setPen(QPen(QColor(96, 96, 96), mm(0.2)));
         painter.drawRect(swatch);
         painter.setPen(Qt::black);
         const double textLeft = x + side + 2 * gap;
-        const QStringList& lines = entries[i];
-        for (qsizetype l = 0; l < lines.size(); ++l) {
-            painter.setFont(l == 0 ? name : text);
-            const QString shown = painter.fontMetrics().elidedText(lines[l], Qt::ElideRight,
-                                                                   static_cast<int>(textWidth));
+        const auto put = [&](const QString& shown, double left, double width, int row) {
             painter.drawText(
-                QRectF(textLeft, y + gap + static_cast<double>(l) * line, textWidth, line),
-                Qt::AlignLeft | Qt::AlignVCenter, shown);
+                QRectF(left, y + gap + row * line, width, line), Qt::AlignLeft | Qt::AlignVCenter,
+                painter.fontMetrics().elidedText(shown, Qt::ElideRight, static_cast<int>(width)));
+        };
+        painter.setFont(name);
+        put(entry.top[0], textLeft, textWidth, 0);
+        painter.setFont(text);
+        put(entry.top[1], textLeft, textWidth, 1);
+        for (qsizetype l = 0; l < entry.mix.size(); ++l) {
+            put(entry.mix[l], textLeft, columnWidth, 2 + static_cast<int>(l));
+        }
+        for (qsizetype l = 0; l < entry.paints.size(); ++l) {
+            put(entry.paints[l], textLeft + columnWidth + gap, columnWidth,
+                2 + static_cast<int>(l));
         }
     }
 }
@@ -195,30 +266,32 @@ SheetWindow::SheetWindow(QWidget* parent)
       exportPdf_(new QPushButton(QStringLiteral("Export PDF…"), this)) {
     setObjectName(QStringLiteral("SheetWindow"));
     setWindowTitle(kWindowTitle);
-    resize(720, 420);
+    resize(960, 440);
 
     table_->setObjectName(QStringLiteral("sheetTable"));
     table_->setAccessibleName(QStringLiteral("Colours of the mixing sheet"));
     table_->setHorizontalHeaderLabels({QString(), QStringLiteral("Name"), QStringLiteral("R"),
                                        QStringLiteral("G"), QStringLiteral("B"),
-                                       QStringLiteral("Hex"), QString()});
+                                       QStringLiteral("Hex"), QString(), QString()});
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
     table_->setWordWrap(false);
     table_->setIconSize(QSize(40, 24));
-    // Room for a recipe's four paint lines in every row.
+    // Room in every row for a recipe's four paint lines, and for a real-paint recipe's four
+    // tubes and what they mix.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(4 * table_->fontMetrics().lineSpacing() + 8);
+    table_->verticalHeader()->setDefaultSectionSize(5 * table_->fontMetrics().lineSpacing() + 8);
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->resizeSection(kSwatch, 52);
-    header->resizeSection(kName, 180);
+    header->resizeSection(kName, 150);
     for (const int column : {kRed, kGreen, kBlue}) {
         header->resizeSection(column, 44);
     }
     header->resizeSection(kHex, 80);
+    header->resizeSection(kRecipe, 180);
     header->setStretchLastSection(true);
     connect(table_, &QTableWidget::itemChanged, this, &SheetWindow::NameEdited);
     connect(table_, &QTableWidget::itemSelectionChanged, this, &SheetWindow::UpdateControls);
@@ -297,6 +370,10 @@ SheetWindow::SheetWindow(QWidget* parent)
     layout->addLayout(edits);
     layout->addLayout(files);
 
+    // The real-paint recipes follow the painter's tubes.
+    if (tubes::Loaded()) {
+        connect(tubes::Notifier(), &tubes::Changes::Changed, this, &SheetWindow::RefreshRecipes);
+    }
     Refresh();
 }
 
@@ -459,8 +536,19 @@ bool SheetWindow::OpenFrom(const QString& path) {
 }
 
 bool SheetWindow::ExportCsvTo(const QString& path) {
-    const QString reason =
-        WriteFile(path, QByteArray::fromStdString(workspace::SheetCsv(sheet_, quality_)));
+    std::string csv;
+    if (tubes::Loaded()) {
+        // The real paints' columns after the recipe's, as tintavo-mix --paints writes them.
+        const paints::PaintSet& set = tubes::Chosen()->Set();
+        csv = workspace::SheetCsv(sheet_, quality_, recipes::PaintCsvColumns(),
+                                  [&](std::string& out, const workspace::SheetEntry& entry) {
+                                      recipes::AppendPaintCsvFields(
+                                          out, set, tubes::Find(entry.color, quality_));
+                                  });
+    } else {
+        csv = workspace::SheetCsv(sheet_, quality_);
+    }
+    const QString reason = WriteFile(path, QByteArray::fromStdString(csv));
     if (!reason.isEmpty()) {
         Problem(QStringLiteral("Export Recipes as CSV"),
                 QStringLiteral("Could not write \"%1\".").arg(Shown(path)), reason);
@@ -481,10 +569,22 @@ bool SheetWindow::ExportPdfTo(const QString& path) {
         pdf.setCreator(QStringLiteral("Tintavo"));
         QPainter painter;
         if (painter.begin(&pdf)) {
-            const QString subtitle =
+            QString subtitle =
                 (path_.isEmpty() ? QString()
                                  : QFileInfo(path_).fileName() + QStringLiteral(" · ")) +
                 QStringLiteral("Recipes at quality %1").arg(quality_);
+            if (tubes::Loaded()) {
+                // The tubes the real-paint recipes are from.
+                const std::shared_ptr<const paints::ChosenPaints> chosen = tubes::Chosen();
+                QStringList names;
+                for (const int tube : chosen->Tubes()) {
+                    names.append(
+                        FromStd(std::string(chosen->Set().paints[std::size_t(tube)].name)));
+                }
+                subtitle += QStringLiteral(" · real paints from %1: %2")
+                                .arg(FromStd(std::string(chosen->Set().name)),
+                                     names.join(QStringLiteral(", ")));
+            }
             PaintPage(painter, QRect(0, 0, pdf.width(), pdf.height()), sheet_, subtitle, quality_,
                       separator_, pdf.resolution() / 25.4);
             painted = painter.end();
@@ -565,11 +665,33 @@ void SheetWindow::RefreshRecipes() {
     filling_ = true;
     table_->setHorizontalHeaderItem(
         kRecipe, new QTableWidgetItem(QStringLiteral("Recipe at quality %1").arg(quality_)));
+    const bool withPaints = tubes::Loaded();
+    table_->setColumnHidden(kPaints, !withPaints);
+    if (withPaints) {
+        table_->setHorizontalHeaderItem(kPaints, new QTableWidgetItem(PaintsTitle()));
+    }
     for (int row = 0; row < table_->rowCount(); ++row) {
         const TColor color = sheet_.Entries()[static_cast<std::size_t>(row)].color;
         Cell(row, kRecipe)->setText(RecipeLines(color, quality_, separator_).join(u'\n'));
+        if (withPaints) {
+            std::optional<TColor> predicted;
+            QTableWidgetItem* paints = Cell(row, kPaints);
+            paints->setText(PaintLines(color, quality_, separator_, &predicted).join(u'\n'));
+            paints->setIcon(predicted ? Swatch(*predicted) : QIcon());
+            paints->setToolTip(
+                predicted
+                    ? QStringLiteral("The mixture: %1").arg(FromStd(mixing::HexText(*predicted)))
+                    : QString());
+        }
     }
     filling_ = false;
+}
+
+QString SheetWindow::PaintsTitle() const {
+    const std::shared_ptr<const paints::ChosenPaints> chosen = tubes::Chosen();
+    return QStringLiteral("From %1 at quality %2")
+        .arg(FromStd(std::string(chosen->Set().name)))
+        .arg(quality_);
 }
 
 // The table's item at (row, column), made the first time: only names can be edited, and the

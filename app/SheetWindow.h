@@ -17,11 +17,12 @@ class QTableWidget;
 class QTableWidgetItem;
 
 // The mixing sheet's window: the picked colours kept with their names and recipes, in a table
-// of swatch, name (edited in place), R, G, B, hex and the recipe at the control panel's
-// quality, with buttons to remove, reorder, undo and redo, save and open the sheet as a GIMP
-// palette, and export its recipes as CSV (tintavo-mix's) or as a one-page PDF. A thin view of
-// workspace::Sheet. The recipes show the decimal separator of the user's locale, as the
-// control panel does; the CSV has a full stop, as tintavo-mix's.
+// of swatch, name (edited in place), R, G, B, hex, the recipe at the control panel's quality
+// and the real-paint recipe from the painter's tubes (app/Tubes.h) at the same quality with
+// its mixture's swatch; with buttons to remove, reorder, undo and redo, save and open the sheet
+// as a GIMP palette, and export its recipes as CSV (tintavo-mix --paints's) or as a one-page
+// PDF. A thin view of workspace::Sheet. The recipes show the decimal separator of the user's
+// locale, as the control panel does; the CSV has a full stop, as tintavo-mix's.
 class SheetWindow : public QWidget {
     Q_OBJECT
 
@@ -81,6 +82,8 @@ private:
     void Changed();
     void Refresh();
     void RefreshRecipes();
+    // The real-paint column's heading: the set and the quality.
+    QString PaintsTitle() const;
     QTableWidgetItem* Cell(int row, int column);
     void NameEdited(QTableWidgetItem* item);
     void UpdateControls();

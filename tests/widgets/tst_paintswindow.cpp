@@ -2,7 +2,7 @@
 // reads it and held to tintavo-mix --paints, following the quality slider and the tubes; the
 // choice kept between runs, a damaged settings file told once and kept until the choice
 // changes, the plain program leaving it alone; a tube of one's own; what the tubes can mix
-// hatched over the palette and a picture.
+// hatched over the palette and a picture; the mixing sheet's real-paint column, CSV and PDF.
 //
 // Environment: TINTAVO_MIX (tintavo-mix, which the recipes are held to).
 #include "StartUp.h"
@@ -13,6 +13,7 @@
 #include "app/PaintsWindow.h"
 #include "app/PictureView.h"
 #include "app/ReachView.h"
+#include "app/SheetWindow.h"
 #include "app/Tubes.h"
 #include "colour/Cie.h"
 #include "colour/DeltaE.h"
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -245,6 +247,100 @@ QMessageBox* ShownMessage() {
     return nullptr;
 }
 
+// The text a PDF that QPdfWriter made shows, a run of text (one drawText) a line: its content
+// streams inflated, and each glyph of their Tj operators mapped back to its character through
+// its font's ToUnicode table.
+QString PdfText(const QByteArray& pdf) {
+    const QString document = QString::fromLatin1(pdf);
+    // Every object's dictionary and stream, by its number.
+    std::map<int, std::pair<QString, QByteArray>> objects;
+    const QRegularExpression object(QStringLiteral("(\\d+) 0 obj(.*?)endobj"),
+                                    QRegularExpression::DotMatchesEverythingOption);
+    for (auto it = object.globalMatch(document); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString body = match.captured(2);
+        const qsizetype stream = body.indexOf(QStringLiteral("stream"));
+        QByteArray data;
+        if (stream >= 0) {
+            qsizetype start = stream + 6;
+            start += body.mid(start, 2) == QStringLiteral("\r\n") ? 2 : 1;
+            data =
+                body.mid(start, body.lastIndexOf(QStringLiteral("endstream")) - start).toLatin1();
+            if (body.left(stream).contains(QStringLiteral("/FlateDecode"))) {
+                // qUncompress takes a zlib stream after its expected size (a guess it grows).
+                QByteArray sized(4, '\0');
+                sized[1] = 0x10;
+                data = qUncompress(sized + data);
+            }
+        }
+        objects[match.captured(1).toInt()] = {stream >= 0 ? body.left(stream) : body, data};
+    }
+    // Each font's glyphs (four hex digits) to characters.
+    std::map<QString, std::map<QString, QString>> fonts;
+    const QRegularExpression fontEntry(QStringLiteral("/(F\\d+) (\\d+) 0 R"));
+    const QRegularExpression toUnicode(QStringLiteral("/ToUnicode (\\d+) 0 R"));
+    const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    for (const auto& [number, item] : objects) {
+        for (auto it = fontEntry.globalMatch(item.first); it.hasNext();) {
+            const QRegularExpressionMatch entry = it.next();
+            const QRegularExpressionMatch table =
+                toUnicode.match(objects[entry.captured(2).toInt()].first);
+            if (!table.hasMatch()) {
+                continue;
+            }
+            std::map<QString, QString>& glyphs = fonts[entry.captured(1)];
+            const QString cmap = QString::fromLatin1(objects[table.captured(1).toInt()].second);
+            // "<first> <last> [<char> …]" and "<first> <last> <char>" lines.
+            for (const QString& line : cmap.split(u'\n')) {
+                QStringList codes;
+                for (auto h = hex.globalMatch(line); h.hasNext();) {
+                    codes.append(h.next().captured(1));
+                }
+                if (codes.size() < 3) {
+                    continue;
+                }
+                const int first = codes[0].toInt(nullptr, 16);
+                const int last = codes[1].toInt(nullptr, 16);
+                for (int code = first; code <= last; ++code) {
+                    const int unicode = line.contains(u'[')
+                                            ? codes.value(2 + code - first).toInt(nullptr, 16)
+                                            : codes[2].toInt(nullptr, 16) + code - first;
+                    const QChar character = unicode == '\t' ? QChar(u' ') : QChar(unicode);
+                    glyphs[QStringLiteral("%1").arg(code, 4, 16, QChar(u'0')).toUpper()] =
+                        character;
+                }
+            }
+        }
+    }
+    QStringList runs;
+    const QRegularExpression page(QStringLiteral("/Contents (\\d+) 0 R"));
+    const QRegularExpression operation(
+        QStringLiteral("/(F\\d+) [\\d.]+ Tf|<([0-9A-F]+)> Tj|\\bET\\b"));
+    for (const auto& [number, item] : objects) {
+        const QRegularExpressionMatch contents = page.match(item.first);
+        if (!contents.hasMatch()) {
+            continue;
+        }
+        QString font, run;
+        const QString stream = QString::fromLatin1(objects[contents.captured(1).toInt()].second);
+        for (auto it = operation.globalMatch(stream); it.hasNext();) {
+            const QRegularExpressionMatch op = it.next();
+            if (!op.captured(1).isEmpty()) {
+                font = op.captured(1);
+            } else if (!op.captured(2).isEmpty()) {
+                const QString glyphs = op.captured(2).toUpper();
+                for (qsizetype g = 0; g + 4 <= glyphs.size(); g += 4) {
+                    run += fonts[font][glyphs.mid(g, 4)];
+                }
+            } else {
+                runs.append(run);
+                run.clear();
+            }
+        }
+    }
+    return runs.join(u'\n');
+}
+
 } // namespace
 
 class TestPaintsWindow : public QObject {
@@ -262,6 +358,7 @@ private slots:
     void plainProgramLeavesThePaintsAlone();
     void ownTubeAddedUsedAndRemoved();
     void reachHatchesWhatTheTubesCannotMix();
+    void sheetCarriesTheRecipes();
 
 private:
     void Start();
@@ -607,6 +704,68 @@ void TestPaintsWindow::reachHatchesWhatTheTubesCannotMix() {
     QTest::mouseClick(Window()->ReachBox, Qt::LeftButton);
     QVERIFY(!reach->isVisible());
     QVERIFY(!reach->Ready());
+}
+
+void TestPaintsWindow::sheetCarriesTheRecipes() {
+    Start();
+    Tick({"white", "warm yellow", "red oxide", "violet", "green", "black"});
+    SetQuality(30);
+    const TColor colours[] = {TColor::FromRgb(140, 100, 40), TColor::FromRgb(200, 180, 150),
+                              TColor::FromRgb(40, 90, 60), TColor::FromRgb(20, 20, 30)};
+    for (const TColor colour : colours) {
+        sheet::Add(colour);
+    }
+    SheetWindow* sheetWindow = sheet::Window();
+    auto* table = sheetWindow->findChild<QTableWidget*>(QStringLiteral("sheetTable"));
+    table->item(1, 1)->setText(QStringLiteral("Linen, \"pale\""));
+
+    // The CSV and tintavo-mix --paints --csv on the palette the sheet saves: the same bytes.
+    const QString palette = folder_->filePath(QStringLiteral("sheet.gpl"));
+    const QString csv = folder_->filePath(QStringLiteral("sheet.csv"));
+    QVERIFY(sheetWindow->SaveTo(palette));
+    QVERIFY(sheetWindow->ExportCsvTo(csv));
+    const QByteArray mixed =
+        Mix(PaintsArguments() + QStringList{QStringLiteral("--csv"), QStringLiteral("-q"),
+                                            QStringLiteral("30"), palette});
+    QVERIFY(!mixed.isEmpty());
+    QCOMPARE(Read(csv), mixed);
+
+    // The table's column and the PDF: each colour's tubes with their parts and the mixture.
+    const QString pdf = folder_->filePath(QStringLiteral("sheet.pdf"));
+    QVERIFY(sheetWindow->ExportPdfTo(pdf));
+    const QString text = PdfText(Read(pdf));
+    QVERIFY2(text.contains(QStringLiteral("Mixing sheet")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Recipes at quality 30 · real paints from acrylics: "
+                                         "white, warm yellow, red oxide")));
+    for (int row = 0; row < 4; ++row) {
+        const QJsonObject json = MixJson(colours[row], 30);
+        QStringList lines;
+        for (const QJsonValue& tube : json[QStringLiteral("tubes")].toArray()) {
+            const int parts = tube[QStringLiteral("parts")].toInt();
+            lines.append(QStringLiteral("%1 %2 %3")
+                             .arg(parts)
+                             .arg(parts == 1 ? QStringLiteral("part") : QStringLiteral("parts"))
+                             .arg(tube[QStringLiteral("name")].toString()));
+        }
+        const QString predicted = json[QStringLiteral("predicted")].toString();
+        const QStringList cell = table->item(row, 7)->text().split(u'\n');
+        QCOMPARE(cell.mid(0, lines.size()), lines);
+        QVERIFY(cell.last().startsWith(QStringLiteral("\u2192 ") + predicted));
+        for (const QString& line : lines) {
+            QVERIFY2(text.contains(line), qPrintable(line + QStringLiteral(" in\n") + text));
+        }
+        QVERIFY2(text.contains(QStringLiteral("\u2192 ") + predicted), qPrintable(predicted));
+    }
+    QCOMPARE(table->horizontalHeaderItem(7)->text(), QStringLiteral("From acrylics at quality 30"));
+
+    // An own tube in the choice: its name in the CSV's tube columns, which tintavo-mix cannot
+    // reproduce.
+    paints::PaintChoice choice = tubes::Choice();
+    choice.own.push_back(
+        {"deep umber", TColor::FromRgb(20, 20, 30), TColor::FromRgb(190, 190, 200), 1, 10});
+    tubes::SetChoice(choice);
+    QVERIFY(sheetWindow->ExportCsvTo(csv));
+    QVERIFY(Read(csv).split('\n')[4].contains(",acrylics,deep umber,"));
 }
 
 QTEST_MAIN(TestPaintsWindow)

@@ -361,15 +361,23 @@ void TestSheet::exportsCsvAndOnePagePdf() {
     QTest::keyClick(Form2->TrackBar2, Qt::Key_Right);
     QCOMPARE(Form2->TrackBar2->Position(), 20);
 
-    // The CSV at the slider's quality, as tintavo-mix --csv writes it.
+    // The CSV at the slider's quality, as tintavo-mix --csv writes it, then the real paints'
+    // columns (held to tintavo-mix --paints in widgets.tst_paintswindow).
     const QString csv = folder_->filePath(QStringLiteral("recipes"));
     WhenModal(window, [&](QWidget* modal) { TypePath(modal, csv); });
     QTest::mouseClick(Button("csvButton"), Qt::LeftButton);
-    QCOMPARE(
-        Read(csv + QStringLiteral(".csv")),
-        QByteArray("name,hex,red,green,blue,quality,primary_paint,primary_parts,"
-                   "secondary_paint,secondary_parts,black_parts,only_black,white_parts\r\n"
-                   "\"Burnt \"\"orange\"\"\",#FF8000,255,128,0,20,red,10,yellow,10,,false,\r\n"));
+    const QList<QByteArray> lines = Read(csv + QStringLiteral(".csv")).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0],
+             QByteArray("name,hex,red,green,blue,quality,primary_paint,primary_parts,"
+                        "secondary_paint,secondary_parts,black_parts,only_black,white_parts,"
+                        "paint_set,tube_1,parts_1,tube_2,parts_2,tube_3,parts_3,tube_4,parts_4,"
+                        "predicted,in_gamut,delta_e2000,match\r"));
+    QVERIFY2(lines[1].startsWith("\"Burnt \"\"orange\"\"\",#FF8000,255,128,0,20,red,10,yellow,10,,"
+                                 "false,,acrylics,"),
+             lines[1].constData());
+    QVERIFY(lines[1].endsWith('\r'));
+    QCOMPARE(lines[2], QByteArray());
 
     // The PDF: one page, however many colours the sheet holds.
     for (int i = 0; i < 60; ++i) {
