@@ -266,7 +266,7 @@ SheetWindow::SheetWindow(QWidget* parent)
       exportPdf_(new QPushButton(QStringLiteral("Export PDF…"), this)) {
     setObjectName(QStringLiteral("SheetWindow"));
     setWindowTitle(kWindowTitle);
-    resize(960, 440);
+    resize(1040, 440);
 
     table_->setObjectName(QStringLiteral("sheetTable"));
     table_->setAccessibleName(QStringLiteral("Colours of the mixing sheet"));
@@ -351,7 +351,7 @@ SheetWindow::SheetWindow(QWidget* parent)
     redo_->setToolTip(QStringLiteral("Redo what was undone (Ctrl+Shift+Z)"));
     open->setToolTip(QStringLiteral("Open a sheet saved as a GIMP palette (Ctrl+O)"));
     save->setToolTip(QStringLiteral("Save the sheet as a GIMP palette (Ctrl+S)"));
-    exportCsv_->setToolTip(QStringLiteral("The recipes as a table, as tintavo-mix --csv"));
+    exportCsv_->setToolTip(QStringLiteral("The recipes as a table, as tintavo-mix --paints --csv"));
     exportPdf_->setToolTip(QStringLiteral("One page with the swatches and recipes"));
 
     auto* edits = new QHBoxLayout;
@@ -678,10 +678,8 @@ void SheetWindow::RefreshRecipes() {
             QTableWidgetItem* paints = Cell(row, kPaints);
             paints->setText(PaintLines(color, quality_, separator_, &predicted).join(u'\n'));
             paints->setIcon(predicted ? Swatch(*predicted) : QIcon());
-            paints->setToolTip(
-                predicted
-                    ? QStringLiteral("The mixture: %1").arg(FromStd(mixing::HexText(*predicted)))
-                    : QString());
+            // The whole recipe, where the column is too narrow for its last line.
+            paints->setToolTip(paints->text());
         }
     }
     filling_ = false;
