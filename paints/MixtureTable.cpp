@@ -159,9 +159,10 @@ MixtureTable::MixtureTable(const PaintSet& set, std::span<const int> tubes, int 
         } while (NextChoice(pick, count, chosen));
     }
     firstOf_[kMostTubes] = mixtures_.size();
-    // Room for the approximation's last four.
+    // Each number of tubes starts at any mixture and is read four at a time: room for three
+    // past the last.
     for (std::vector<float>* values : {&l_, &a_, &b_}) {
-        values->resize((values->size() + 3) & ~std::size_t{3}, 0.0f);
+        values->resize(values->size() + 3, 0.0f);
     }
 }
 
@@ -178,7 +179,7 @@ MixtureTable::NearestTo(const colour::Lab& target) const {
         const std::size_t end = firstOf_[std::size_t(count)];
         for (std::size_t first = firstOf_[std::size_t(count - 1)]; first < end; first += kBlock) {
             const std::size_t size = std::min(kBlock, end - first);
-            // The arrays hold a multiple of four: what lies past `end` is not kept.
+            // The arrays hold three more past the last: what lies past `end` is not kept.
             approximate.Of(l_.data() + first, a_.data() + first, b_.data() + first,
                            (size + 3) & ~std::size_t{3}, distance);
             for (std::size_t i = 0; i < size; ++i) {

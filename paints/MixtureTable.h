@@ -58,7 +58,7 @@ private:
     // Ordered by their number of tubes: those with n tubes start at firstOf_[n - 1].
     std::vector<TableMixture> mixtures_;
     std::array<std::size_t, kMostTubes + 1> firstOf_{};
-    // L*, a* and b* of each mixture, padded to a multiple of four.
+    // L*, a* and b* of each mixture, and three more for the approximation's last four.
     std::vector<float> l_, a_, b_;
 };
 

@@ -60,7 +60,9 @@ Reach::Reach(const PaintSet& set, std::vector<int> tubes, int maxTubes, double l
         start_[c] += start_[c - 1];
     }
     std::vector<std::uint32_t> next(start_.begin(), start_.end() - 1);
-    const std::size_t padded = (table_.Size() + 3) & ~std::size_t{3};
+    // A run of cells starts at any mixture and is read four at a time: three more floats
+    // past the last mixture keep its last read inside the arrays.
+    const std::size_t padded = table_.Size() + 3;
     l_.assign(padded, 0.0f);
     a_.assign(padded, 0.0f);
     b_.assign(padded, 0.0f);

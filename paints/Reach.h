@@ -39,7 +39,7 @@ private:
     // The table's mixtures by cell of CIELAB (4 units a side): those of cell c are the
     // filed ones start_[c] … start_[c + 1] - 1.
     std::vector<std::uint32_t> start_;
-    // The mixtures' L*, a* and b* in that order (padded to a multiple of four), for the
+    // The mixtures' L*, a* and b* in that order (three more past the last), for the
     // approximation four at a time.
     std::vector<float> l_, a_, b_;
 };

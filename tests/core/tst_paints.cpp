@@ -450,6 +450,14 @@ void TestPaints::reachAgreesWithEveryMixture() {
     QVERIFY(reach.Reachable(
         paints::Predict(set, std::vector<paints::Amount>{{tubes[1], 1.0}}).shown.color));
     QVERIFY(!paints::Reach(set, {}, 3).Reachable(clWhite));
+    // Three tubes one at a time: each is reachable, the last in the table's order too, whose
+    // search reads four mixtures from the end.
+    const paints::Reach alone(set, {tubes[0], tubes[1], tubes[3]}, 1);
+    QCOMPARE(alone.Mixtures(), std::size_t{3});
+    for (const int tube : {tubes[0], tubes[1], tubes[3]}) {
+        QVERIFY(alone.Reachable(
+            paints::Predict(set, std::vector<paints::Amount>{{tube, 1.0}}).shown.color));
+    }
 }
 
 void TestPaints::tubeEstimatedFromTwoColours() {
