@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""Takes the screenshots of the picture workspace in docs/workspace.md: the sample photo
-fitted, zoomed in with a 5 x 5 sample's ring on the picked spot, in its values, and the mixing
-sheet with three colours, each from the real program on a private X server.
+"""Takes the screenshots of the picture workspace in docs/workspace.md and of the Paints window
+in docs/paints.md: the sample photo fitted, zoomed in with a 5 x 5 sample's ring on the picked
+spot, in its values, the Paints window with an earthy palette's tubes and a pick's recipe, the
+mixing sheet with three colours and their recipes, and the photo with what those tubes cannot
+mix hatched, each from the real program on a private X server.
 Usage: tools/workspace_screenshots.py PROGRAM OUTPUT_FOLDER   (run with Debian's Python)"""
 
 import os
@@ -19,6 +21,25 @@ from picture_files import png_bytes, write_png  # noqa: E402
 from program import MAIN_FRAME_MOVED_TO, MAIN_TITLE, PANEL_TITLE, SPLASH_RECT  # noqa: E402
 
 SETTLE = 0.6
+# Long enough for what the tubes can mix to be worked out over the view.
+REACH_SETTLE = 4.0
+# The acrylics in the Paints window's order, and the tubes of an earthy palette.
+ACRYLICS = [
+    "white",
+    "cold yellow",
+    "warm yellow",
+    "yellow oxide",
+    "orange",
+    "red",
+    "red oxide",
+    "magenta",
+    "violet",
+    "blue red shade",
+    "blue green shade",
+    "green",
+    "black",
+]
+EARTHY = ["white", "yellow oxide", "red oxide", "blue green shade", "black"]
 
 
 def save(session, rect, path):
@@ -82,6 +103,24 @@ def main():
             save(s, s.frame_rect(main_id), os.path.join(folder, "workspace-values.png"))
             menu_choice(s, (client.x + 200, client.y + 200), 7)
 
+            # The Paints window (P): the earthy palette's tubes ticked with the keyboard, and the
+            # recipe of a colour of the photo.
+            s.request_activate(main_id)
+            wait_until(lambda: s.active_window() == main_id, UI_TIMEOUT, "the main window active")
+            s.press_keys("p")
+            paints = s.wait_for_window("Paints").window_id
+            s.request_activate(paints)
+            wait_until(lambda: s.active_window() == paints, UI_TIMEOUT, "the Paints window active")
+            s.press_keys("Alt_L", "t")
+            s.press_keys("Home")
+            for name in ACRYLICS:
+                if name not in EARTHY:
+                    s.press_keys("space")
+                s.press_keys("Down")
+            s.click(client.x + 300, client.y + 330)
+            time.sleep(SETTLE)
+            save(s, s.frame_rect(paints), os.path.join(folder, "paints-window.png"))
+
             for x, y in ((100, 100), (300, 330), (420, 150)):
                 s.click(client.x + x, client.y + y)
                 s.request_activate(main_id)
@@ -91,6 +130,13 @@ def main():
             s.move_frame(sheet, (0, 560))
             time.sleep(SETTLE)
             save(s, s.frame_rect(sheet), os.path.join(folder, "workspace-sheet.png"))
+
+            # "Show what these tubes can mix" (Alt+H): the photo with what they cannot hatched.
+            s.request_activate(paints)
+            wait_until(lambda: s.active_window() == paints, UI_TIMEOUT, "the Paints window active")
+            s.press_keys("Alt_L", "h")
+            time.sleep(REACH_SETTLE)
+            save(s, s.frame_rect(main_id), os.path.join(folder, "paints-reach.png"))
 
 
 if __name__ == "__main__":
