@@ -10,7 +10,15 @@
 // paint_search's own figures. One untimed round first lets the engine's optimising compiler
 // take the module's hot code, as it has on a page that has mixed a few colours; the first
 // cold recipe of a fresh module, before that, is printed on its own.
+// Then the view of what all 13 acrylics (up to 3 tubes) can mix on the 515 × 515 palette at
+// levels 255 and 140, against paint_search's native figures for it (paints::Reach made, every
+// pixel marked): in the module under node, made as the page's worker makes it (the reach, then
+// the marks two rows at a time), the first on a fresh module and the median of three after;
+// and in headless Chromium through the page's own worker, when the site (WASM's folder) is
+// there: from the toggle's change to the hatching on screen, each on a page opened afresh
+// (whose worker starts with no table), medians of three.
 //   scripts/web --build && node bench/paints_wasm.mjs [WASM] [--native PAINT_SEARCH] [--count N]
+//     [--figure FIGURE_WASM] [--smoke]
 import { spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import path from "node:path";
@@ -20,16 +28,22 @@ import { parseArgs } from "node:util";
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const { values, positionals } = parseArgs({
   allowPositionals: true,
-  options: { native: { type: "string" }, count: { type: "string", default: "200" } },
+  options: {
+    native: { type: "string" },
+    count: { type: "string", default: "200" },
+    figure: { type: "string" },
+    smoke: { type: "boolean", default: false },
+  },
 });
 const count = Number(values.count);
 if (!Number.isInteger(count) || count < 1 || positionals.length > 1) {
-  console.error("usage: node bench/paints_wasm.mjs [WASM] [--native PAINT_SEARCH] [--count N]");
+  console.error("usage: node bench/paints_wasm.mjs [WASM] [--native PAINT_SEARCH] [--count N] [--figure FIGURE_WASM] [--smoke]");
   process.exit(2);
 }
 process.env.TINTAVO_WASM = path.resolve(positionals[0] ?? path.join(root, "build/web/tintavo.wasm"));
 const native = path.resolve(values.native ?? path.join(root, "build/default/bench/paint_search"));
-const { loadCore } = await import(path.join(root, "tests/web/core-harness.mjs"));
+process.env.TINTAVO_FIGURE_WASM = path.resolve(values.figure ?? path.join(root, "build/wasm/figure.wasm"));
+const { loadCore, loadFigure } = await import(path.join(root, "tests/web/core-harness.mjs"));
 
 const quality = 10;
 const maxTubes = 3;
@@ -102,6 +116,7 @@ if (existsSync(native)) {
   nativeFigures = {
     cold: [figures.cold_p50_ms, figures.cold_p95_ms],
     warm: [figures.warm_p50_ms, figures.warm_p95_ms],
+    reach: { 255: figures.reach_255_ms, 140: figures.reach_140_ms },
   };
 } else {
   console.log(`(no native paint_search at ${native}: the wasm figures alone)`);
@@ -117,4 +132,85 @@ for (const [name, what] of [
     line += `; native p50 ${ms(nativeP50)}, p95 ${ms(nativeP95)}; wasm/native p50 ${ratio(p50, nativeP50)}, p95 ${ratio(p95, nativeP95)}`;
   }
   console.log(line);
+}
+
+// The reachable view: every acrylic, up to 3 tubes (the choice a painter starts with).
+const median = (times) => [...times].sort((a, b) => a - b)[Math.floor(times.length / 2)];
+const levels = [255, 140];
+const rounds = values.smoke ? 1 : 3;
+const against = (level, time) => (nativeFigures ? `, ${ratio(time, nativeFigures.reach[level])} native's ${ms(nativeFigures.reach[level])}` : "");
+const figure = await loadFigure();
+let reached = 0;
+const reachView = (module, level) => {
+  const start = performance.now();
+  module.readChoice(module.defaultChoiceText());
+  module.chooseReach();
+  const marking = module.startMarking(figure.drawPalette(level), 515, 515);
+  while (marking.mark(2)) {
+    // two rows a step, as the worker marks them
+  }
+  reached += marking.marks().reduce((sum, mark) => sum + mark, 0);
+  marking.free();
+  return performance.now() - start;
+};
+for (const level of levels) {
+  const first = reachView(await loadCore(), level);
+  const again = await loadCore();
+  const times = Array.from({ length: rounds }, () => reachView(again, level));
+  console.log(
+    `what every acrylic reaches on the palette at level ${level}, under node: the first on a fresh module ${ms(first)}, then ${ms(median(times))} (median of ${rounds})${against(level, median(times))} (target at most 2.5 ×)`,
+  );
+}
+if (reached === 0) {
+  throw new Error("the wasm core reached no colour");
+}
+
+const site = path.dirname(process.env.TINTAVO_WASM);
+if (existsSync(path.join(site, "index.html"))) {
+  process.env.TINTAVO_WEB_SITE = site;
+  const { launch, serve } = await import(path.join(root, "tests/web/browser-harness.mjs"));
+  const server = await serve();
+  const browser = await launch({ serviceWorkers: "block" });
+  try {
+    for (const level of levels) {
+      const times = [];
+      for (let round = 0; round < rounds; ++round) {
+        const page = await browser.context.newPage();
+        await page.goto(server.url);
+        await page.waitForSelector("html[data-ready]");
+        times.push(
+          await page.evaluate(async (at) => {
+            const levelInput = document.getElementById("level");
+            levelInput.value = String(at);
+            levelInput.dispatchEvent(new Event("input"));
+            const overlay = document.getElementById("reach-overlay");
+            const toggle = document.getElementById("reach-toggle");
+            const start = performance.now();
+            const shown = new Promise((resolve) => {
+              const observer = new MutationObserver(() => {
+                if (!overlay.hidden) {
+                  observer.disconnect();
+                  resolve();
+                }
+              });
+              observer.observe(overlay, { attributes: true });
+            });
+            toggle.checked = true;
+            toggle.dispatchEvent(new Event("change"));
+            await shown;
+            return performance.now() - start;
+          }, level),
+        );
+        await page.close();
+      }
+      console.log(
+        `what every acrylic reaches on the palette at level ${level}, in the page's worker in Chromium, from the toggle to the hatching on screen: ${ms(median(times))} (median of ${rounds})${against(level, median(times))} (target at most 2.5 ×)`,
+      );
+    }
+  } finally {
+    await browser.close();
+    await server.stop();
+  }
+} else {
+  console.log(`(no site at ${site}: the reachable view in the page's worker is left out)`);
 }

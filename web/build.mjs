@@ -1,8 +1,8 @@
 // Builds the static site: node build.mjs --wasm PATH --figure PATH --out DIR
 // The page's script bundled and minified by esbuild (after TypeScript's check), with the
-// palette figure's WebAssembly module inside it; the page with its styles, its manifest and
-// icons, the core's WebAssembly module, and the service worker with the list of files to keep
-// offline and a version made from their contents.
+// palette figure's WebAssembly module inside it, and the script of its worker; the page with
+// its styles, its manifest and icons, the core's WebAssembly module, and the service worker
+// with the list of files to keep offline and a version made from their contents.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -37,6 +37,17 @@ await esbuild.build({
   // The figure's module goes inside the script (a few kilobytes), so that the first palette
   // needs no request of its own and is drawn as soon as the script runs.
   define: { TINTAVO_FIGURE_MODULE: JSON.stringify(readFileSync(values.figure).toString("base64")) },
+});
+// The worker that searches the painter's paints (a classic worker script, which every browser
+// starts; the page hands it the core's compiled module).
+await esbuild.build({
+  entryPoints: [path.join(here, "src/worker.ts")],
+  bundle: true,
+  minify: true,
+  format: "iife",
+  target: ["es2022"],
+  outfile: path.join(out, "tintavo-worker.js"),
+  logLevel: "warning",
 });
 copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
 // The styles go into the page itself: one request fewer before the first palette shows. The

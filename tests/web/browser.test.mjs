@@ -335,6 +335,9 @@ test("installable, and the page opens again with the server gone, from what the 
     await page.reload();
     await page.waitForSelector("html[data-ready]");
     assert.equal(firstDifference(await figurePixels(page), palette(140)), null);
+    // The worker's script came from the store too: the recipe from the paints is worked out.
+    const colour = await pickPixel(page, 60, 40);
+    await expectRecipe(page, core.defaultChoiceText(), 10, colour);
   } finally {
     await close();
     await own.stop();
@@ -373,7 +376,12 @@ test("no WCAG 2.1 A or AA violation that axe-core finds, in each state", async (
     await check("the palette");
     const at = await pixelPosition(page, 60, 40);
     await page.mouse.click(at.x, at.y);
-    await check("a colour picked");
+    await waitUntil(page, () => document.getElementById("paint-mix-lines").textContent !== "");
+    await check("a colour picked, with its recipe from the paints");
+    await page.locator("#own-tube summary").click();
+    await page.getByLabel("Hatch the colours my paints cannot mix").check();
+    await page.locator("#reach-overlay:not([hidden])").waitFor();
+    await check("the form for a tube of one's own, and the hatching");
     const chooser = page.waitForEvent("filechooser");
     await page.getByRole("button", { name: "Open palette file" }).click();
     await (await chooser).setFiles(path.join(root, "tests/data/sunset.gpl"));
@@ -385,6 +393,310 @@ test("no WCAG 2.1 A or AA violation that axe-core finds, in each state", async (
     await (await pictureChooser).setFiles({ name: "green.png", mimeType: "image/png", buffer: bytes });
     await page.getByRole("img", { name: "Picture" }).waitFor();
     await check("a picture");
+  } finally {
+    await close();
+  }
+});
+
+// The Paints panel. Each test has a browser profile of its own: the choice is kept in it.
+
+const acrylicNames = core.paintSets().find((set) => set.name === "acrylics").tubes.map((tube) => tube.name);
+const rgbOf = (hex) => `rgb(${parseInt(hex.slice(1, 3), 16)}, ${parseInt(hex.slice(3, 5), 16)}, ${parseInt(hex.slice(5, 7), 16)})`;
+
+// The recipe the core gives for a colour from a choice's text at a quality.
+function coreRecipe(text, quality, [red, green, blue]) {
+  assert.ok(!("problem" in core.readChoice(text)));
+  core.chooseFinder(quality);
+  return core.choiceRecipe(red, green, blue);
+}
+
+// The recipe the panel shows: its text, and each recipe's tubes (parts, name, swatch colour)
+// and predicted swatch.
+function shownRecipe(page) {
+  return page.evaluate(() => ({
+    lines: document.getElementById("paint-mix-lines").textContent,
+    recipes: [...document.querySelectorAll("#paint-recipes .paint-recipe")].map((block) => ({
+      tubes: [...block.querySelectorAll("li")].map((item) => [
+        Number(item.querySelector(".parts").textContent),
+        item.lastChild.textContent,
+        getComputedStyle(item.querySelector(".swatch")).backgroundColor,
+      ]),
+      predicted: getComputedStyle(block.querySelectorAll(".compare .swatch")[1]).backgroundColor,
+    })),
+  }));
+}
+
+// Waits until the panel shows the core's recipe for the colour, then holds every part of it
+// to the core's.
+async function expectRecipe(page, text, quality, colour) {
+  const recipe = coreRecipe(text, quality, colour);
+  await waitUntil(page, (lines) => document.getElementById("paint-mix-lines").textContent === lines, recipe.lines);
+  const paints = core.chosenPaints(1, 4);
+  const answers = [recipe, ...recipe.alternatives];
+  assert.deepEqual((await shownRecipe(page)).recipes, answers.map((answer, i) => ({
+    tubes: answer.tubes.map((tube, k) => [tube.parts, tube.name, rgbOf(paints.tubes[recipe.tube_indices[i][k]].masstone)]),
+    predicted: rgbOf(answer.predicted),
+  })));
+  return recipe;
+}
+
+const storedChoice = (page) => page.evaluate(() => localStorage.getItem("tintavo-paints"));
+
+// Picks the palette's pixel (x, y) by a click or a tap; returns its colour.
+async function pickPixel(page, x, y, tap = false) {
+  await page.locator("#figure").scrollIntoViewIfNeeded();
+  const at = await pixelPosition(page, x, y);
+  await (tap ? page.touchscreen.tap(at.x, at.y) : page.mouse.click(at.x, at.y));
+  const i = (y * 515 + x) * 4;
+  return [...palette(140).subarray(i, i + 3)];
+}
+
+for (const [device, options] of [
+  ["a laptop", { viewport: { width: 1366, height: 768 } }],
+  ["a phone", { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }],
+]) {
+  test(`the Paints panel on ${device}: the tubes ticked, a colour picked, its recipe as the core's, kept over a reload`, async () => {
+    const { context, close } = await launch(options);
+    try {
+      const { page, problems } = await openPage(context);
+      assert.equal(await page.inputValue("#paint-set"), "acrylics");
+      assert.equal(await page.textContent("#paint-set-credit"), "Paint measurements from miciwan's PaintMixing, CC BY 4.0");
+      assert.equal(await page.textContent("#paint-set-licence"), "Licence: CC BY 4.0");
+      // Every tube with its masstone and its tint with white as the core predicts them.
+      core.readChoice(core.defaultChoiceText());
+      const swatches = await page.$$eval("#tubes li", (items) => items.map((item) => [...item.querySelectorAll(".swatch")].map((swatch) => getComputedStyle(swatch).backgroundColor)));
+      assert.deepEqual(swatches, core.chosenPaints(1, 4).tubes.map((tube) => [rgbOf(tube.masstone), rgbOf(tube.tint)]));
+
+      const kept = ["white", "yellow oxide", "red oxide", "blue green shade", "black"];
+      for (const name of acrylicNames.filter((tube) => !kept.includes(tube))) {
+        await page.getByLabel(name, { exact: true }).uncheck();
+      }
+      const text = core.choiceText({ set: "acrylics", most: 3, tubes: kept, own: [] });
+      assert.equal(await storedChoice(page), text);
+
+      const colour = await pickPixel(page, 100, 30, device === "a phone");
+      const recipe = await expectRecipe(page, text, 10, colour);
+      assert.ok(recipe.tubes.every((tube) => kept.includes(tube.name)));
+
+      // The quality slider, the most tubes and another tube change it at once.
+      await page.getByLabel("Quality").fill("40");
+      await expectRecipe(page, text, 40, colour);
+      await page.getByLabel("Tubes a recipe").selectOption("2");
+      const two = core.choiceText({ set: "acrylics", most: 2, tubes: kept, own: [] });
+      await expectRecipe(page, two, 40, colour);
+      await page.getByLabel("violet", { exact: true }).check();
+      const withViolet = core.choiceText({ set: "acrylics", most: 2, tubes: acrylicNames.filter((tube) => [...kept, "violet"].includes(tube)), own: [] });
+      await expectRecipe(page, withViolet, 40, colour);
+      assert.equal(await storedChoice(page), withViolet);
+
+      // The choice comes back after a reload, and mixes the same.
+      await page.reload();
+      await page.waitForSelector("html[data-ready]");
+      assert.deepEqual(
+        await page.$$eval("#tubes input", (boxes) => boxes.map((box) => box.checked)),
+        acrylicNames.map((tube) => [...kept, "violet"].includes(tube)),
+      );
+      assert.equal(await page.inputValue("#max-tubes"), "2");
+      await pickPixel(page, 100, 30, device === "a phone");
+      await expectRecipe(page, withViolet, 10, colour);
+      assert.equal(await page.textContent("#paints-message"), "");
+      const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+      assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} wide in ${widths[1]}`);
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
+}
+
+test("a damaged or foreign stored choice gets one message and stays until the choice changes", async () => {
+  const { context, close } = await launch();
+  try {
+    const { page } = await openPage(context);
+    for (const [stored, problem] of [
+      ["Tintavo paints 1\nset acrylics\nmost 9\n", "It is damaged: line 3 has a number of tubes that is not 1 to 4."],
+      ["[General]\ngeometry=1\n", "It is not a choice of paints."],
+    ]) {
+      await page.evaluate((text) => localStorage.setItem("tintavo-paints", text), stored);
+      await page.reload();
+      await page.waitForSelector("html[data-ready]");
+      assert.equal(
+        await page.textContent("#paints-message"),
+        `Your saved choice of paints could not be read: ${problem} It stays saved until you change the choice; until then every tube of the acrylics is used.`,
+      );
+      assert.equal(await page.getAttribute("#paints-message", "role"), "status");
+      assert.deepEqual(new Set(await page.$$eval("#tubes input", (boxes) => boxes.map((box) => box.checked))), new Set([true]));
+      const colour = await pickPixel(page, 60, 40);
+      await expectRecipe(page, core.defaultChoiceText(), 10, colour);
+      assert.equal(await storedChoice(page), stored);
+    }
+    await page.getByLabel("magenta", { exact: true }).uncheck();
+    const text = core.choiceText({ set: "acrylics", most: 3, tubes: acrylicNames.filter((tube) => tube !== "magenta"), own: [] });
+    assert.equal(await storedChoice(page), text);
+    assert.equal(await page.textContent("#paints-message"), "");
+  } finally {
+    await close();
+  }
+});
+
+test("a tube of one's own from a typed hex code and the picked colour, kept with the choice", async () => {
+  const { context, close } = await launch();
+  try {
+    const { page } = await openPage(context);
+    await page.getByLabel("Set", { exact: true }).selectOption("historical-oils");
+    assert.equal(await page.textContent("#paint-set-title"), "Nineteenth-century oil paints, reconstructed by the Revigo project");
+    assert.match(await page.textContent("#paint-set-credit"), /^Revigo project: .*doi:10\.1186\/s40494-018-0181-6$/);
+    assert.equal(await page.textContent("#paint-set-licence"), "Licence: CC0 1.0");
+    await page.locator("#own-tube summary").click();
+    await page.getByLabel("Name", { exact: true }).fill("my sienna");
+    await page.getByLabel("The paint alone", { exact: true }).fill("#zz0000");
+    await page.getByRole("button", { name: "Add the tube" }).click();
+    assert.match(await page.textContent("#paints-message"), /^Give both colours as hex codes/);
+
+    await page.getByLabel("The paint alone", { exact: true }).fill("#A0522D");
+    const tint = await pickPixel(page, 200, 150);
+    await page.getByRole("button", { name: "Use the picked colour for the tint" }).click();
+    assert.equal(await page.inputValue("#own-tint"), core.hexText(...tint));
+    await page.getByRole("spinbutton", { name: "The tint's parts of white" }).fill("7");
+    await page.getByRole("button", { name: "Add the tube" }).click();
+    const own = { name: "my sienna", masstone: 0xa0522d, tint: (tint[0] << 16) | (tint[1] << 8) | tint[2], tintParts: 1, whiteParts: 7 };
+    const text = core.choiceText({ set: "historical-oils", most: 3, tubes: [], own: [own] });
+    assert.equal(await storedChoice(page), text);
+    assert.equal(await page.textContent("#paints-message"), "");
+    core.readChoice(text);
+    const estimated = core.chosenPaints(1, 4).tubes.at(-1);
+    assert.equal(estimated.estimated, true);
+    assert.equal(await page.textContent("#own-tubes li span:not(.swatch)"), "my sienna, estimated from two colours");
+    assert.deepEqual(
+      await page.$$eval("#own-tubes .swatch", (items) => items.map((swatch) => getComputedStyle(swatch).backgroundColor)),
+      [rgbOf(estimated.masstone), rgbOf(estimated.tint)],
+    );
+    // The recipe of the masstone's own colour from the oils and the tube.
+    await page.getByLabel("Tubes a recipe").selectOption("1");
+    const withOne = core.choiceText({ set: "historical-oils", most: 1, tubes: [], own: [own] });
+    const colour = await pickPixel(page, 60, 40);
+    await expectRecipe(page, withOne, 10, colour);
+
+    await page.reload();
+    await page.waitForSelector("html[data-ready]");
+    assert.equal(await page.inputValue("#paint-set"), "historical-oils");
+    assert.equal(await page.textContent("#own-tubes li span:not(.swatch)"), "my sienna, estimated from two colours");
+    await page.getByRole("button", { name: "Remove my sienna" }).click();
+    assert.equal(await page.locator("#own-tubes li").count(), 0);
+    assert.equal(await storedChoice(page), core.choiceText({ set: "historical-oils", most: 1, tubes: [], own: [] }));
+  } finally {
+    await close();
+  }
+});
+
+// The overlay's pixels against the core's marks of what the figure shows: hatched (not
+// transparent) exactly where the tubes do not reach the colour, but for the palette's black
+// ground; the number of hatched pixels is returned.
+async function expectHatching(page, pixels, width, height, ground) {
+  await page.locator("#reach-overlay:not([hidden])").waitFor();
+  const region = new Uint8Array(4 * width * height);
+  for (let y = 0; y < height; ++y) {
+    region.set(pixels.subarray(4 * 515 * y, 4 * (515 * y + width)), 4 * width * y);
+  }
+  const marks = core.reachMarks(region, width, height);
+  const overlay = await page.evaluate(() => {
+    const canvas = document.getElementById("reach-overlay");
+    const data = canvas.getContext("2d").getImageData(0, 0, 515, 515).data;
+    return Array.from({ length: 515 * 515 }, (_, i) => (data[4 * i + 3] > 0 ? 1 : 0)).join("");
+  });
+  let hatched = 0;
+  for (let y = 0; y < 515; ++y) {
+    for (let x = 0; x < 515; ++x) {
+      const i = 4 * (515 * y + x);
+      const colour = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
+      const expected = x < width && y < height && marks[width * y + x] === 0 && colour !== ground ? "1" : "0";
+      assert.equal(overlay[515 * y + x], expected, `pixel ${x}, ${y} (#${colour.toString(16).padStart(6, "0")})`);
+      hatched += Number(expected);
+    }
+  }
+  return hatched;
+}
+
+test("the hatching of what the paints cannot mix, on the palette at any level and on a picture, as the core marks them", async () => {
+  const { context, close } = await launch();
+  try {
+    const { page, problems } = await openPage(context);
+    const kept = ["white", "cold yellow", "red", "blue red shade"];
+    for (const name of acrylicNames.filter((tube) => !kept.includes(tube))) {
+      await page.getByLabel(name, { exact: true }).uncheck();
+    }
+    const text = core.choiceText({ set: "acrylics", most: 3, tubes: kept, own: [] });
+    core.readChoice(text);
+    core.chooseReach();
+    await page.getByLabel("Hatch the colours my paints cannot mix").check();
+    const atStart = await expectHatching(page, palette(140), figure.figureSide(140), figure.figureSide(140), 0);
+    assert.ok(atStart > 1000, `${atStart} hatched`);
+    assert.equal(await page.textContent("#reach-status"), "Hatched: the colours your paints cannot mix within ΔE 5.");
+
+    // Another level: the hatching is worked out again for it.
+    await page.getByLabel("Palette level").focus();
+    for (let i = 0; i < 5; ++i) {
+      await page.keyboard.press("ArrowRight");
+    }
+    assert.equal(await page.isHidden("#reach-overlay"), true);
+    await expectHatching(page, palette(145), figure.figureSide(145), figure.figureSide(145), 0);
+
+    // A tube more reaches more.
+    await page.getByLabel("black", { exact: true }).check();
+    core.readChoice(core.choiceText({ set: "acrylics", most: 3, tubes: [...kept, "black"], own: [] }));
+    core.chooseReach();
+    const withBlack = await expectHatching(page, palette(145), figure.figureSide(145), figure.figureSide(145), 0);
+    assert.ok(withBlack < atStart, `${withBlack} hatched with black, ${atStart} without`);
+
+    // A picture: its own pixels only, not the white around it.
+    const gradient = (x, y) => [(x * 2) % 256, (y * 3) % 256, 128, 255];
+    const bytes = await makePicture(page, 120, 70, gradient);
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Open picture" }).click();
+    await (await chooser).setFiles({ name: "gradient.png", mimeType: "image/png", buffer: bytes });
+    await page.getByRole("img", { name: "Picture" }).waitFor();
+    await expectHatching(page, expectedFigure(120, 70, gradient), 120, 70, null);
+
+    await page.getByLabel("Hatch the colours my paints cannot mix").uncheck();
+    assert.equal(await page.isHidden("#reach-overlay"), true);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("a search in the worker leaves the page's thread free: no task over 50 ms while it runs", async () => {
+  const { context, close } = await launch();
+  try {
+    const { page } = await openPage(context);
+    await page.evaluate(() => {
+      window.longTasks = [];
+      new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({ type: "longtask" });
+    });
+    // The observer sees a task that does hold the thread up.
+    await page.evaluate(() =>
+      setTimeout(() => {
+        const end = performance.now() + 120;
+        while (performance.now() < end) {
+          // a task of 120 ms
+        }
+      }),
+    );
+    await waitUntil(page, () => window.longTasks.length > 0);
+    await page.evaluate(() => (window.longTasks = []));
+
+    // Every acrylic, up to 3 tubes: the hatching of the palette at level 255 and recipes asked
+    // meanwhile, as the quality slider moves.
+    await page.getByLabel("Palette level").fill("255");
+    await page.getByLabel("Hatch the colours my paints cannot mix").check();
+    await pickPixel(page, 300, 200);
+    for (const quality of ["20", "30", "40", "50", "60"]) {
+      await page.getByLabel("Quality").fill(quality);
+      await page.waitForTimeout(30);
+    }
+    await page.locator("#reach-overlay:not([hidden])").waitFor();
+    await waitUntil(page, () => document.getElementById("paint-mix-lines").textContent.includes("at quality 60:"));
+    assert.deepEqual(await page.evaluate(() => window.longTasks), []);
   } finally {
     await close();
   }

@@ -6,6 +6,7 @@ interface Exports {
   memory: WebAssembly.Memory;
   _initialize(): void;
   tv_draw_palette(level: number): number;
+  tv_figure_side(level: number): number;
 }
 
 export const paletteSide = 515;
@@ -29,6 +30,11 @@ export class Figure {
   drawPalette(level: number): Uint8ClampedArray {
     const pointer = this.wasm.tv_draw_palette(level);
     return new Uint8ClampedArray(this.wasm.memory.buffer, pointer, paletteSide * paletteSide * 4);
+  }
+
+  // The side of the square at the top left that holds the figure for a level.
+  figureSide(level: number): number {
+    return this.wasm.tv_figure_side(level);
   }
 }
 

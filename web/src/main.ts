@@ -1,8 +1,10 @@
 // The page: maps pointer, keys, files and sliders onto the core's calls and its answers onto
 // the page. Every colour rule comes from the core (core.ts) and the figure's module
-// (figure.ts); the browser decodes pictures.
+// (figure.ts); the browser decodes pictures. The Paints panel (paints.ts) has its searches
+// made by the page's worker.
 import { Core, type PaletteEntry, type Recipe } from "./core";
 import { Figure, fromBase64, paletteSide } from "./figure";
+import { type FigureView, startPaints } from "./paints";
 
 // The figure's module, put into this script as base64 text by build.mjs.
 declare const TINTAVO_FIGURE_MODULE: string;
@@ -50,6 +52,10 @@ const tableBody = element<HTMLTableElement>("table").tBodies[0] as HTMLTableSect
 // or the fitted picture's.
 let shown = new ImageData(1, 1);
 let showingPicture = false;
+let pictureSize = { width: 0, height: 0 };
+let figureSquare = paletteSide; // the side of the palette's figure, at the top left
+// Told of every change of what the figure shows, once the Paints panel is there.
+let figureShown: ((view: FigureView) => void) | null = null;
 let picked: [number, number, number] | null = null;
 let keyCursor: { x: number; y: number } | null = null;
 type ColourEntry = Extract<PaletteEntry, { kind: "color" }>;
@@ -79,19 +85,33 @@ function pixelUnder(event: PointerEvent): { x: number; y: number } | null {
   return x >= 0 && y >= 0 && x < paletteSide && y < paletteSide ? { x, y } : null;
 }
 
+// What the figure shows, for the hatching: the figure, not the palette's black ground (above
+// level 0, black is no colour of the figure) or a picture's white surround.
+function figureView(): FigureView {
+  return showingPicture
+    ? { pixels: shown.data, ...pictureSize, ground: null }
+    : { pixels: shown.data, width: figureSquare, height: figureSquare, ground: Number(levelInput.value) > 0 ? 0 : null };
+}
+
 function paint(): void {
   context.putImageData(shown, 0, 0);
+  figureShown?.(figureView());
 }
 
 // The palette at the level slider's level: the figure module's pixels themselves, without a
 // copy.
 function drawPalette(figure: Figure): void {
-  shown = new ImageData(figure.drawPalette(Number(levelInput.value)), paletteSide, paletteSide);
+  const level = Number(levelInput.value);
+  shown = new ImageData(figure.drawPalette(level), paletteSide, paletteSide);
+  figureSquare = figure.figureSide(level);
   paint();
 }
 
-function run(figure: Figure, core: Core): void {
+function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   const quality = () => Number(qualityInput.value);
+  const paints = startPaints(core, module, { quality, picked: () => picked });
+  figureShown = paints.figureChanged;
+  figureShown(figureView());
 
   function showHover(x: number, y: number): void {
     // The desktop writes the colour's caption in its complement over the colour; that text
@@ -131,6 +151,7 @@ function run(figure: Figure, core: Core): void {
     mixLines.textContent = paintText(recipe);
     mixEmpty.hidden = true;
     mixBody.hidden = false;
+    paints.recipeWanted();
   }
 
   function pick(x: number, y: number): void {
@@ -190,6 +211,7 @@ function run(figure: Figure, core: Core): void {
     fittedBitmap.close();
     shown = workContext.getImageData(0, 0, paletteSide, paletteSide);
     showingPicture = true;
+    pictureSize = fitted;
     canvas.setAttribute("aria-label", "Picture");
     backButton.hidden = false;
     levelInput.disabled = true;
@@ -406,8 +428,8 @@ function cannotStart(error: unknown): void {
 
 // The core's module (downloading since the page's preload of it) is compiled and started.
 function startCore(figure: Figure): void {
-  Core.load(fetch("tintavo.wasm", { credentials: "same-origin" }))
-    .then((core) => run(figure, core))
+  Core.compile(fetch("tintavo.wasm", { credentials: "same-origin" }))
+    .then(async (module) => run(figure, await Core.instantiate(module), module))
     .then(() => (document.readyState === "complete" ? keepOffline() : addEventListener("load", keepOffline)))
     .catch(cannotStart);
 }

@@ -55,3 +55,9 @@ TV_EXPORT(tv_draw_palette) const std::uint8_t* tv_draw_palette(int level) {
     }
     return rgbaPixels.data();
 }
+
+// The side of the square at the top left that holds the figure for `level`: outside it, the
+// palette is its black ground.
+TV_EXPORT(tv_figure_side) int tv_figure_side(int level) {
+    return palette::FigureSide(level);
+}
