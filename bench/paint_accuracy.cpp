@@ -6,7 +6,7 @@
 // exhaustive search of every mixture at quality 10. Prints Markdown tables.
 //   paint_accuracy [--colours N]   (N colours for the search check, default 1000)
 #include "colour/DeltaE.h"
-#include "paints/Estimate.h"
+#include "paints/Choice.h"
 #include "paints/KubelkaMunk.h"
 #include "paints/Recipes.h"
 #include "tools/PaintData.h"
@@ -148,16 +148,12 @@ void EstimateCheck(const paints::PaintSet& set) {
             paints::Predict(set, std::vector<paints::Amount>{{t, 1.0}});
         const paints::Prediction tint =
             paints::Predict(set, std::vector<paints::Amount>{{t, share}, {0, 1.0 - share}});
-        const paints::fit::Constants estimate =
-            paints::EstimateTube(set, 0, masstone.shown.color, tint.shown.color, share);
-        std::vector<paints::Paint> paints(set.paints.begin(), set.paints.end());
-        paints::Paint own = set.paints[tube];
-        own.k = estimate.k;
-        own.s = estimate.s;
-        paints.push_back(own);
-        paints::PaintSet with = set;
-        with.paints = paints;
-        const int e = int(paints.size()) - 1;
+        // The set with the tube estimated as a painter's own (1 part in 10 of white) after it.
+        paints::PaintChoice choice;
+        choice.own = {{"estimated", masstone.shown.color, tint.shown.color, 1, 10}};
+        const paints::ChosenPaints chosen(choice);
+        const paints::PaintSet& with = chosen.Set();
+        const int e = chosen.Tubes().back();
         Summary one;
         int mixtures = 0;
         const auto compare = [&](double amount, int other, double otherAmount) {

@@ -3,7 +3,6 @@
 // search: round trips, tubes alone, the painter's choice of tubes.
 #include "colour/DeltaE.h"
 #include "paints/Choice.h"
-#include "paints/Estimate.h"
 #include "paints/Fit.h"
 #include "paints/KubelkaMunk.h"
 #include "paints/Reach.h"
@@ -473,16 +472,12 @@ void TestPaints::tubeEstimatedFromTwoColours() {
             paints::Predict(set, std::vector<paints::Amount>{{t, 1.0}});
         const paints::Prediction tint =
             paints::Predict(set, std::vector<paints::Amount>{{t, share}, {0, 1.0 - share}});
-        const paints::fit::Constants estimate =
-            paints::EstimateTube(set, 0, masstone.shown.color, tint.shown.color, share);
-        std::vector<paints::Paint> paints(set.paints.begin(), set.paints.end());
-        paints::Paint own = set.paints[tube];
-        own.k = estimate.k;
-        own.s = estimate.s;
-        paints.push_back(own);
-        paints::PaintSet with = set;
-        with.paints = paints;
-        const int e = int(paints.size()) - 1;
+        // The set with the tube estimated as a painter's own (1 part in 10 of white) after it.
+        paints::PaintChoice choice;
+        choice.own = {{"estimated", masstone.shown.color, tint.shown.color, 1, 10}};
+        const paints::ChosenPaints chosen(choice);
+        const paints::PaintSet& with = chosen.Set();
+        const int e = chosen.Tubes().back();
         for (const auto& [given, amounts] :
              {std::pair{masstone.shown.color, std::vector<paints::Amount>{{e, 1.0}}},
               std::pair{tint.shown.color,
