@@ -18,28 +18,18 @@ sys.path.insert(0, HERE)
 from harness import Rect, Session, UI_TIMEOUT, wait_until  # noqa: E402
 from make_sample_photo import HEIGHT, WIDTH, landscape  # noqa: E402
 from picture_files import png_bytes, write_png  # noqa: E402
-from program import MAIN_FRAME_MOVED_TO, MAIN_TITLE, PANEL_TITLE, SPLASH_RECT  # noqa: E402
+from program import (  # noqa: E402
+    ACRYLICS,
+    EARTHY_TUBES,
+    MAIN_FRAME_MOVED_TO,
+    MAIN_TITLE,
+    PANEL_TITLE,
+    SPLASH_RECT,
+)
 
 SETTLE = 0.6
 # Long enough for what the tubes can mix to be worked out over the view.
 REACH_SETTLE = 4.0
-# The acrylics in the Paints window's order, and the tubes of an earthy palette.
-ACRYLICS = [
-    "white",
-    "cold yellow",
-    "warm yellow",
-    "yellow oxide",
-    "orange",
-    "red",
-    "red oxide",
-    "magenta",
-    "violet",
-    "blue red shade",
-    "blue green shade",
-    "green",
-    "black",
-]
-EARTHY = ["white", "yellow oxide", "red oxide", "blue green shade", "black"]
 
 
 def save(session, rect, path):
@@ -114,7 +104,7 @@ def main():
             s.press_keys("Alt_L", "t")
             s.press_keys("Home")
             for name in ACRYLICS:
-                if name not in EARTHY:
+                if name not in EARTHY_TUBES:
                     s.press_keys("space")
                 s.press_keys("Down")
             s.click(client.x + 300, client.y + 330)

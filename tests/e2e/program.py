@@ -22,6 +22,24 @@ INFORMATION_TITLES = (CHART_TITLE, HELP_TITLE, TERMS_TITLE, NOTICE_TITLE)
 INVITATION_TITLE = "Please visit WWW.TINTAVO.COM"
 OPEN_PICTURE_TITLE = "Open Picture"  # the file dialog's and its messages' title
 WEBSITE = "https://www.tintavo.com"
+PAINTS_TITLE = "Paints"  # the extended mode's window of the painter's tubes
+# The acrylics in the Paints window's order, and the tubes of an earthy palette.
+ACRYLICS = [
+    "white",
+    "cold yellow",
+    "warm yellow",
+    "yellow oxide",
+    "orange",
+    "red",
+    "red oxide",
+    "magenta",
+    "violet",
+    "blue red shade",
+    "blue green shade",
+    "green",
+    "black",
+]
+EARTHY_TUBES = ["white", "yellow oxide", "red oxide", "blue green shade", "black"]
 
 SOURCE_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 

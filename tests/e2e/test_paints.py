@@ -19,8 +19,11 @@ import pyatspi
 from accessible import find_accessible, is_showing
 from harness import Session, UI_TIMEOUT, wait_until
 from program import (
+    ACRYLICS,
+    EARTHY_TUBES,
     MAIN_FRAME_MOVED_TO,
     MAIN_TITLE,
+    PAINTS_TITLE,
     PANEL_EXIT_BUTTON,
     PANEL_TITLE,
     PALETTE_LEVEL,
@@ -28,25 +31,7 @@ from program import (
     expected_palette_pixel,
 )
 
-PAINTS_TITLE = "Paints"
 RECIPE_BOX = "Recipe from these tubes"
-# The acrylics, in the set's order, and the ones a painter with an earthy palette owns.
-ACRYLICS = [
-    "white",
-    "cold yellow",
-    "warm yellow",
-    "yellow oxide",
-    "orange",
-    "red",
-    "red oxide",
-    "magenta",
-    "violet",
-    "blue red shade",
-    "blue green shade",
-    "green",
-    "black",
-]
-OWNED = ["white", "yellow oxide", "red oxide", "blue green shade", "black"]
 # A point of the palette at level 140, on its green face.
 PICKED_POINT = (190, 70)
 
@@ -57,7 +42,7 @@ def mix_json(colour):
         [
             os.environ["TINTAVO_MIX"],
             "--paints",
-            "acrylics:" + ",".join(OWNED),
+            "acrylics:" + ",".join(EARTHY_TUBES),
             "--json",
             "#%02X%02X%02X" % colour,
         ],
@@ -150,19 +135,19 @@ class PaintsTest(unittest.TestCase):
         s.press_keys("Alt_L", "t")
         s.press_keys("Home")
         for name in ACRYLICS:
-            if name not in OWNED:
+            if name not in EARTHY_TUBES:
                 s.press_keys("space")
             s.press_keys("Down")
         wait_until(
             lambda: os.path.exists(self.settings)
-            and open(self.settings, encoding="utf-8").read().count("\ntube ") == len(OWNED),
+            and open(self.settings, encoding="utf-8").read().count("\ntube ") == len(EARTHY_TUBES),
             UI_TIMEOUT,
             "the choice in the settings file",
         )
         with open(self.settings, encoding="utf-8") as settings:
             lines = settings.read().splitlines()
         self.assertEqual(lines[:2], ["Tintavo paints 1", "set acrylics"])
-        self.assertEqual([line[5:] for line in lines if line.startswith("tube ")], OWNED)
+        self.assertEqual([line[5:] for line in lines if line.startswith("tube ")], EARTHY_TUBES)
 
         colour = self.pick()
         PaintsTest.said = self.assert_recipe_is_tintavo_mix(recipe_box, colour)
@@ -186,7 +171,7 @@ class PaintsTest(unittest.TestCase):
             for index in range(tube_list.childCount)
             if tube_list.getChildAtIndex(index).getState().contains(pyatspi.STATE_CHECKED)
         ]
-        self.assertEqual(ticked, OWNED)
+        self.assertEqual(ticked, EARTHY_TUBES)
         # The same recipe for the same colour, and the file as it was.
         colour = self.pick()
         self.assertEqual(self.assert_recipe_is_tintavo_mix(recipe_box, colour), self.said)
