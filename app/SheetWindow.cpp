@@ -95,7 +95,15 @@ QIcon Swatch(TColor color) {
     QPainter painter(&pixmap);
     painter.setPen(QColor(96, 96, 96));
     painter.drawRect(pixmap.rect().adjusted(0, 0, -1, -1));
-    return QIcon(pixmap);
+    painter.end();
+    // The same pixmap in every mode: left to itself, the style tints a selected row's icon
+    // with the selection colour, and the swatch would show a colour that is not the entry's.
+    QIcon icon;
+    for (const QIcon::Mode mode :
+         {QIcon::Normal, QIcon::Active, QIcon::Selected, QIcon::Disabled}) {
+        icon.addPixmap(pixmap, mode);
+    }
+    return icon;
 }
 
 // A file dialog that adds `suffix` to a name given without one (and asks before replacing a

@@ -7,6 +7,7 @@
 
 #include "app/ExtendedMode.h"
 #include "app/SheetWindow.h"
+#include "app/Tubes.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -138,6 +139,7 @@ private slots:
     void unsavedChangesAreAskedAbout();
     void nothingIsAskedWithoutUnsavedChanges();
     void pickedColoursReachTheSheet();
+    void selectedRowsSwatchesShowTheirColours();
 
 private:
     // The choice of paints the extended mode reads is the test's own (none).
@@ -518,6 +520,32 @@ void TestSheet::pickedColoursReachTheSheet() {
     QCOMPARE(asked, QStringLiteral("Save changes to the mixing sheet?"));
     QVERIFY(!Application->Terminated());
     QVERIFY(Form1->isVisible());
+}
+
+void TestSheet::selectedRowsSwatchesShowTheirColours() {
+    // The mixture's swatch is in the real-paint column, which shows once the tubes are loaded.
+    QVERIFY(tubes::Loaded());
+    const TColor ochre = TColor::FromRgb(0xAA, 0x6F, 0x37);
+    sheet::Add(kGrey);
+    sheet::Add(ochre);
+    sheet::Show();
+    QVERIFY(QTest::qWaitForWindowExposed(sheet::Window()));
+    // The colour at the middle of the swatch of (row, column) as the table paints it.
+    const auto swatchColour = [](int row, int column) {
+        const QRect cell = Table()->visualItemRect(Table()->item(row, column));
+        const QImage shown = Table()->viewport()->grab().toImage();
+        const int side = Table()->iconSize().height() / 2;
+        return shown.pixelColor(cell.left() + side, cell.center().y());
+    };
+    const TColor mixture =
+        tubes::Find(ochre, sheet::Window()->Quality()).best.prediction.shown.color;
+    for (const int row : {0, 1}) {
+        SelectRow(row);
+        QCOMPARE(SelectedRow(), row);
+        // Selected or not, a swatch is its colour.
+        QCOMPARE(swatchColour(1, 0), QColor(0xAA, 0x6F, 0x37));
+        QCOMPARE(swatchColour(1, 7), QColor(mixture.Red(), mixture.Green(), mixture.Blue()));
+    }
 }
 
 QTEST_MAIN(TestSheet)
