@@ -79,6 +79,9 @@ public:
     };
     std::vector<StartLabel> startLabels;
     TColor startMixColor;
+    // The "CURRENT COLOR" box as it is at start, before the pointer has read a colour.
+    TColor startCurrentColor;
+    TColor startCurrentFontColor;
 
     // The colour whose mix the "MIX" box shows, if any.
     std::optional<TColor> picked;
@@ -336,11 +339,16 @@ void RememberStartMix(Mode& state) {
              label->HasColor() ? std::optional<TColor>(label->Color()) : std::nullopt});
     }
     state.startMixColor = Form2->GroupBox1->Color();
+    state.startCurrentColor = Form2->GroupBox2->Color();
+    state.startCurrentFontColor = Form2->GroupBox2->FontColor();
 }
 
-// A new picture's colours have nothing to do with the mix picked from the last one: the
-// "MIX" box goes back to how it was at start.
+// A new picture's colours have nothing to do with those read from the last one: the "MIX" and
+// "CURRENT COLOR" boxes go back to how they were at start, until the pointer reads or clicks
+// the new picture.
 void ClearMix(const Mode& state) {
+    Form2->GroupBox2->setColor(state.startCurrentColor);
+    Form2->GroupBox2->setFontColor(state.startCurrentFontColor);
     for (const Mode::StartLabel& start : state.startLabels) {
         start.label->setVisible(start.visible);
         start.label->setCaption(start.caption);

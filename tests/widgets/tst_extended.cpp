@@ -320,15 +320,22 @@ void TestExtended::newPictureClearsTheMixAndItsMarginIsNotPicked() {
     };
     const QList<LabelState> atStart = mixState();
     const TColor startColour = Form2->GroupBox1->Color();
+    const TColor startCurrent = Form2->GroupBox2->Color();
+    const TColor startCurrentText = Form2->GroupBox2->FontColor();
 
     extended::OpenPictureFile(Save(Blocks(), QStringLiteral("first.png")));
+    MoveTo(10, 10);
     ClickAt(10, 10);
     QVERIFY(!sameState(mixState(), atStart));
     QCOMPARE(Form2->GroupBox1->Color(), TColor::FromRgb(200, 120, 40));
+    QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(200, 120, 40));
 
+    // Nothing of the last picture stays in either box.
     extended::OpenPictureFile(Save(Blocks(), QStringLiteral("second.png")));
     QVERIFY(sameState(mixState(), atStart));
     QCOMPARE(Form2->GroupBox1->Color(), startColour);
+    QCOMPARE(Form2->GroupBox2->Color(), startCurrent);
+    QCOMPARE(Form2->GroupBox2->FontColor(), startCurrentText);
 
     // The white margin right of and below the 120 × 80 picture is not the picture.
     MoveTo(10, 10);
