@@ -136,12 +136,13 @@ QImage Upright(QImage image, QImageIOHandler::Transformations transformation) {
 }
 
 // The picture's own size where the header told it, and the encoded bytes kept when the decode
-// was smaller, for a full-size read later.
+// was smaller, for a full-size read later. A header may tell less than the decoder then gives
+// (Qt's GIF reader keeps 15 bits of a width): the picture is never smaller than its decode.
 OpenedPicture WithFullSize(OpenedPicture opened, QSize upright, const QByteArray& bytes) {
     if (opened.decoded.isNull() || !upright.isValid()) {
         return opened;
     }
-    opened.full = upright;
+    opened.full = upright.expandedTo(opened.decoded.size());
     if (opened.decoded.width() < upright.width() || opened.decoded.height() < upright.height()) {
         opened.encoded = bytes;
     }

@@ -536,6 +536,19 @@ private slots:
         }
     }
 
+    // A GIF 32776 pixels wide, whose width Qt's reader gives as 8 before decoding (it keeps
+    // the low 15 bits): the picture's size is the decoded one, never less than what was decoded.
+    void sizeBeyondWhatTheHeaderTold() {
+        QByteArray bytes = samples::Gif(Quarters({8, 6}));
+        bytes[6] = char(0x08);
+        bytes[7] = char(0x80);
+        const OpenedPicture opened = OpenPictureBytes(bytes);
+        QVERIFY2(!opened.bitmap.isNull(), qPrintable(opened.reason));
+        QCOMPARE(opened.decoded.size(), QSize(32776, 6));
+        QCOMPARE(opened.full, QSize(32776, 6));
+        QVERIFY(opened.encoded.isEmpty()); // nothing larger to read later
+    }
+
     void badFiles_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("reason");
