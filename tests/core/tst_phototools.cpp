@@ -3,7 +3,9 @@
 #include "colour/Cie.h"
 #include "colour/DeltaE.h"
 #include "workspace/DominantColours.h"
+#include "workspace/Grid.h"
 #include "workspace/ValueGroups.h"
+#include "workspace/ZoomView.h"
 
 #include <QTest>
 
@@ -146,6 +148,50 @@ private slots:
             QCOMPARE(again[i].color, found[i].color);
             QCOMPARE(again[i].share, found[i].share);
         }
+    }
+
+    // A 3 × 2 grid and squares of 250 on a 1000 × 600 picture; squares too small for the
+    // picture are made larger; nothing on an empty picture.
+    void gridLines() {
+        workspace::GridSpec cells;
+        cells.columns = 3;
+        cells.rows = 2;
+        const workspace::GridLines split = workspace::LinesOf(cells, 1000, 600);
+        QCOMPARE(split.x, (std::vector<double>{0.0, 1000.0 / 3, 2000.0 / 3, 1000.0}));
+        QCOMPARE(split.y, (std::vector<double>{0.0, 300.0, 600.0}));
+        workspace::GridSpec squares;
+        squares.kind = workspace::GridSpec::Kind::Squares;
+        squares.side = 250;
+        const workspace::GridLines stepped = workspace::LinesOf(squares, 1000, 600);
+        QCOMPARE(stepped.x, (std::vector<double>{0.0, 250.0, 500.0, 750.0, 1000.0}));
+        QCOMPARE(stepped.y, (std::vector<double>{0.0, 250.0, 500.0, 600.0}));
+        squares.side = 1;
+        QCOMPARE(workspace::LinesOf(squares, 1000, 600).x.size(), std::size_t{101});
+        cells.columns = 1000;
+        QCOMPARE(workspace::LinesOf(cells, 1000, 600).x.size(), std::size_t{101});
+        QVERIFY(workspace::LinesOf(cells, 0, 600).x.empty());
+    }
+
+    // The lines follow the zoom and the pan: fitted, zoomed about a point and panned, each
+    // line is in the view pixel that shows its picture coordinate; the far edges stay on the
+    // picture's last pixels.
+    void gridInView() {
+        const std::vector<double> lines = {0.0, 250.0, 500.0, 750.0, 1000.0};
+        workspace::ZoomView zoom(1000, 600, 500, 400);
+        QCOMPARE(workspace::LinesInView(lines, zoom.Left(), zoom.Scale(), 500),
+                 (std::vector<int>{0, 125, 250, 375, 499}));
+        // Zoomed to 2 about view point (250, 100): picture point 500 stays at view 250, the
+        // lines at 250 and 750 fall outside, the edges far outside.
+        zoom.ZoomAbout(2.0, 250, 100);
+        QCOMPARE(workspace::LinesInView(lines, zoom.Left(), zoom.Scale(), 500),
+                 std::vector<int>{250});
+        // Dragged 100 view pixels left: the picture moves 50 of its pixels.
+        zoom.Pan(-100, 0);
+        QCOMPARE(workspace::LinesInView(lines, zoom.Left(), zoom.Scale(), 500),
+                 std::vector<int>{150});
+        // A line between two view pixels at a fractional scale goes in the one that holds it.
+        QCOMPARE(workspace::LinesInView({0.0, 3.0, 10.0}, 0.0, 1.5, 100),
+                 (std::vector<int>{0, 4, 14}));
     }
 };
 
