@@ -17,6 +17,7 @@
 #include "workspace/Sample.h"
 #include "workspace/Value.h"
 
+#include <QAbstractSlider>
 #include <QActionGroup>
 #include <QClipboard>
 #include <QCursor>
@@ -26,6 +27,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -52,6 +54,8 @@ const QString kOpenPictureTitle = QStringLiteral("Open Picture");
 const QString kPaintsTitle = QStringLiteral("Paints");
 
 bool CursorKey(const QKeyEvent& key);
+bool FromControlPanel(QObject* receiver);
+bool ForwardToPicture(const QWidget& from, const QKeyEvent& key);
 
 // Whether the pointer is over `widget`'s area now, wherever the events have got to.
 bool PointerOver(const QWidget& widget) {
@@ -64,6 +68,9 @@ class Mode : public QObject {
 public:
     explicit Mode(QObject* parent) : QObject(parent) {}
 
+    // The main window and its picture, whose drops, keys and leaving are watched.
+    QWidget* mainWindow = nullptr;
+    QWidget* picture = nullptr;
     // The picture in the main window, zoomed and panned, while one is shown.
     PictureView* view = nullptr;
     // Counts the pictures shown, so that a full-size read finishing late is dropped when
@@ -99,6 +106,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The control panel's controls are watched for the picture's keys only.
+        if (event->type() == QEvent::KeyPress && FromControlPanel(watched) &&
+            ForwardToPicture(*static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
+            return true;
+        }
+        if (watched != mainWindow && watched != picture) {
+            return QObject::eventFilter(watched, event);
+        }
         switch (event->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -293,6 +308,51 @@ bool CursorKey(const QKeyEvent& key) {
     return true;
 }
 
+// Whether a key went to the control panel: to its control with the focus, or to the window
+// itself when none has it.
+bool FromControlPanel(QObject* receiver) {
+    return Form2 && (receiver == Form2->focusWidget() ||
+                     (receiver == Form2 && Form2->focusWidget() == nullptr));
+}
+
+// The picture's keys work from the control panel too, as they do on the main window: the
+// zoom keys (+, =, -, 0) from any of its controls; the arrow keys and Enter from those that
+// have no use of their own for them (not the sliders, which they move, nor the selectable
+// R G B text). They are handed to the picture itself, which keeps one place for what they do;
+// the keyboard stays with the control panel.
+bool ForwardToPicture(const QWidget& from, const QKeyEvent& key) {
+    if (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) {
+        return false;
+    }
+    const auto* label = qobject_cast<const QLabel*>(&from);
+    const bool ownArrows =
+        qobject_cast<const QAbstractSlider*>(&from) ||
+        (label && label->textInteractionFlags().testFlag(Qt::TextSelectableByKeyboard));
+    switch (key.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+    case Qt::Key_Minus:
+    case Qt::Key_0:
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (ownArrows) {
+            return false;
+        }
+        break;
+    default:
+        return false;
+    }
+    QKeyEvent handed(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(),
+                     key.count());
+    QCoreApplication::sendEvent(Form1->Image1, &handed);
+    return true;
+}
+
 // The picture's context menu: the sample size and the value view.
 void ShowPictureMenu(QPoint at) {
     if (!PictureShown()) {
@@ -461,6 +521,8 @@ void Start(const QString& picture) {
         return;
     }
     mode = new Mode(Form1);
+    mode->mainWindow = Form1;
+    mode->picture = Form1->Image1;
     RememberStartMix(*mode);
     mode->view = new PictureView(Form1->Image1, Form1->autoScroll, mode);
     mode->view->onViewChanged = &ViewChanged;
@@ -480,9 +542,15 @@ void Start(const QString& picture) {
     });
     Form1->setAcceptDrops(true);
     Form1->installEventFilter(mode);
+    Form2->installEventFilter(mode);
+    for (QWidget* control : Form2->findChildren<QWidget*>()) {
+        control->installEventFilter(mode);
+    }
     for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
         auto* paste = new QShortcut(QKeySequence::Paste, window);
         QObject::connect(paste, &QShortcut::activated, mode, &PastePicture);
+        auto* open = new QShortcut(QKeySequence::Open, window);
+        QObject::connect(open, &QShortcut::activated, mode, &ChoosePicture);
         auto* add = new QShortcut(QKeySequence(Qt::Key_A), window);
         QObject::connect(add, &QShortcut::activated, mode, &AddToSheet);
         auto* paints = new QShortcut(QKeySequence(Qt::Key_P), window);
@@ -490,12 +558,14 @@ void Start(const QString& picture) {
     }
     // A sheet with unsaved changes is asked about before the main window closes.
     sheet::AskBeforeClosing(Form1);
-    // The mode works with measured paints: the terms credit their sources, and the help says
-    // what a recipe from them is.
+    // The mode works with measured paints: the terms credit their sources. The help says how
+    // to work on a picture of one's own and what a recipe from real paints is.
     Form5->Memo1->appendPlainText(QLatin1Char('\n') +
                                   QString::fromStdString(paints::CreditsText()));
-    Form4->Memo1->appendPlainText(QLatin1Char('\n') +
-                                  StoredText(QStringLiteral(":/texts/help-paints.txt")));
+    for (const QString& text : {QStringLiteral(":/texts/help-workspace.txt"),
+                                QStringLiteral(":/texts/help-paints.txt")}) {
+        Form4->Memo1->appendPlainText(QLatin1Char('\n') + StoredText(text));
+    }
     // The painter's tubes, as chosen in an earlier run. A file that holds no choice is told
     // about once, and left as it is until the choice changes.
     const QString problem = tubes::Load(mode);

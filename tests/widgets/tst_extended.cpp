@@ -4,6 +4,7 @@
 #include "WidgetTestHelpers.h"
 
 #include "app/ExtendedMode.h"
+#include "app/PictureView.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "palette/Palette.h"
@@ -138,6 +139,9 @@ private slots:
     void pictureFromTheCommandLine();
     void plainModeTakesNoPictures();
     void termsCreditThePaintMeasurements();
+    void pictureKeysWorkFromTheControlPanel();
+    void ctrlOOpensAPicture();
+    void helpTellsHowToWorkOnAPicture();
     void menuEntryOffersReadableFormats();
 
 private:
@@ -704,6 +708,20 @@ void TestExtended::plainModeTakesNoPictures() {
     QCOMPARE(Form1->Image1->Bitmap(), before);
     QVERIFY(!Form2->BitBtn1->isVisible());
     QVERIFY(!Form5->Memo1->toPlainText().contains(QStringLiteral("PAINT MEASUREMENTS")));
+    QVERIFY(!Form4->Memo1->toPlainText().contains(QStringLiteral("YOUR OWN PICTURES")));
+    // Ctrl+O does nothing either: no dialog comes.
+    Form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    bool asked = false;
+    QTimer::singleShot(0, this, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            modal->close();
+        }
+    });
+    QTest::keyClick(Form2, Qt::Key_O, Qt::ControlModifier);
+    QTest::qWait(20);
+    QVERIFY(!asked);
 }
 
 void TestExtended::termsCreditThePaintMeasurements() {
@@ -738,6 +756,86 @@ void TestExtended::menuEntryOffersReadableFormats() {
     }
     for (const char* format : {"image/webp", "image/tiff"}) {
         QVERIFY2(readable.contains(QLatin1String(format)), format);
+    }
+}
+
+void TestExtended::pictureKeysWorkFromTheControlPanel() {
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("keys.png")));
+    PictureView* view = extended::View();
+    QVERIFY(view->Fitted());
+    const double fitted = view->Scale();
+    Form2->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form2));
+    Form2->Button4->setFocus();
+
+    // The zoom keys, from a button and from the quality slider.
+    QTest::keyClick(Form2->Button4, Qt::Key_Plus);
+    QVERIFY(view->Scale() > fitted);
+    QTest::keyClick(Form2->Button4, Qt::Key_Equal);
+    const double twice = view->Scale();
+    QTest::keyClick(Form2->Button4, Qt::Key_Minus);
+    QVERIFY(view->Scale() < twice && view->Scale() > fitted);
+    Form2->TrackBar2->setFocus();
+    QTest::keyClick(Form2->TrackBar2, Qt::Key_0);
+    QVERIFY(view->Fitted());
+    QCOMPARE(view->Scale(), fitted);
+
+    // The keyboard cursor starts in the middle of the 120 × 80 picture, at (60, 40), an orange
+    // pixel; one up is blue, which Return picks. The keyboard stays with the control panel.
+    Form2->Button4->setFocus();
+    QTest::keyClick(Form2->Button4, Qt::Key_Up);
+    QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(30, 90, 210));
+    QTest::keyClick(Form2->Button4, Qt::Key_Return);
+    QCOMPARE(Form2->GroupBox1->Color(), TColor::FromRgb(30, 90, 210));
+    QCOMPARE(QApplication::focusWidget(), Form2->Button4);
+    QVERIFY(!Form7->isVisible()); // "Open Picture" was not pressed
+
+    // The quality slider keeps its arrow keys: they move it, not the cursor.
+    Form2->TrackBar2->setFocus();
+    const int quality = Form2->TrackBar2->Position();
+    QTest::keyClick(Form2->TrackBar2,
+                    quality > Form2->TrackBar2->minimum() ? Qt::Key_Left : Qt::Key_Right);
+    QVERIFY(Form2->TrackBar2->Position() != quality);
+    QCOMPARE(Form2->GroupBox2->Color(), TColor::FromRgb(30, 90, 210));
+}
+
+void TestExtended::ctrlOOpensAPicture() {
+    // From either window, Ctrl+O asks for a picture as "Open Picture" does.
+    for (QWidget* window : {static_cast<QWidget*>(Form1), static_cast<QWidget*>(Form2)}) {
+        const QString path = Save(Blocks(), window->objectName() + QStringLiteral(".png"));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            title = dialog->windowTitle();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(path);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(title, QStringLiteral("Open Picture"));
+        QCOMPARE(Form1->Image1->Bitmap().pixelColor(0, 0), QColor(200, 120, 40));
+        QVERIFY(ShowsPickColor());
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton); // back to the palette
+    }
+}
+
+void TestExtended::helpTellsHowToWorkOnAPicture() {
+    // After the help as it stands and before the real paints, once.
+    const QString help = Form4->Memo1->toPlainText();
+    QVERIFY(help.startsWith(QStringLiteral("HELP")));
+    QCOMPARE(help.count(QStringLiteral("YOUR OWN PICTURES")), 1);
+    QVERIFY(help.indexOf(QStringLiteral("YOUR OWN PICTURES")) >
+                help.indexOf(QStringLiteral("For more tips and tricks")) &&
+            help.indexOf(QStringLiteral("YOUR OWN PICTURES")) <
+                help.indexOf(QStringLiteral("RECIPES FROM REAL PAINTS")));
+    for (const char* words : {"Right-click the picture", "Press A", "Press P", "+ and - keys",
+                              "press 0", "middle mouse button", "arrow keys", "Values in greys"}) {
+        QVERIFY2(help.contains(QLatin1String(words)), words);
     }
 }
 
