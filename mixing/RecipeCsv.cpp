@@ -39,6 +39,10 @@ void AppendCsvText(std::string& out, std::string_view text) {
 
 } // namespace
 
+std::string_view CsvTextUnguarded(std::string_view field) {
+    return field.starts_with('\'') && ReadAsFormula(field.substr(1)) ? field.substr(1) : field;
+}
+
 std::string_view CsvHeader(bool withFile) {
     constexpr std::string_view kHeader =
         "file,name,hex,red,green,blue,quality,primary_paint,primary_parts,secondary_paint,"

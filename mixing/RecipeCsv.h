@@ -28,4 +28,8 @@ void AppendCsvRecord(std::string& out, const Recipe& recipe, std::string_view na
 void AppendCsvFields(std::string& out, const Recipe& recipe, std::string_view name,
                      const std::string* file = nullptr);
 
+// A name or file as a record holds it, its quotes already undone, back as the text it was:
+// without the apostrophe that kept a formula's first character text.
+std::string_view CsvTextUnguarded(std::string_view field);
+
 } // namespace mixing

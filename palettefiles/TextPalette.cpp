@@ -1,15 +1,20 @@
 // GIMP palettes and lists of colours, read a line at a time: the first line tells a GIMP
-// palette ("GIMP Palette"); any other text is a list.
+// palette ("GIMP Palette") or the recipes' CSV that tintavo-mix and the mixing sheet write (its
+// header); any other text is a list.
+#include "mixing/RecipeCsv.h"
 #include "palettefiles/FormatReader.h"
 #include "palettefiles/LineSource.h"
 #include "palettefiles/Messages.h"
 #include "palettefiles/Numbers.h"
 #include "palettefiles/Utf8.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace palettefiles {
 
@@ -284,6 +289,83 @@ LineResult ListLine(std::string_view line) {
     return result;
 }
 
+// Whether a first line is the header of the recipes' CSV, and which field holds the name: 0,
+// or 1 after the column of files (real paints' columns may follow).
+std::optional<std::size_t> CsvNameField(std::string_view header) {
+    for (const bool withFile : {false, true}) {
+        const std::string_view columns = mixing::CsvColumns(withFile);
+        if (header.starts_with(columns) &&
+            (header.size() == columns.size() || header[columns.size()] == ',')) {
+            return withFile ? 1 : 0;
+        }
+    }
+    return std::nullopt;
+}
+
+// The first `wanted` fields of a CSV record (RFC 4180: a field in double quotes may hold commas
+// and doubled quotes), or none when the record is not of that form.
+std::optional<std::vector<std::string>> CsvFields(std::string_view line, std::size_t wanted) {
+    std::vector<std::string> fields;
+    std::size_t at = 0;
+    while (fields.size() < wanted) {
+        std::string field;
+        if (at < line.size() && line[at] == '"') {
+            for (++at;; ++at) {
+                if (at >= line.size()) {
+                    return std::nullopt; // no closing quote
+                }
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"') {
+                        field += '"';
+                        ++at;
+                    } else {
+                        ++at;
+                        break;
+                    }
+                } else {
+                    field += line[at];
+                }
+            }
+            if (at < line.size() && line[at] != ',') {
+                return std::nullopt; // text after the closing quote
+            }
+        } else {
+            const std::size_t comma = std::min(line.find(',', at), line.size());
+            field.assign(line.substr(at, comma - at));
+            at = comma;
+        }
+        fields.push_back(std::move(field));
+        if (at >= line.size()) {
+            break;
+        }
+        ++at; // the comma
+    }
+    if (fields.size() < wanted) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+// A record of the recipes' CSV: its colour from the hex field after the name, and the name as
+// it was before the CSV kept it from reading as a formula.
+LineResult CsvLine(std::string_view line, std::size_t nameField) {
+    if (line.empty()) {
+        return NoColor{};
+    }
+    const std::optional<std::vector<std::string>> fields = CsvFields(line, nameField + 2);
+    if (!fields) {
+        return Refused(Quoted(line) + " is not a record of the recipes' CSV: it needs the " +
+                       (nameField == 0 ? "name and hex fields" : "file, name and hex fields"));
+    }
+    const std::string& hex = (*fields)[nameField + 1];
+    const std::optional<TColor> color =
+        hex.starts_with('#') ? ReadHexDigits(std::string_view(hex).substr(1)) : std::nullopt;
+    if (!color) {
+        return Refused("hex field " + Quoted(hex) + " is not of the form #RRGGBB");
+    }
+    return PaletteColor{0, *color, std::string(mixing::CsvTextUnguarded((*fields)[nameField]))};
+}
+
 class TextPalette final : public FormatReader {
 public:
     explicit TextPalette(ByteInput& input) : lines_(input) {}
@@ -300,8 +382,9 @@ private:
     std::size_t lastColorLine_ = 0;
     std::size_t badLines_ = 0;
     bool gimp_ = false;
-    bool alpha_ = false; // a GIMP palette's channels are RGBA
-    bool ended_ = false; // nothing more is read
+    bool alpha_ = false;                 // a GIMP palette's channels are RGBA
+    std::optional<std::size_t> csvName_; // the recipes' CSV: the name's field
+    bool ended_ = false;                 // nothing more is read
 };
 
 // Whether a line that is not ASCII is well-formed UTF-8.
@@ -357,7 +440,12 @@ Entry TextPalette::Next() {
                     gimp_ = true;
                     continue;
                 }
-                result = gimp_ ? GimpLine(line, alpha_) : ListLine(line);
+                if (lineNumber_ == 1 && (csvName_ = CsvNameField(line))) {
+                    continue;
+                }
+                result = gimp_      ? GimpLine(line, alpha_)
+                         : csvName_ ? CsvLine(line, *csvName_)
+                                    : ListLine(line);
             }
         }
         if (auto* color = std::get_if<PaletteColor>(&result)) {

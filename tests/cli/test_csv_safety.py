@@ -65,6 +65,24 @@ class CsvFieldsAreNeverFormulas(unittest.TestCase):
                         result.stdout,
                     )
 
+    def test_read_back_as_a_palette(self):
+        # The CSV is a palette too: read again, its records give the names as they were, and
+        # the same CSV, byte for byte, with the real paints' columns or without.
+        palette = "GIMP Palette\nName: Hostile\n" + "".join(f"10 20 30\t{name}\n" for name, _ in NAMES)
+        with tempfile.TemporaryDirectory() as folder:
+            with open(os.path.join(folder, "hostile.gpl"), "w", encoding="utf-8") as file:
+                file.write(palette)
+            for form in (["--csv"], ["--csv", "--paints", "acrylics"]):
+                with self.subTest(form=form):
+                    first = run(*form, "hostile.gpl", cwd=folder)
+                    with open(os.path.join(folder, "recipes.csv"), "wb") as file:
+                        file.write(first.stdout)
+                    again = run(*form, "recipes.csv", cwd=folder)
+                    self.assertEqual((again.returncode, again.stderr), (0, b""))
+                    self.assertEqual(again.stdout, first.stdout)
+                    names = run("--json", "recipes.csv", cwd=folder).stdout.decode("utf-8")
+                    self.assertIn('"name":"=cmd|\' /C calc\'!A0"', names)
+
     def test_file_names(self):
         names = ["=1+1.gpl", "+x.gpl", "-x.gpl", "@x.gpl", "\tx.gpl", "plain.gpl"]
         with tempfile.TemporaryDirectory() as folder:

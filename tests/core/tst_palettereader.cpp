@@ -253,6 +253,38 @@ void TestPaletteReader::lines_data() {
                "\n4 5 6\n"
         << QStringList{"4201: line holds a NUL byte: not text",
                        "4202: '" + QString(32, 'x') + "...'" + notAColour, "4203 #040506 []"};
+    // The recipes' CSV that tintavo-mix --csv and the mixing sheet write: each record's hex
+    // and name, the name as it was before the CSV kept it from reading as a formula.
+    const QByteArray columns = "name,hex,red,green,blue,quality,primary_paint,primary_parts,"
+                               "secondary_paint,secondary_parts,black_parts,only_black,white_parts";
+    QTest::newRow("recipes' CSV: quotes, commas, formulas and a lone minus")
+        << columns +
+               "\r\n"
+               "\"my \"\"ochre\"\", warm\",#C86432,200,100,50,10,red,4,yellow,2,0.71,false,2\r\n"
+               "\"'=HYPERLINK(1)\",#0A141E,10,20,30,10,,,,,10,true,\r\n"
+               "\"'@sum\",#0A141F,10,20,31,10,,,,,10,true,\r\n"
+               "\"-\",#000000,0,0,0,10,,,,,10,true,\r\n"
+               "\"'x\",#000001,0,0,1,10,,,,,10,true,\r\n"
+               "\"\",#FFFFFF,255,255,255,10,,,,,,false,10\r\n"
+        << QStringList{"2 #C86432 [my \"ochre\", warm]",
+                       "3 #0A141E [=HYPERLINK(1)]",
+                       "4 #0A141F [@sum]",
+                       "5 #000000 [-]",
+                       "6 #000001 ['x]",
+                       "7 #FFFFFF []"};
+    QTest::newRow("recipes' CSV: a file column first, real paints' columns after")
+        << "file," + columns +
+               ",paint_set,tube_1,parts_1\n"
+               "\"a.gpl\",\"Sky\",#87CEEB,135,206,235,10,,,,,,false,10,acrylics,"
+               "white,9\n"
+        << QStringList{"2 #87CEEB [Sky]"};
+    QTest::newRow("recipes' CSV: records that are not")
+        << columns + "\n\"open,#010203\n\"a\"b,#010203\n\"a\",#01020\n\"fine\",#010203,1\n"
+        << QStringList{"2: '\"open,#010203' is not a record of the recipes' CSV: it needs the "
+                       "name and hex fields",
+                       "3: '\"a\"b,#010203' is not a record of the recipes' CSV: it needs the "
+                       "name and hex fields",
+                       "4: hex field '#01020' is not of the form #RRGGBB", "5 #010203 [fine]"};
     QTest::newRow("a quote is cut between characters")
         << QByteArray(31, 'x') + "\xC3\xA9yy\n"
         << QStringList{"1: '" + QString(31, 'x') + "...'" + notAColour};
