@@ -122,6 +122,10 @@ SEEDS = {
         "act": b"\x07" + act(),
         "paint-net": b"\x00; paint.net Palette File\r\nFFFF8000\r\n80000000\r\n",
         "rgb-txt": b"\x05! $Xorg: rgb.txt\n255 250 250\t\tsnow\n#abc\n0 0 128 navy blue\n",
+        "recipes-csv": b"\x04name,hex,red,green,blue,quality,primary_paint,primary_parts,secondary_paint,"
+        b"secondary_parts,black_parts,only_black,white_parts\r\n"
+        b'"my ""ochre"", warm",#C86432,200,100,50,10,red,4,yellow,2,0.71,false,2\r\n'
+        b'"\'=HYPERLINK(1)",#0A141E,10,20,30,10,,,,,10,true,\r\n"open,#010203\r\n',
     },
     "palettecontainers": {
         "kpl": b"\x01" + zipped("colorset.xml", KRITA),
