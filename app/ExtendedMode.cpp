@@ -3,6 +3,7 @@
 #include "app/PaintsWindow.h"
 #include "app/PictureView.h"
 #include "app/SampleRing.h"
+#include "app/Settings.h"
 #include "app/SheetWindow.h"
 #include "app/Tubes.h"
 #include "app/Unit1.h"
@@ -25,6 +26,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +37,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -52,6 +53,7 @@ namespace {
 
 const QString kOpenPictureTitle = QStringLiteral("Open Picture");
 const QString kPaintsTitle = QStringLiteral("Paints");
+const QString kFoldersTitle = QStringLiteral("Tintavo");
 
 bool CursorKey(const QKeyEvent& key);
 bool FromControlPanel(QObject* receiver);
@@ -485,6 +487,8 @@ void Show(pictures::OpenedPicture&& opened) {
     mode->view->Show(opened.decoded, opened.full);
     ClearMix(*mode);
     mode->picked.reset();
+    // A picture from the clipboard or a drop has no name (a file's is given after this).
+    sheet::PictureShown(QString());
     if (!opened.encoded.isEmpty()) {
         ReadFullSizeLater(std::move(opened.encoded));
     }
@@ -502,12 +506,11 @@ QString OpenFile(const QString& path) {
         return opened.reason;
     }
     Show(std::move(opened));
+    // "Open Picture" starts in its folder next time, and a sheet of its colours is offered
+    // under its name.
+    settings::PictureOpened(path);
+    sheet::PictureShown(QFileInfo(path).fileName());
     return {};
-}
-
-QString PicturesFolder() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    return QDir(pictures).exists() ? pictures : QDir::homePath();
 }
 
 } // namespace
@@ -523,6 +526,9 @@ void Start(const QString& picture) {
     mode = new Mode(Form1);
     mode->mainWindow = Form1;
     mode->picture = Form1->Image1;
+    // The sheet starts with nothing picked, from the palette.
+    sheet::Picked(std::nullopt);
+    sheet::PictureShown(QString());
     RememberStartMix(*mode);
     mode->view = new PictureView(Form1->Image1, Form1->autoScroll, mode);
     mode->view->onViewChanged = &ViewChanged;
@@ -580,6 +586,17 @@ void Start(const QString& picture) {
                                        .arg(QString::fromStdString(tubes::Choice().set)),
                          kPaintsTitle);
     }
+    const QString folders = settings::LoadFolders(mode);
+    if (!folders.isEmpty()) {
+        RefuseOnceActive(
+            QStringLiteral("The folders remembered in \"%1\" could not be read.")
+                .arg(QDir::toNativeSeparators(settings::FoldersPath())),
+            folders + QStringLiteral("\n\n\"Open Picture\" starts in your Pictures folder and the "
+                                     "mixing sheet in your Documents folder until you open a "
+                                     "picture or save a sheet; the file is kept as it is until "
+                                     "then."),
+            kFoldersTitle);
+    }
     if (picture.isEmpty()) {
         return;
     }
@@ -590,8 +607,8 @@ void Start(const QString& picture) {
 }
 
 void ChoosePicture() {
-    const QString path = QFileDialog::getOpenFileName(Form2, kOpenPictureTitle, PicturesFolder(),
-                                                      pictures::OpenDialogNameFilter());
+    const QString path = QFileDialog::getOpenFileName(
+        Form2, kOpenPictureTitle, settings::PictureFolder(), pictures::OpenDialogNameFilter());
     if (!path.isEmpty()) {
         OpenPictureFile(path);
     }
@@ -684,6 +701,7 @@ std::optional<TColor> PickAt(const QImage& bitmap, int x, int y) {
 
 void PaletteShown() {
     if (mode) {
+        sheet::PictureShown(QString());
         ++mode->pictureNumber;
         mode->view->Clear();
         mode->hoverSpot.reset();

@@ -1,5 +1,6 @@
 #include "app/SheetWindow.h"
 
+#include "app/Settings.h"
 #include "app/Tubes.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -400,6 +400,10 @@ void SheetWindow::SetQuality(int quality) {
 
 void SheetWindow::Add(TColor color) {
     if (sheet_.Add(color)) {
+        if (!pictureName_.isEmpty()) {
+            offeredName_ =
+                QString::fromStdString(workspace::SheetFileNameFor(pictureName_.toStdString()));
+        }
         Changed();
     } else {
         Problem(kWindowTitle,
@@ -412,6 +416,10 @@ void SheetWindow::Add(TColor color) {
 void SheetWindow::SetPicked(std::optional<TColor> color) {
     picked_ = color;
     addPicked_->setEnabled(color.has_value());
+}
+
+void SheetWindow::SetPictureName(const QString& fileName) {
+    pictureName_ = fileName;
 }
 
 void SheetWindow::RemoveSelected() {
@@ -445,8 +453,9 @@ void SheetWindow::Redo() {
 }
 
 void SheetWindow::SaveWithDialog() {
-    const QString start =
-        path_.isEmpty() ? QDir(DialogFolder()).filePath(QStringLiteral("Mixing sheet.gpl")) : path_;
+    const QString start = path_.isEmpty()
+                              ? QDir(DialogFolder()).filePath(SheetTitle() + QStringLiteral(".gpl"))
+                              : path_;
     const QString path = AskPath(this, QFileDialog::AcceptSave, QStringLiteral("Save Mixing Sheet"),
                                  start, kGimpFilter, QStringLiteral("gpl"));
     if (!path.isEmpty()) {
@@ -508,6 +517,7 @@ bool SheetWindow::SaveTo(const QString& path) {
     }
     path_ = path;
     sheet_.MarkSaved();
+    settings::SheetFiled(path);
     UpdateControls();
     return true;
 }
@@ -533,6 +543,8 @@ bool SheetWindow::OpenFrom(const QString& path) {
     // "Save" writes back without asking only to a GIMP palette read whole; anything else is
     // saved where the user says, so that nothing of the file is lost unasked.
     path_ = opened.gimp && leftOut.empty() ? path : QString();
+    offeredName_.clear();
+    settings::SheetFiled(path);
     Refresh();
     Select(sheet_.Empty() ? std::nullopt : std::optional<std::size_t>(0));
     if (!leftOut.empty()) {
@@ -639,6 +651,7 @@ void SheetWindow::closeEvent(QCloseEvent* event) {
     }
     sheet_ = workspace::Sheet();
     path_.clear();
+    offeredName_.clear();
     Refresh();
     event->accept();
 }
@@ -768,15 +781,15 @@ void SheetWindow::Select(std::optional<std::size_t> row) {
 }
 
 QString SheetWindow::DialogFolder() const {
-    if (!path_.isEmpty()) {
-        return QFileInfo(path_).absolutePath();
-    }
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).exists() ? documents : QDir::homePath();
+    return path_.isEmpty() ? settings::SheetFolder() : QFileInfo(path_).absolutePath();
 }
 
+// The sheet's name without a suffix: its file's, else its picture's, else the window's title.
 QString SheetWindow::SheetTitle() const {
-    return path_.isEmpty() ? kWindowTitle : QFileInfo(path_).completeBaseName();
+    if (!path_.isEmpty()) {
+        return QFileInfo(path_).completeBaseName();
+    }
+    return offeredName_.isEmpty() ? kWindowTitle : QFileInfo(offeredName_).completeBaseName();
 }
 
 void SheetWindow::Problem(const QString& title, const QString& what, const QString& reason) {
@@ -795,12 +808,14 @@ namespace {
 
 QPointer<SheetWindow> window;
 std::optional<TColor> lastPicked;
+QString pictureName;
 
 SheetWindow& Made() {
     if (!window) {
         // A window of its own that goes with the main window, above it.
         window = new SheetWindow(Form1);
         window->SetPicked(lastPicked);
+        window->SetPictureName(pictureName);
         if (Form2) {
             window->SetQuality(Form2->TrackBar2->Position());
             QObject::connect(Form2->TrackBar2, &TTrackBar::OnChange, window,
@@ -848,6 +863,13 @@ void Picked(std::optional<TColor> color) {
     lastPicked = color;
     if (window) {
         window->SetPicked(color);
+    }
+}
+
+void PictureShown(const QString& fileName) {
+    pictureName = fileName;
+    if (window) {
+        window->SetPictureName(fileName);
     }
 }
 

@@ -43,6 +43,10 @@ public:
     // The colour picked last on the main window, which "Add picked colour" adds; none before
     // a pick (the button is then disabled).
     void SetPicked(std::optional<TColor> color);
+    // The name of the picture file shown on the main window, empty for a pasted picture or the
+    // palette. A sheet without a file of its own is offered under the name of the picture its
+    // last colour was added from ("EveningGlow.gpl" for "EveningGlow.jpg").
+    void SetPictureName(const QString& fileName);
 
     // The buttons' actions, on the selected entry.
     void RemoveSelected();
@@ -103,6 +107,9 @@ private:
     QTableWidget* table_;
     QLabel* status_;
     std::optional<TColor> picked_;
+    QString pictureName_;
+    // The file name the sheet is offered under while it has no file: after its picture's.
+    QString offeredName_;
     QPushButton* addPicked_;
     QPushButton* remove_;
     QPushButton* moveUp_;
@@ -126,6 +133,10 @@ void Show();
 // The colour picked last on the main window (none when a new picture cleared the mix), for
 // the window's "Add picked colour".
 void Picked(std::optional<TColor> color);
+
+// The name of the picture file now shown on the main window (empty for the palette or a
+// pasted picture), whose name a sheet of its colours is offered under.
+void PictureShown(const QString& fileName);
 
 // Whether the program may end: when the sheet has unsaved changes, shows it and asks "Save
 // changes to the mixing sheet?"; false when the user cancels (or the save fails or its

@@ -1,14 +1,10 @@
 #include "app/Tubes.h"
 
+#include "app/Settings.h"
 #include "paints/KubelkaMunk.h"
 #include "workspace/Sheet.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
@@ -17,6 +13,8 @@
 namespace tubes {
 
 namespace {
+
+const QString kSettingsFile = QStringLiteral("paints.txt");
 
 // The choice for the run, kept on the main window so that it ends with the windows.
 class State : public QObject {
@@ -59,8 +57,7 @@ void Use(paints::PaintChoice choice) {
 } // namespace
 
 QString SettingsPath() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("Tintavo/paints.txt"));
+    return settings::FilePath(kSettingsFile);
 }
 
 QString Load(QObject* owner) {
@@ -69,17 +66,14 @@ QString Load(QObject* owner) {
     }
     state = new State(owner);
     Use(paints::PaintChoice());
-    QFile file(SettingsPath());
-    if (!file.exists()) {
-        return {};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        return file.errorString();
-    }
     // A little more than the longest choice is read, so that a longer file is told as such.
-    const QByteArray bytes = file.read(qint64(paints::kLongestChoiceText) + 1);
-    const paints::ReadChoice read =
-        paints::ReadChoiceText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    const settings::FileRead file =
+        settings::ReadFile(kSettingsFile, qint64(paints::kLongestChoiceText) + 1);
+    if (!file.exists || !file.problem.isEmpty()) {
+        return file.problem;
+    }
+    const paints::ReadChoice read = paints::ReadChoiceText(
+        std::string_view(file.bytes.constData(), std::size_t(file.bytes.size())));
     if (!read.choice) {
         return QString::fromStdString(read.problem);
     }
@@ -110,18 +104,7 @@ QString SetChoice(paints::PaintChoice choice) {
     }
     Use(std::move(choice));
     emit state->changes->Changed();
-    const QString path = SettingsPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        return QStringLiteral("The folder \"%1\" could not be made.")
-            .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
-    }
-    const std::string text = paints::ChoiceText(state->choice);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return settings::WriteFile(kSettingsFile, paints::ChoiceText(state->choice));
 }
 
 paints::RecipeAnswer Find(TColor color, int quality) {

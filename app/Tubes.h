@@ -14,8 +14,8 @@
 // The painter's own tubes in the extended mode: the choice of real paints the recipes mix from
 // (a set, the tubes of it they own, the most tubes a recipe uses, tubes of their own), kept
 // between runs as paints::ChoiceText in a small settings file in the user's configuration
-// folder. One choice for the run, loaded when the extended mode starts; the plain program
-// never reads or writes the file.
+// folder (app/Settings.h). One choice for the run, loaded when the extended mode starts; the plain
+// program never reads or writes the file.
 namespace tubes {
 
 // Tells that the choice changed (a tube ticked, another set, a tube of one's own), for the

@@ -5,6 +5,7 @@
 
 #include "app/ExtendedMode.h"
 #include "app/PictureView.h"
+#include "app/Settings.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "palette/Palette.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -80,6 +82,35 @@ QByteArray Png(const QImage& image) {
     return bytes;
 }
 
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+}
+
+// The folder "Open Picture" starts in; the dialog is then cancelled.
+QString OpenPictureFolder() {
+    QString folder;
+    QTimer::singleShot(0, Form2, [&] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(Form2->Button4, Qt::LeftButton);
+    return folder;
+}
+
+QString StandardPictures() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return QDir(pictures).exists() ? pictures : QDir::homePath();
+}
+
 QMessageBox* ShownMessage() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
@@ -142,10 +173,14 @@ private slots:
     void pictureKeysWorkFromTheControlPanel();
     void ctrlOOpensAPicture();
     void helpTellsHowToWorkOnAPicture();
+    void openPictureStartsWhereTheLastOneWas();
+    void damagedFoldersFileIsToldOfAndKept();
     void menuEntryOffersReadableFormats();
 
 private:
     QString Save(const QImage& image, const QString& name);
+    // The program ended and started again in the extended mode.
+    void Restart();
 
     // The choice of paints the extended mode reads is the test's own (none).
     PrivateConfiguration configuration_;
@@ -155,11 +190,19 @@ private:
 
 void TestExtended::init() {
     folder_ = std::make_unique<QTemporaryDir>();
+    // Each test starts with no folder remembered.
+    QFile::remove(settings::FoldersPath());
     startUp_ = std::make_unique<StartUp>();
     // Plain-mode tests skip this.
     if (QByteArray(QTest::currentTestFunction()) != "plainModeTakesNoPictures") {
         extended::Start();
     }
+}
+
+void TestExtended::Restart() {
+    startUp_.reset();
+    startUp_ = std::make_unique<StartUp>();
+    extended::Start();
 }
 
 void TestExtended::cleanup() {
@@ -837,6 +880,51 @@ void TestExtended::helpTellsHowToWorkOnAPicture() {
                               "press 0", "middle mouse button", "arrow keys", "Values in greys"}) {
         QVERIFY2(help.contains(QLatin1String(words)), words);
     }
+}
+
+void TestExtended::openPictureStartsWhereTheLastOneWas() {
+    QCOMPARE(OpenPictureFolder(), StandardPictures());
+    const QString evening = folder_->filePath(QStringLiteral("evening"));
+    QVERIFY(QDir().mkpath(evening));
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("evening/EveningGlow.png")));
+    QCOMPARE(OpenPictureFolder(), evening);
+    QCOMPARE(Read(settings::FoldersPath()),
+             QByteArray("Tintavo folders 1\npictures ") + evening.toUtf8() + "\n");
+
+    // And in the next run. The file is written only when the folder changes: kept as another
+    // program wrote it (with CRLF) while pictures come from the same folder.
+    Restart();
+    QCOMPARE(OpenPictureFolder(), evening);
+    const QByteArray crlf = "Tintavo folders 1\r\npictures " + evening.toUtf8() + "\r\n";
+    Write(settings::FoldersPath(), crlf);
+    Restart();
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("evening/second.png")));
+    QCOMPARE(Read(settings::FoldersPath()), crlf);
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("elsewhere.png")));
+    QCOMPARE(OpenPictureFolder(), folder_->path());
+
+    // A folder that has gone since: the standard one again.
+    QVERIFY(QDir(folder_->path()).removeRecursively());
+    QCOMPARE(OpenPictureFolder(), StandardPictures());
+}
+
+void TestExtended::damagedFoldersFileIsToldOfAndKept() {
+    const QByteArray damaged("Tintavo folders 1\npictures\n");
+    Write(settings::FoldersPath(), damaged);
+    Restart();
+    // One message, naming the file and why; the folders are the standard ones.
+    QTRY_VERIFY(ShownMessage());
+    QVERIFY(ShownMessage()->text().contains(QDir::toNativeSeparators(settings::FoldersPath())));
+    QVERIFY(ShownMessage()->text().contains(QStringLiteral("Line 2 names no folder.")));
+    ShownMessage()->close();
+    QTest::qWait(50);
+    QVERIFY(!ShownMessage());
+    QCOMPARE(OpenPictureFolder(), StandardPictures());
+    QCOMPARE(Read(settings::FoldersPath()), damaged);
+    // Until a picture is opened, which writes it anew.
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("after.png")));
+    QCOMPARE(Read(settings::FoldersPath()),
+             QByteArray("Tintavo folders 1\npictures ") + folder_->path().toUtf8() + "\n");
 }
 
 QTEST_MAIN(TestExtended)

@@ -6,6 +6,7 @@
 #include "WidgetTestHelpers.h"
 
 #include "app/ExtendedMode.h"
+#include "app/Settings.h"
 #include "app/SheetWindow.h"
 #include "app/Tubes.h"
 
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,6 +142,7 @@ private slots:
     void nothingIsAskedWithoutUnsavedChanges();
     void pickedColoursReachTheSheet();
     void selectedRowsSwatchesShowTheirColours();
+    void saveOffersThePicturesNameInTheLastFolder();
 
 private:
     // The choice of paints the extended mode reads is the test's own (none).
@@ -150,6 +153,8 @@ private:
 
 void TestSheet::init() {
     folder_ = std::make_unique<QTemporaryDir>();
+    // Each test starts with no folder remembered.
+    QFile::remove(settings::FoldersPath());
     startUp_ = std::make_unique<StartUp>();
     extended::Start();
 }
@@ -546,6 +551,55 @@ void TestSheet::selectedRowsSwatchesShowTheirColours() {
         QCOMPARE(swatchColour(1, 0), QColor(0xAA, 0x6F, 0x37));
         QCOMPARE(swatchColour(1, 7), QColor(mixture.Red(), mixture.Green(), mixture.Blue()));
     }
+}
+
+void TestSheet::saveOffersThePicturesNameInTheLastFolder() {
+    // Where "Save…" starts and the name it offers; the dialog is then answered with `typed`, or
+    // cancelled.
+    const auto offered = [this](const QString& typed = QString()) {
+        QString start;
+        WhenModal(sheet::Window(), [&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            start = QDir(dialog->directory().absolutePath())
+                        .filePath(
+                            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text());
+            if (typed.isEmpty()) {
+                dialog->reject();
+            } else {
+                TypePath(modal, typed);
+            }
+        });
+        QTest::mouseClick(Button("saveButton"), Qt::LeftButton);
+        return start;
+    };
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString standard = QDir(documents).exists() ? documents : QDir::homePath();
+
+    // Colours from the palette: the sheet's own name.
+    ClickAt(139, 140);
+    extended::AddToSheet();
+    QCOMPARE(offered(), QDir(standard).filePath(QStringLiteral("Mixing sheet.gpl")));
+    // From a picture: its name.
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(QColor(200, 120, 40));
+    const QString photo = folder_->filePath(QStringLiteral("EveningGlow.jpg"));
+    QVERIFY(picture.save(photo));
+    extended::OpenPictureFile(photo);
+    ClickAt(10, 10);
+    extended::AddToSheet();
+    QCOMPARE(offered(), QDir(standard).filePath(QStringLiteral("EveningGlow.gpl")));
+    // Saved elsewhere, that folder is where the next sheet is offered, also in the next run.
+    const QString sheets = folder_->filePath(QStringLiteral("sheets"));
+    QVERIFY(QDir().mkpath(sheets));
+    offered(QDir(sheets).filePath(QStringLiteral("dusk")));
+    QCOMPARE(sheet::Window()->FilePath(), QDir(sheets).filePath(QStringLiteral("dusk.gpl")));
+    QVERIFY(sheet::Window()->close());
+    startUp_.reset();
+    startUp_ = std::make_unique<StartUp>();
+    extended::Start();
+    ClickAt(139, 140);
+    extended::AddToSheet();
+    QCOMPARE(offered(), QDir(sheets).filePath(QStringLiteral("Mixing sheet.gpl")));
 }
 
 QTEST_MAIN(TestSheet)
