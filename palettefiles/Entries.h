@@ -31,11 +31,14 @@ enum class SeekFrom { Start, End };
 using SeekFunction = std::function<std::int64_t(std::int64_t offset, SeekFrom from)>;
 
 // A colour of the input, with its name in the palette (UTF-8, at most kMaxLineLength bytes;
-// empty when the palette gives none).
+// empty when the palette gives none). In a GIMP palette, the comment on the line right above
+// the colour's, without its "#" and the space after it, which a program may note things of
+// the colour in.
 struct PaletteColor {
     std::size_t line = 0;
     TColor color;
     std::string name;
+    std::string comment = {};
 };
 
 // A line that is not a colour: why, in one line. Parts of the line quoted in it are cut

@@ -384,6 +384,7 @@ private:
     bool gimp_ = false;
     bool alpha_ = false;                 // a GIMP palette's channels are RGBA
     std::optional<std::size_t> csvName_; // the recipes' CSV: the name's field
+    std::string comment_;                // a GIMP palette's comment on the line before
     bool ended_ = false;                 // nothing more is read
 };
 
@@ -446,10 +447,19 @@ Entry TextPalette::Next() {
                 result = gimp_      ? GimpLine(line, alpha_)
                          : csvName_ ? CsvLine(line, *csvName_)
                                     : ListLine(line);
+                if (gimp_ && line.starts_with('#')) {
+                    line.remove_prefix(line.starts_with("# ") ? 2 : 1);
+                    comment_.assign(line);
+                    continue;
+                }
             }
         }
+        // A comment belongs to the colour right below it only.
+        std::string comment = std::move(comment_);
+        comment_.clear();
         if (auto* color = std::get_if<PaletteColor>(&result)) {
             color->line = lastColorLine_ = lineNumber_;
+            color->comment = std::move(comment);
             return std::move(*color);
         }
         if (auto* error = std::get_if<LineError>(&result)) {

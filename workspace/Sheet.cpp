@@ -4,6 +4,7 @@
 #include "mixing/RecipeCsv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <utility>
 #include <variant>
@@ -64,6 +65,19 @@ bool Sheet::Add(TColor color, std::string_view name) {
         return false;
     }
     Record({Change::Kind::Insert, entries_.size(), {color, SheetName(name)}, 0, 0});
+    return true;
+}
+
+bool Sheet::Add(TColor color, SheetSource source) {
+    if (Full()) {
+        return false;
+    }
+    source.picture = SheetName(source.picture);
+    Record({Change::Kind::Insert,
+            entries_.size(),
+            {color, DefaultName(color), std::move(source)},
+            0,
+            0});
     return true;
 }
 
@@ -165,6 +179,38 @@ void Sheet::Apply(Change& change, bool backwards) {
     }
 }
 
+std::string SourceComment(const SheetSource& source) {
+    return "picked at " + std::to_string(source.x) + ", " + std::to_string(source.y) + " of " +
+           SheetName(source.picture);
+}
+
+std::optional<SheetSource> SourceFromComment(std::string_view comment) {
+    constexpr std::string_view kPicked = "picked at ";
+    if (!comment.starts_with(kPicked)) {
+        return std::nullopt;
+    }
+    comment.remove_prefix(kPicked.size());
+    const auto number = [&comment](int& value) {
+        const auto [end, error] =
+            std::from_chars(comment.data(), comment.data() + comment.size(), value);
+        if (error != std::errc() || value < 0 || end == comment.data()) {
+            return false;
+        }
+        comment.remove_prefix(std::size_t(end - comment.data()));
+        return true;
+    };
+    SheetSource source;
+    if (!number(source.x) || !comment.starts_with(", ")) {
+        return std::nullopt;
+    }
+    comment.remove_prefix(2);
+    if (!number(source.y) || !comment.starts_with(" of ") || comment.size() == 4) {
+        return std::nullopt;
+    }
+    source.picture = SheetName(comment.substr(4));
+    return source;
+}
+
 std::string GimpPalette(const Sheet& sheet, std::string_view paletteName) {
     std::string name = SheetName(paletteName);
     if (name.empty()) {
@@ -175,6 +221,9 @@ std::string GimpPalette(const Sheet& sheet, std::string_view paletteName) {
     std::string text = "GIMP Palette\nName: " + name + "\nColumns: " + std::to_string(columns) +
                        "\n# Mixing sheet from Tintavo: R G B and the colour's name\n";
     for (const SheetEntry& entry : sheet.Entries()) {
+        if (entry.source) {
+            text += "# " + SourceComment(*entry.source) + "\n";
+        }
         char channels[16];
         const int length =
             std::snprintf(channels, sizeof channels, "%3d %3d %3d", entry.color.Red(),
@@ -196,7 +245,8 @@ OpenedSheet ReadSheet(palettefiles::ByteSource source) {
         palettefiles::Entry entry = reader.Next();
         if (auto* color = std::get_if<palettefiles::PaletteColor>(&entry)) {
             if (opened.entries.size() < kMaxSheetEntries) {
-                opened.entries.push_back({color->color, SheetName(color->name)});
+                opened.entries.push_back(
+                    {color->color, SheetName(color->name), SourceFromComment(color->comment)});
             } else {
                 ++opened.leftOut;
             }

@@ -23,12 +23,28 @@ inline constexpr std::size_t kMaxSheetEntries = 1000;
 // The longest name kept, in bytes (cut at a character's start).
 inline constexpr std::size_t kMaxSheetNameLength = 200;
 
+// Where a colour was picked: the picture's name (its file's, or "pasted picture") and the
+// spot, the centre of the sample in the picture's own pixels.
+struct SheetSource {
+    std::string picture;
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const SheetSource&, const SheetSource&) = default;
+};
+
 struct SheetEntry {
     TColor color;
     std::string name;
+    std::optional<SheetSource> source = {}; // none for a colour of the palette or of a file
 
     friend bool operator==(const SheetEntry&, const SheetEntry&) = default;
 };
+
+// A source as the sheet's file notes it, on a comment line right above the colour's ("picked
+// at 1203, 455 of EveningGlow.jpg"), and read back from such a comment; none from any other.
+std::string SourceComment(const SheetSource& source);
+std::optional<SheetSource> SourceFromComment(std::string_view comment);
 
 // A name as the sheet keeps it: one line of a GIMP palette that reads back the same. Line
 // breaks and tabs become spaces, other control, bidirectional and invisible characters and
@@ -56,6 +72,9 @@ public:
     // not recorded for undo.
     bool Add(TColor color); // at the end, named DefaultName(color)
     bool Add(TColor color, std::string_view name);
+    // Picked from a picture: named DefaultName(color), with where it was picked (its picture's
+    // name made a SheetName).
+    bool Add(TColor color, SheetSource source);
     bool Remove(std::size_t index);
     bool MoveUp(std::size_t index);
     bool MoveDown(std::size_t index);
@@ -105,8 +124,9 @@ private:
 
 // The sheet as a GIMP palette: "GIMP Palette", "Name: <paletteName>", "Columns: <n>", a
 // comment, and a line "R G B<TAB>name" for each entry ("R G B" alone for an empty name), the
-// channels right-aligned in three characters as GIMP writes them, LF line ends. The palette
-// name is made a SheetName.
+// channels right-aligned in three characters as GIMP writes them, LF line ends; an entry
+// with a source has its SourceComment on the line above. The palette name is made a
+// SheetName.
 std::string GimpPalette(const Sheet& sheet, std::string_view paletteName);
 
 // What opening a palette file gave.

@@ -55,6 +55,7 @@ private slots:
     void sheetNames();
     void gimpPaletteWrittenAsGimpWritesIt();
     void gimpPaletteReadsBackTheSame();
+    void sourcesKeptWrittenAndReadBack();
     void openingReportsWhatItCouldNotUse_data();
     void openingReportsWhatItCouldNotUse();
     void openingNamesSkippedSwatchesAsSwatches();
@@ -264,6 +265,37 @@ void TestSheetModel::gimpPaletteReadsBackTheSame() {
     QVERIFY(opened.skipped.empty());
     QVERIFY2(opened.entries == sheet.Entries(), Printable(opened.entries));
     QCOMPARE(QByteArray::fromStdString(workspace::LeftOutReport(opened)), QByteArray());
+}
+
+// A colour picked from a picture keeps its picture and spot through undo and redo, in its
+// file (a comment right above it, which GIMP and the others skip) and when the file is read
+// again; a comment of another form, or not right above a colour, is no source.
+void TestSheetModel::sourcesKeptWrittenAndReadBack() {
+    Sheet sheet;
+    sheet.Add(kOchre, workspace::SheetSource{"EveningGlow.jpg", 1203, 455});
+    sheet.Add(kBlue);
+    sheet.Add(kGrey, workspace::SheetSource{"two\nlines.png", 0, 7});
+    QCOMPARE(sheet.Entries()[0].name, std::string("#C87828"));
+    QVERIFY(!sheet.Entries()[1].source);
+    QCOMPARE(sheet.Entries()[2].source->picture, std::string("two lines.png"));
+    sheet.Remove(0);
+    sheet.Undo();
+    QCOMPARE(sheet.Entries()[0].source, (workspace::SheetSource{"EveningGlow.jpg", 1203, 455}));
+
+    const std::string text = workspace::GimpPalette(sheet, "Sources");
+    QVERIFY(text.ends_with("# picked at 1203, 455 of EveningGlow.jpg\n200 120  40\t#C87828\n"
+                           " 30  90 210\t#1E5AD2\n"
+                           "# picked at 0, 7 of two lines.png\n128 128 128\t#808080\n"));
+    const workspace::OpenedSheet opened = workspace::ReadSheet(Bytes(text));
+    QVERIFY2(opened.entries == sheet.Entries(), Printable(opened.entries));
+
+    const workspace::OpenedSheet other = workspace::ReadSheet(
+        Bytes("GIMP Palette\n# picked at 1, 2 of a.png\n\n1 2 3\tgap\n# picked at -1, 2 of a.png\n"
+              "1 2 3\tnegative\n# picked at 1, 2 of \n1 2 3\tno name\n# a note\n1 2 3\tnote\n"));
+    QCOMPARE(other.entries.size(), std::size_t{4});
+    for (const SheetEntry& entry : other.entries) {
+        QVERIFY2(!entry.source, entry.name.c_str());
+    }
 }
 
 void TestSheetModel::openingReportsWhatItCouldNotUse_data() {
