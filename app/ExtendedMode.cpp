@@ -8,6 +8,7 @@
 #include "app/Tubes.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "app/WindowPlaces.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "paints/Sets.h"
@@ -526,6 +527,8 @@ void Start(const QString& picture) {
     mode = new Mode(Form1);
     mode->mainWindow = Form1;
     mode->picture = Form1->Image1;
+    // The mode's new windows clear of the control panel, and the panel beside the main window.
+    windowplaces::Start(mode);
     // The sheet starts with nothing picked, from the palette.
     sheet::Picked(std::nullopt);
     sheet::PictureShown(QString());

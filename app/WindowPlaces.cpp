@@ -1,0 +1,133 @@
+#include "app/WindowPlaces.h"
+
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "platform/TForm.h"
+#include "workspace/Placement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMargins>
+#include <QRect>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QWidget>
+
+namespace windowplaces {
+
+namespace {
+
+// The space between the control panel's frame and a window placed right of it.
+constexpr int kGap = 8;
+const char* const kPlaced = "tintavoPlaced";
+
+workspace::Box ToBox(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+QRect AvailableArea(const QWidget& window) {
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The window manager's frame around a top-level window, as the main window has it: a window
+// not yet shown has none known, and gets the same.
+QMargins FrameMargins() {
+    const QRect frame = Form1->frameGeometry();
+    const QRect client = Form1->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(),
+            frame.right() - client.right(), frame.bottom() - client.bottom()};
+}
+
+class Placer : public QObject {
+public:
+    explicit Placer(QObject* parent) : QObject(parent) {
+        // The panel's place beside the main window as the windows are laid out at start.
+        offsetX_ = Form2->x() - (Form1->x() + Form1->width());
+        offsetY_ = Form2->y() - Form1->y();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched->isWidgetType()) {
+                PlaceNew(*static_cast<QWidget*>(watched));
+            }
+            break;
+        case QEvent::Resize: {
+            // A change of size only: the window manager's framing at start and a move of the
+            // main window leave the panel where it is.
+            const auto* resize = static_cast<QResizeEvent*>(event);
+            if (watched == Form1 && resize->oldSize().isValid() &&
+                resize->oldSize().width() != resize->size().width()) {
+                KeepPanelBeside();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // A new window of the mode, shown for the first time: where it asked to be (right of the
+    // panel when it did not ask), moved clear of the panel and onto the screen if need be. The
+    // program's seven windows, dialogs (which stand over the window they belong to) and
+    // popups are left where they are.
+    static void PlaceNew(QWidget& window) {
+        if (!window.isWindow() || window.windowType() != Qt::Window ||
+            qobject_cast<TForm*>(&window) || window.property(kPlaced).toBool()) {
+            return;
+        }
+        window.setProperty(kPlaced, true);
+        const QMargins margins = FrameMargins();
+        const QRect panel = Form2->frameGeometry();
+        const QRect area = AvailableArea(window);
+        if (!Form2->isVisible() || area.isEmpty()) {
+            return;
+        }
+        const QSize frameSize = window.size().grownBy(margins);
+        const QPoint at = window.testAttribute(Qt::WA_Moved)
+                              ? window.pos()
+                              : QPoint(panel.right() + 1 + kGap, panel.top());
+        const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+        const workspace::Box placed =
+            workspace::PlaceClearOf(ToBox(QRect(at, frameSize)), ToBox(panel), ToBox(area),
+                                    least.width() + margins.left() + margins.right(),
+                                    least.height() + margins.top() + margins.bottom());
+        window.setGeometry(QRect(placed.x, placed.y, placed.width, placed.height) - margins);
+    }
+
+    // The panel beside the main window's right edge, as at start, kept on the screen.
+    void KeepPanelBeside() const {
+        if (!Form1->isVisible() || !Form2->isVisible()) {
+            return;
+        }
+        const QRect area = AvailableArea(*Form1);
+        if (area.isEmpty()) {
+            return;
+        }
+        const QRect panel = Form2->frameGeometry();
+        const workspace::Box beside =
+            workspace::PanelBeside(Form1->x(), Form1->y(), Form1->width(), offsetX_, offsetY_,
+                                   panel.width(), panel.height(), ToBox(area));
+        if (QPoint(beside.x, beside.y) != Form2->pos()) {
+            Form2->move(beside.x, beside.y);
+        }
+    }
+
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+};
+
+} // namespace
+
+void Start(QObject* owner) {
+    auto* placer = new Placer(owner);
+    // Every window's first showing is seen; the check of the event's type comes first.
+    qApp->installEventFilter(placer);
+}
+
+} // namespace windowplaces
