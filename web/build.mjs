@@ -64,9 +64,16 @@ writeFileSync(
   path.join(out, "index.html"),
   page.replace(stylesLink, () => `<style>${styles}</style>`).replace("style-src 'self'", `style-src 'sha256-${stylesHash}'`),
 );
-copyFileSync(path.join(here, "manifest.webmanifest"), path.join(out, "manifest.webmanifest"));
+// The manifest without its indents, and the service worker below minified: fewer bytes to
+// download.
+writeFileSync(path.join(out, "manifest.webmanifest"), JSON.stringify(JSON.parse(readFileSync(path.join(here, "manifest.webmanifest"), "utf8"))));
 for (const name of ["tintavo.svg", "tintavo-48.png"]) {
   copyFileSync(path.join(here, "../resources/icons", name), path.join(out, name));
+}
+// The app's icons for launchers and home screens, rendered from tintavo.svg by
+// tools/make_web_icons.py and kept in icons/.
+for (const name of readdirSync(path.join(here, "icons"))) {
+  copyFileSync(path.join(here, "icons", name), path.join(out, name));
 }
 
 const files = readdirSync(out).sort();
@@ -77,5 +84,5 @@ for (const name of files) {
 const worker = readFileSync(path.join(here, "sw.js"), "utf8")
   .replace("__TINTAVO_VERSION__", `tintavo-${hash.digest("hex").slice(0, 16)}`)
   .replace("__TINTAVO_FILES__", JSON.stringify(["./", ...files]));
-writeFileSync(path.join(out, "sw.js"), worker);
+writeFileSync(path.join(out, "sw.js"), (await esbuild.transform(worker, { minify: true, target: "es2022" })).code);
 console.log(`built ${out}`);

@@ -1,10 +1,14 @@
-// Serves a folder as a static site on localhost: node serve.mjs DIR [PORT]
+// Serves a folder as a static site on localhost: node serve.mjs DIR [PORT] [--type .EXT=TYPE]...
 // Port 0 takes a free one. Prints the address once it listens, then serves until stopped.
+// --type sends files ending in .EXT as TYPE instead, as some hosts do (.wasm as
+// application/octet-stream), to try the site as such a host serves it.
 import { createReadStream, statSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
+import { parseArgs } from "node:util";
 
-const [folder = ".", portText = "8080"] = process.argv.slice(2);
+const { values, positionals } = parseArgs({ options: { type: { type: "string", multiple: true } }, allowPositionals: true });
+const [folder = ".", portText = "8080"] = positionals;
 const root = path.resolve(folder);
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -15,6 +19,14 @@ const types = {
   ".svg": "image/svg+xml",
   ".png": "image/png",
 };
+for (const given of values.type ?? []) {
+  const [extension, type] = given.split("=");
+  if (!extension?.startsWith(".") || !type) {
+    console.error(`serve.mjs: --type wants .EXT=TYPE, not ${given}`);
+    process.exit(2);
+  }
+  types[extension] = type;
+}
 
 const server = createServer((request, response) => {
   const url = new URL(request.url ?? "/", "http://localhost");

@@ -21,9 +21,11 @@ export function site() {
   return folder;
 }
 
-// Serves the site; resolves to { url, stop }. `port` 0 takes a free one.
-export function serve(port = 0) {
-  const server = spawn(process.execPath, [path.join(root, "web/serve.mjs"), site(), String(port)], {
+// Serves the site; resolves to { url, stop }. `port` 0 takes a free one; `types` maps a file
+// ending (".wasm") to the type the server sends it as instead of its own.
+export function serve(port = 0, types = {}) {
+  const typeArgs = Object.entries(types).flatMap(([ending, type]) => ["--type", `${ending}=${type}`]);
+  const server = spawn(process.execPath, [path.join(root, "web/serve.mjs"), site(), String(port), ...typeArgs], {
     stdio: ["ignore", "pipe", "inherit"],
   });
   return new Promise((resolve, reject) => {

@@ -68,6 +68,9 @@ async function pointAt(page, pixels, x, y) {
   return { red, green, blue, at };
 }
 
+// The mix the page shows: a line for each part, as tintavo-mix prints it.
+const mixText = async (page) => (await page.locator("#mix-labels li").allTextContents()).map((line) => `${line}\n`).join("");
+
 // The recipe lines the page shows, as tintavo-mix prints them but for the heading.
 const expectedLines = (red, green, blue, quality) =>
   core
@@ -81,6 +84,7 @@ test("the palette at the start and as the level slider moves by keys and by poin
   const { page, problems } = await openPage();
   assert.equal(await page.inputValue("#level"), "140");
   assert.equal(firstDifference(await figurePixels(page), palette(140)), null);
+  assert.equal(await page.locator(".hint").innerText(), "Point at a colour to see it; click it (or move with the arrow keys and press Enter) for its mix.");
 
   await page.getByLabel("Palette level").focus();
   await page.keyboard.press("ArrowRight");
@@ -144,13 +148,19 @@ test("hover shows the colour, a click its recipe, and the quality slider changes
 
   await page.mouse.click(at.x, at.y);
   assert.equal(await page.getAttribute("#mix", "aria-live"), "polite");
-  assert.equal(await page.textContent("#mix-lines"), expectedLines(red, green, blue, 10));
+  assert.equal(await mixText(page), expectedLines(red, green, blue, 10));
   assert.equal(await page.textContent("#picked-rgb"), core.rgbText(red, green, blue));
-  const recipe = core.recipe(red, green, blue, 10);
-  assert.equal(await page.locator("#mix-labels li").count(), recipe.labels.filter((label) => label.shown).length);
+  // Each part once, on screen and to a screen reader: its title in no other line.
+  const shown = core.recipe(red, green, blue, 10).labels.filter((label) => label.shown);
+  assert.equal(shown.length, 4);
+  for (const text of [await page.locator("#mix").innerText(), await page.locator("#mix").ariaSnapshot()]) {
+    for (const label of shown) {
+      assert.equal(text.split(label.title).length - 1, 1, `${label.title} in ${text}`);
+    }
+  }
 
   await page.getByLabel("Quality").fill("100");
-  assert.equal(await page.textContent("#mix-lines"), expectedLines(red, green, blue, 100));
+  assert.equal(await mixText(page), expectedLines(red, green, blue, 100));
   await page.close();
 });
 
@@ -167,7 +177,7 @@ test("keyboard picking: the arrow keys move a visible cursor, Enter picks", asyn
   const pixels = palette(140);
   const i = (247 * 515 + 246) * 4;
   const [red, green, blue] = pixels.subarray(i, i + 3);
-  assert.equal(await page.textContent("#mix-lines"), expectedLines(red, green, blue, 10));
+  assert.equal(await mixText(page), expectedLines(red, green, blue, 10));
   const box = await page.locator("#figure").boundingBox();
   const mark = await page.locator("#cursor").boundingBox();
   assert.ok(Math.abs(mark.x + mark.width / 2 - (box.x + (246.5 * box.width) / 515)) < 1.5);
@@ -239,19 +249,26 @@ test("pictures: through the file button, by a drop and pasted, fitted as the des
   await page.close();
 });
 
-test("a file that is not a picture, or one cut short, gets a message naming it and the figure stays", async () => {
+test("a file that is not a picture, one cut short or in a format the browser cannot decode gets a message naming it, and the figure stays", async () => {
   const { page } = await openPage();
   const before = await figurePixels(page);
   const good = await makePicture(page, 300, 200, (x, y) => [x % 256, y % 256, 128, 255]);
-  for (const [name, bytes] of [
-    ["notes.png", Buffer.from("these are not the bytes of a picture\n")],
-    ["cut.png", good.subarray(0, Math.floor(good.length / 2))],
+  const unreadable = "this file is not a picture this browser can read, or it is damaged or cut short.";
+  const exported = (format) => `this picture is in the ${format} format, which this browser cannot read. Export it as JPEG (or PNG) and open that.`;
+  // The start of each format's file, told by the core as the desktop tells it.
+  const heic = Buffer.concat([Buffer.from([0, 0, 0, 24]), Buffer.from("ftypheic"), Buffer.alloc(4), Buffer.from("mif1heic"), Buffer.alloc(200)]);
+  for (const [name, type, bytes, reason] of [
+    ["notes.png", "image/png", Buffer.from("these are not the bytes of a picture\n"), unreadable],
+    ["cut.png", "image/png", good.subarray(0, Math.floor(good.length / 2)), unreadable],
+    ["IMG_0042.HEIC", "image/heic", heic, exported("HEIF (HEIC)")],
+    ["scan.tif", "image/tiff", Buffer.concat([Buffer.from("II*\0"), Buffer.alloc(200)]), exported("TIFF")],
+    ["art.jxl", "image/jxl", Buffer.concat([Buffer.from([0xff, 0x0a]), Buffer.alloc(200)]), exported("JPEG XL")],
   ]) {
     const chooser = page.waitForEvent("filechooser");
     await page.getByRole("button", { name: "Open picture" }).click();
-    await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
+    await (await chooser).setFiles({ name, mimeType: type, buffer: bytes });
     await waitUntil(page, (wanted) => document.getElementById("message").textContent.includes(wanted), name);
-    assert.match(await page.textContent("#message"), /not a picture this browser can read, or it is damaged or cut short/);
+    assert.equal(await page.textContent("#message"), `${name}: ${reason}`);
     assert.equal(firstDifference(await figurePixels(page), before), null);
     assert.equal(await page.getAttribute("#figure", "aria-label"), "Palette");
   }
@@ -314,33 +331,233 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   await page.close();
 });
 
-test("installable, and the page opens again with the server gone, from what the service worker kept", async () => {
+// Drops files on the page as a file manager does: [name, type, bytes] each.
+function dropFiles(page, files) {
+  return page.evaluate((files) => {
+    const transfer = new DataTransfer();
+    for (const [name, type, data] of files) {
+      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type }));
+    }
+    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }, files.map(([name, type, bytes]) => [name, type, bytes.toString("base64")]));
+}
+
+test("many files dropped at once: the palette files read in turn, the first picture shown, the rest named in one message", async () => {
+  const { page, problems } = await openPage();
+  const colours = (bytes) => core.readPalette(bytes).filter((entry) => entry.kind === "color").length;
+  const sunset = readFileSync(path.join(root, "tests/data/sunset.gpl"));
+  const small = Buffer.from("GIMP Palette\n10 20 30 ink\n200 100 50 rust\n");
+  const first = (x, y) => [x % 256, 100, y % 256, 255];
+  const pictures = await Promise.all([first, () => [0, 0, 0, 255], () => [9, 9, 9, 255], () => [1, 2, 3, 255]].map((colour) => makePicture(page, 64, 48, colour)));
+  await dropFiles(page, [
+    ["sunset.gpl", "", sunset],
+    ["first.png", "image/png", pictures[0]],
+    ["notes.json", "text/plain", Buffer.from('{"colours": []}\n')],
+    ["second.png", "image/png", pictures[1]],
+    ["small.gpl", "", small],
+    ["third.png", "image/png", pictures[2]],
+    ["fourth.png", "image/png", pictures[3]],
+    ["fifth.png", "image/png", pictures[1]],
+  ]);
+  await page.getByRole("img", { name: "Picture" }).waitFor();
+  await waitUntil(page, () => document.getElementById("message").textContent !== "");
+  assert.equal(
+    await page.textContent("#message"),
+    "notes.json: not a palette file (it looks like JSON) 2 palette files were read one after another; the table shows the last, small.gpl. " +
+      "Tintavo shows one picture at a time: second.png, third.png, fourth.png and 1 more were not opened.",
+  );
+  assert.equal(await page.textContent("#table-title"), "small.gpl");
+  assert.equal(await page.locator("#table tbody tr").count(), colours(small));
+  assert.equal(firstDifference(await figurePixels(page), expectedFigure(64, 48, first)), null);
+  assert.ok(colours(sunset) !== colours(small));
+
+  // Two pictures alone: the second is named.
+  await dropFiles(page, [["second.png", "image/png", pictures[1]], ["first.png", "image/png", pictures[0]]]);
+  await waitUntil(page, () => document.getElementById("message").textContent.includes("first.png"));
+  assert.equal(await page.textContent("#message"), "Tintavo shows one picture at a time: first.png was not opened.");
+  assert.equal(firstDifference(await figurePixels(page), expectedFigure(64, 48, () => [0, 0, 0, 255])), null);
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+// Waits until the service worker controls the page: the site is kept for offline use.
+async function untilKept(page) {
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    if (!navigator.serviceWorker.controller) {
+      await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
+    }
+  });
+}
+
+// The manifest's PNG icons and the page's apple-touch-icon as the page loads them: each one's
+// declared and decoded sizes, whether it is opaque, and how many of its pixels outside the
+// central circle of radius 0.4 of its side (what a launcher's mask always keeps) differ from its
+// corner's.
+function appIcons(page) {
+  return page.evaluate(async () => {
+    const manifest = await (await fetch(document.querySelector("link[rel=manifest]").href)).json();
+    const touch = document.querySelector("link[rel=apple-touch-icon]");
+    const icons = [
+      ...manifest.icons.filter((icon) => icon.type === "image/png"),
+      { src: touch.getAttribute("href"), sizes: touch.getAttribute("sizes"), purpose: "apple-touch-icon" },
+    ];
+    return Promise.all(
+      icons.map(async ({ src, sizes, purpose = "any" }) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        const [width, height] = [image.naturalWidth, image.naturalHeight];
+        const context = new OffscreenCanvas(width, height).getContext("2d");
+        context.drawImage(image, 0, 0);
+        const data = context.getImageData(0, 0, width, height).data;
+        let opaque = true;
+        let outside = 0;
+        for (let y = 0; y < height; ++y) {
+          for (let x = 0; x < width; ++x) {
+            const i = 4 * (y * width + x);
+            opaque &&= data[i + 3] === 255;
+            const far = Math.hypot(x + 0.5 - width / 2, y + 0.5 - height / 2) > 0.4 * width;
+            if (far && [0, 1, 2, 3].some((c) => data[i + c] !== data[c])) {
+              outside += 1;
+            }
+          }
+        }
+        return { src, sizes, purpose, decoded: `${width}x${height}`, opaque, outside };
+      }),
+    );
+  });
+}
+
+for (const [host, types] of [
+  ["a host that sends the module as application/wasm", {}],
+  ["a host that sends it as application/octet-stream", { ".wasm": "application/octet-stream" }],
+]) {
+  test(`installable from ${host}, and the page opens again with the server gone, from what the service worker kept`, async () => {
+    const own = await serve(0, types);
+    const { context, close } = await launch();
+    try {
+      const page = await context.newPage();
+      const problems = [];
+      page.on("pageerror", (error) => problems.push(String(error)));
+      page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+      await page.goto(own.url);
+      await page.waitForSelector("html[data-ready]");
+      assert.equal(await page.textContent("#message"), "");
+      await untilKept(page);
+      // Installable as an app: Chromium finds the manifest sound and nothing missing.
+      const devtools = await context.newCDPSession(page);
+      assert.deepEqual((await devtools.send("Page.getAppManifest")).errors, []);
+      assert.deepEqual((await devtools.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+      // Icons for launchers and home screens, of the sizes they say: the maskable one and the
+      // home screen's opaque, the drawing inside the circle a mask keeps.
+      const icons = await appIcons(page);
+      for (const icon of icons) {
+        assert.equal(icon.decoded, icon.sizes, icon.src);
+      }
+      assert.deepEqual(
+        icons.map(({ sizes, purpose }) => `${sizes} ${purpose}`),
+        ["48x48 any", "192x192 any", "512x512 any", "512x512 maskable", "180x180 apple-touch-icon"],
+      );
+      for (const icon of icons.filter(({ purpose }) => purpose !== "any")) {
+        assert.deepEqual([icon.opaque, icon.outside], [true, 0], icon.src);
+      }
+      await own.stop();
+      await page.reload();
+      await page.waitForSelector("html[data-ready]");
+      assert.equal(firstDifference(await figurePixels(page), palette(140)), null);
+      // The worker's script and the module came from the store too: the recipe from the paints
+      // is worked out.
+      const colour = await pickPixel(page, 60, 40);
+      await expectRecipe(page, core.defaultChoiceText(), 10, colour);
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+      await own.stop();
+    }
+  });
+}
+
+test("a photo shared to the installed app: the service worker answers the share's POST with the page, which opens it, offline", async () => {
   const own = await serve();
   const { context, close } = await launch();
   try {
     const page = await context.newPage();
     await page.goto(own.url);
     await page.waitForSelector("html[data-ready]");
-    await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      if (!navigator.serviceWorker.controller) {
-        await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
-      }
-    });
-    // Installable as an app: Chromium finds the manifest sound and nothing missing.
-    const devtools = await context.newCDPSession(page);
-    assert.deepEqual((await devtools.send("Page.getAppManifest")).errors, []);
-    assert.deepEqual((await devtools.send("Page.getInstallabilityErrors")).installabilityErrors, []);
+    await untilKept(page);
+    const gradient = (x, y) => [(x * 5) % 256, (y * 3) % 256, 90, 255];
+    const bytes = await makePicture(page, 90, 60, gradient, "image/png");
+    await page.close();
     await own.stop();
-    await page.reload();
-    await page.waitForSelector("html[data-ready]");
-    assert.equal(firstDifference(await figurePixels(page), palette(140)), null);
-    // The worker's script came from the store too: the recipe from the paints is worked out.
-    const colour = await pickPixel(page, 60, 40);
-    await expectRecipe(page, core.defaultChoiceText(), 10, colour);
+
+    // The share arrives as the phone's gallery sends it: a navigation that posts the photo as
+    // multipart form data to the manifest's share_target.
+    const manifest = JSON.parse(readFileSync(path.join(root, "web/manifest.webmanifest"), "utf8"));
+    const target = manifest.share_target;
+    assert.deepEqual([target.method, target.enctype], ["POST", "multipart/form-data"]);
+    const sharer = await context.newPage();
+    await sharer.setContent("<!doctype html><title>Gallery</title>");
+    await sharer.evaluate(
+      ({ action, field, data }) => {
+        const form = document.createElement("form");
+        form.method = "post";
+        form.enctype = "multipart/form-data";
+        form.action = action;
+        const input = document.createElement("input");
+        input.type = "file";
+        input.name = field;
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], "PXL_0001.png", { type: "image/png" }));
+        input.files = transfer.files;
+        form.append(input);
+        document.body.append(form);
+        form.submit();
+      },
+      { action: new URL(target.action, own.url).href, field: target.params.files[0].name, data: bytes.toString("base64") },
+    );
+    await sharer.waitForSelector("html[data-ready]");
+    await sharer.getByRole("img", { name: "Picture" }).waitFor();
+    assert.equal(firstDifference(await figurePixels(sharer), expectedFigure(90, 60, gradient)), null);
+    // The page's address no longer asks for the share: a reload shows the palette.
+    assert.equal(new URL(sharer.url()).search, "");
+    await sharer.reload();
+    await sharer.waitForSelector("html[data-ready]");
+    assert.equal(await sharer.getAttribute("#figure", "aria-label"), "Palette");
   } finally {
     await close();
     await own.stop();
+  }
+});
+
+test("files opened with the installed app arrive through launchQueue and open", async () => {
+  const { context, close } = await launch();
+  try {
+    const scratch = await context.newPage();
+    await scratch.goto(server.url);
+    const solid = () => [30, 160, 220, 255];
+    const picture = await makePicture(scratch, 50, 40, solid);
+    await scratch.close();
+    const sunset = readFileSync(path.join(root, "tests/data/sunset.gpl"));
+    // The browser's launchQueue, as it hands an app the files it was opened with.
+    await context.addInitScript((files) => {
+      const handles = files.map(({ name, type, data }) => ({
+        kind: "file",
+        name,
+        getFile: async () => new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type }),
+      }));
+      Object.defineProperty(window, "launchQueue", { value: { setConsumer: (consumer) => setTimeout(() => consumer({ files: handles })) } });
+    }, [
+      { name: "sky.png", type: "image/png", data: picture.toString("base64") },
+      { name: "sunset.gpl", type: "", data: sunset.toString("base64") },
+    ]);
+    const { page } = await openPage(context);
+    await page.getByRole("img", { name: "Picture" }).waitFor();
+    assert.equal(firstDifference(await figurePixels(page), expectedFigure(50, 40, solid)), null);
+    await waitUntil(page, () => document.getElementById("table-title").textContent === "sunset.gpl");
+    assert.equal(await page.locator("#table tbody tr").count(), core.readPalette(sunset).filter((entry) => entry.kind === "color").length);
+  } finally {
+    await close();
   }
 });
 
@@ -350,12 +567,13 @@ test("a phone: no sideways scrolling, and a tap picks", async () => {
     const { page } = await openPage(context);
     const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
     assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} wide in ${widths[1]}`);
+    assert.equal(await page.locator(".hint").innerText(), "Tap a colour to see it and its mix.");
     const at = await pixelPosition(page, 100, 30);
     await page.touchscreen.tap(at.x, at.y);
     const i = (30 * 515 + 100) * 4;
     const [red, green, blue] = palette(140).subarray(i, i + 3);
     await page.locator("#mix-body").waitFor();
-    assert.equal(await page.textContent("#mix-lines"), expectedLines(red, green, blue, 10));
+    assert.equal(await mixText(page), expectedLines(red, green, blue, 10));
   } finally {
     await close();
   }

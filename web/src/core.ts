@@ -23,6 +23,7 @@ interface Exports {
   tv_csv_header(): number;
   tv_csv_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
   tv_json_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
+  tv_picture_format(data: number, size: number): number;
   tv_palette_file_open(data: number, size: number): void;
   tv_palette_file_next(): number;
   tv_entry_line(): number;
@@ -230,9 +231,21 @@ export class Core {
     return Core.instantiate(await Core.compile(source));
   }
 
+  // A response is compiled as it streams in when the server sends it as application/wasm;
+  // browsers refuse to stream any other type (many simple hosts send .wasm as
+  // application/octet-stream), so such a response is compiled from its bytes instead.
   static async compile(source: BufferSource | Response | Promise<Response>): Promise<WebAssembly.Module> {
     const resolved = await source;
-    return resolved instanceof Response ? WebAssembly.compileStreaming(resolved) : WebAssembly.compile(resolved);
+    if (!(resolved instanceof Response)) {
+      return WebAssembly.compile(resolved);
+    }
+    if (!resolved.ok) {
+      throw new Error(`${resolved.url} could not be loaded (HTTP ${resolved.status})`);
+    }
+    const type = (resolved.headers.get("Content-Type") ?? "").split(";")[0]?.trim().toLowerCase();
+    return type === "application/wasm"
+      ? WebAssembly.compileStreaming(resolved)
+      : WebAssembly.compile(await resolved.arrayBuffer());
   }
 
   // An instance of its own of a compiled module (a worker is given the page's module).
@@ -470,6 +483,18 @@ export class Core {
       return marking.marks();
     } finally {
       marking.free();
+    }
+  }
+
+  // The name of the picture format the first bytes of a file are in, when it is one browsers
+  // commonly cannot decode ("HEIF (HEIC)", "JPEG XL", "TIFF" ...); "" for any other bytes.
+  pictureFormat(head: Uint8Array): string {
+    const pointer = this.wasm.tv_alloc(head.length);
+    try {
+      this.bytes().set(head, pointer);
+      return this.text(this.wasm.tv_picture_format(pointer, head.length));
+    } finally {
+      this.wasm.tv_free(pointer);
     }
   }
 

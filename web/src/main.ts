@@ -4,6 +4,7 @@
 // made by the page's worker.
 import { Core, type PaletteEntry, type Recipe } from "./core";
 import { Figure, fromBase64, paletteSide } from "./figure";
+import { openLaunched } from "./launch";
 import { type FigureView, startPaints } from "./paints";
 
 // The figure's module, put into this script as base64 text by build.mjs.
@@ -13,6 +14,8 @@ const kMaxPictureBytes = 64 * 1024 * 1024;
 const kMaxPictureMegapixels = 100;
 const kMaxPaletteBytes = 4 * 1024 * 1024;
 const kMaxTableRows = 5000;
+// How much of a file's start the core needs to tell a picture format by.
+const kFormatHeadBytes = 4096;
 
 function element<T extends HTMLElement>(id: string): T {
   const found = document.getElementById(id);
@@ -42,7 +45,6 @@ const mixBody = element<HTMLDivElement>("mix-body");
 const pickedSwatch = element<HTMLSpanElement>("picked-swatch");
 const pickedRgb = element<HTMLSpanElement>("picked-rgb");
 const mixLabels = element<HTMLUListElement>("mix-labels");
-const mixLines = element<HTMLPreElement>("mix-lines");
 const tableSection = element<HTMLElement>("table-section");
 const tableTitle = element<HTMLHeadingElement>("table-title");
 const tableErrors = element<HTMLUListElement>("table-errors");
@@ -133,6 +135,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     const recipe = core.recipe(red, green, blue, quality());
     pickedSwatch.style.background = css((red << 16) | (green << 8) | blue);
     pickedRgb.textContent = core.rgbText(red, green, blue);
+    // Each part once: the paint's colour beside the line tintavo-mix prints for it.
     mixLabels.replaceChildren(
       ...recipe.labels.flatMap((label) => {
         if (!label.shown) {
@@ -143,12 +146,11 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
         swatch.className = "swatch";
         swatch.style.background = css(label.color);
         const text = document.createElement("span");
-        text.textContent = `${label.title}: ${label.caption}`;
+        text.textContent = label.line;
         item.append(swatch, text);
         return [item];
       }),
     );
-    mixLines.textContent = paintText(recipe);
     mixEmpty.hidden = true;
     mixBody.hidden = false;
     paints.recipeWanted();
@@ -175,22 +177,25 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     drawPalette(figure);
   }
 
-  async function openPicture(file: Blob, name: string): Promise<void> {
+  // Opens a picture; returns what went wrong, or null once it is shown.
+  async function openPicture(file: Blob, name: string): Promise<string | null> {
     if (file.size > kMaxPictureBytes) {
-      say(`${name}: this picture is larger than ${kMaxPictureBytes / 1024 / 1024} MB, the most Tintavo opens.`);
-      return;
+      return `${name}: this picture is larger than ${kMaxPictureBytes / 1024 / 1024} MB, the most Tintavo opens.`;
     }
     let bitmap: ImageBitmap;
     try {
       bitmap = await createImageBitmap(file, { imageOrientation: "from-image", colorSpaceConversion: "default" });
     } catch {
-      say(`${name}: this file is not a picture this browser can read, or it is damaged or cut short.`);
-      return;
+      // A format the browser does not decode is named, with what to do; the core tells it by
+      // the file's first bytes.
+      const format = core.pictureFormat(new Uint8Array(await file.slice(0, kFormatHeadBytes).arrayBuffer()));
+      return format === ""
+        ? `${name}: this file is not a picture this browser can read, or it is damaged or cut short.`
+        : `${name}: this picture is in the ${format} format, which this browser cannot read. Export it as JPEG (or PNG) and open that.`;
     }
     if (bitmap.width * bitmap.height > kMaxPictureMegapixels * 1e6) {
       bitmap.close();
-      say(`${name}: this picture has more than ${kMaxPictureMegapixels} megapixels, the most Tintavo opens.`);
-      return;
+      return `${name}: this picture has more than ${kMaxPictureMegapixels} megapixels, the most Tintavo opens.`;
     }
     const fitted = core.fittedSize(bitmap.width, bitmap.height);
     let fittedBitmap = bitmap;
@@ -215,8 +220,8 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     canvas.setAttribute("aria-label", "Picture");
     backButton.hidden = false;
     levelInput.disabled = true;
-    say("");
     paint();
+    return null;
   }
 
   function showTable(): void {
@@ -275,36 +280,69 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     return paletteEntries.filter((entry): entry is ColourEntry => entry.kind === "color");
   }
 
-  async function openPaletteFile(file: File): Promise<void> {
+  // Reads a palette file into the table; returns what went wrong (the table shown then stays),
+  // or null once its table shows.
+  async function openPaletteFile(file: File): Promise<string | null> {
     if (file.size > kMaxPaletteBytes) {
-      say(`${file.name}: this palette file is larger than ${kMaxPaletteBytes / 1024 / 1024} MB, the most Tintavo reads.`);
-      return;
+      return `${file.name}: this palette file is larger than ${kMaxPaletteBytes / 1024 / 1024} MB, the most Tintavo reads.`;
     }
     let bytes: Uint8Array;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch {
-      say(`${file.name}: this file cannot be read.`);
-      return;
+      return `${file.name}: this file cannot be read.`;
     }
     const entries = core.readPalette(bytes);
     const notPalette = entries.find((entry): entry is NotPaletteEntry => entry.kind === "notPalette");
     if (notPalette) {
-      // One line, as tintavo-mix says it; the table shown stays.
-      say(`${file.name}: not a palette file (${notPalette.reason})`);
-      return;
+      // One line, as tintavo-mix says it.
+      return `${file.name}: not a palette file (${notPalette.reason})`;
     }
     paletteEntries = entries;
     paletteName = file.name.replace(/\.[^.]*$/, "") || "palette";
     tableTitle.textContent = file.name;
     tableSection.hidden = false;
-    say("");
     showTable();
+    return null;
   }
 
-  function openDropped(file: File): void {
-    const isPaletteFile = /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
-    void (isPaletteFile ? openPaletteFile(file) : openPicture(file, file.name));
+  const isPaletteFile = (file: File) => /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
+
+  // Opens files however they came (chosen, dropped, pasted, shared to the app or opened with
+  // it): the palette files one after another, each table in the place of the one before (the
+  // last that reads stays), and the first picture; the figure shows one picture, so any other
+  // is left out, and the message says so. Every problem goes into one message.
+  async function openFiles(files: File[]): Promise<void> {
+    const problems: string[] = [];
+    const palettes = files.filter(isPaletteFile);
+    let tables = 0;
+    let shownName = "";
+    for (const file of palettes) {
+      const problem = await openPaletteFile(file);
+      if (problem) {
+        problems.push(problem);
+      } else {
+        tables += 1;
+        shownName = file.name;
+      }
+    }
+    if (tables > 1) {
+      problems.push(`${tables} palette files were read one after another; the table shows the last, ${shownName}.`);
+    }
+    const [first, ...others] = files.filter((file) => !isPaletteFile(file));
+    if (first) {
+      const problem = await openPicture(first, first.name || "The pasted picture");
+      if (problem) {
+        problems.push(problem);
+      }
+    }
+    if (others.length > 0) {
+      const named = others.slice(0, 3).map((file) => file.name || "a pasted picture");
+      const rest = others.length - named.length;
+      const list = rest > 0 ? `${named.join(", ")} and ${rest} more` : named.join(others.length === 2 ? " and " : ", ");
+      problems.push(`Tintavo shows one picture at a time: ${list} ${others.length === 1 ? "was" : "were"} not opened.`);
+    }
+    say(problems.join(" "));
   }
 
   qualityInput.addEventListener("input", () => {
@@ -365,20 +403,13 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
 
   element<HTMLButtonElement>("open-picture").addEventListener("click", () => pictureFile.click());
   element<HTMLButtonElement>("open-palette").addEventListener("click", () => paletteFile.click());
-  pictureFile.addEventListener("change", () => {
-    const file = pictureFile.files?.[0];
-    pictureFile.value = "";
-    if (file) {
-      void openPicture(file, file.name);
-    }
-  });
-  paletteFile.addEventListener("change", () => {
-    const file = paletteFile.files?.[0];
-    paletteFile.value = "";
-    if (file) {
-      void openPaletteFile(file);
-    }
-  });
+  for (const input of [pictureFile, paletteFile]) {
+    input.addEventListener("change", () => {
+      const files = [...(input.files ?? [])];
+      input.value = "";
+      void openFiles(files);
+    });
+  }
   element<HTMLButtonElement>("download-csv").addEventListener("click", () => {
     download(core.csv(paletteColours(), quality()), `${paletteName}.csv`, "text/csv");
   });
@@ -397,19 +428,20 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     }
   });
   document.addEventListener("drop", (event) => {
-    const file = event.dataTransfer?.files[0];
-    if (file) {
+    const files = [...(event.dataTransfer?.files ?? [])];
+    if (files.length > 0) {
       event.preventDefault();
-      openDropped(file);
+      void openFiles(files);
     }
   });
   document.addEventListener("paste", (event) => {
-    const file = event.clipboardData?.files[0];
-    if (file) {
+    const files = [...(event.clipboardData?.files ?? [])];
+    if (files.length > 0) {
       event.preventDefault();
-      void openPicture(file, file.name || "The pasted picture");
+      void openFiles(files);
     }
   });
+  void openLaunched(openFiles);
 
   document.documentElement.dataset.ready = "true";
 }

@@ -17,10 +17,12 @@
 #include "paints/Sets.h"
 #include "palette/Fit.h"
 #include "palettefiles/PaletteReader.h"
+#include "pictures/EncodedChecks.h"
 #include "recipes/PaintRecipe.h"
 #include "web/wasm/ChoiceJson.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -60,6 +62,9 @@ struct PaletteFile {
     palettefiles::Entry entry = palettefiles::EndOfInput{};
 };
 PaletteFile paletteFile;
+
+// The name of a picture format the page's message gives, kept for the page to read.
+std::array<char, 32> formatName{};
 
 // The real paints' finder the page chose last: its table is built once, and every recipe asked
 // for afterwards is searched in it. The tv_paint_* texts share one string: each is valid until
@@ -208,6 +213,26 @@ const char* tv_json_record(int red, int green, int blue, int quality, const char
                         std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality), "."),
         {name, nameSize});
     return labelText.c_str();
+}
+
+// The plain name of the picture format that `size` bytes at `data` (a file's first 4 KiB or
+// more) are in, when it is one that browsers commonly cannot decode: those the desktop names
+// too (pictures::UnreadableFormatName: HEIF, AVIF, JPEG XL, JPEG 2000, SVG, Photoshop), and
+// TIFF, which the desktop reads but Chromium and Firefox do not. Empty for any other bytes.
+// The page asks only once the browser has refused to decode the file.
+TV_EXPORT(tv_picture_format)
+const char* tv_picture_format(const std::uint8_t* data, std::size_t size) {
+    std::string_view name = pictures::UnreadableFormatName({data, size});
+    if (name == "HEIF") {
+        name = "HEIF (HEIC)"; // phones name their files .heic
+    } else if (name.empty() && size >= 4 &&
+               (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0)) {
+        name = "TIFF";
+    }
+    const std::size_t length = std::min(name.size(), formatName.size() - 1);
+    std::memcpy(formatName.data(), name.data(), length);
+    formatName[length] = '\0';
+    return formatName.data();
 }
 
 // Starts reading a palette file from `size` bytes at `data`, which stay in place until the
