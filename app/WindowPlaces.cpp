@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 #include <QResizeEvent>
 #include <QScreen>
@@ -30,21 +31,21 @@ QRect AvailableArea(const QWidget& window) {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-// The window manager's frame around a top-level window, as the main window has it: a window
-// not yet shown has none known, and gets the same.
-QMargins FrameMargins() {
-    const QRect frame = Form1->frameGeometry();
-    const QRect client = Form1->geometry();
+// The window manager's frame around a top-level window, as `shown` has it: a window not yet
+// shown has none known, and gets the same.
+QMargins FrameMargins(const QWidget& shown) {
+    const QRect frame = shown.frameGeometry();
+    const QRect client = shown.geometry();
     return {client.left() - frame.left(), client.top() - frame.top(),
             frame.right() - client.right(), frame.bottom() - client.bottom()};
 }
 
 class Placer : public QObject {
 public:
-    explicit Placer(QObject* parent) : QObject(parent) {
+    explicit Placer(QObject* parent) : QObject(parent), main_(Form1), panel_(Form2) {
         // The panel's place beside the main window as the windows are laid out at start.
-        offsetX_ = Form2->x() - (Form1->x() + Form1->width());
-        offsetY_ = Form2->y() - Form1->y();
+        offsetX_ = panel_->x() - (main_->x() + main_->width());
+        offsetY_ = panel_->y() - main_->y();
     }
 
 protected:
@@ -59,7 +60,7 @@ protected:
             // A change of size only: the window manager's framing at start and a move of the
             // main window leave the panel where it is.
             const auto* resize = static_cast<QResizeEvent*>(event);
-            if (watched == Form1 && resize->oldSize().isValid() &&
+            if (watched == main_ && resize->oldSize().isValid() &&
                 resize->oldSize().width() != resize->size().width()) {
                 KeepPanelBeside();
             }
@@ -76,18 +77,18 @@ private:
     // panel when it did not ask), moved clear of the panel and onto the screen if need be. The
     // program's seven windows, dialogs (which stand over the window they belong to) and
     // popups are left where they are.
-    static void PlaceNew(QWidget& window) {
+    void PlaceNew(QWidget& window) const {
         if (!window.isWindow() || window.windowType() != Qt::Window ||
             qobject_cast<TForm*>(&window) || window.property(kPlaced).toBool()) {
             return;
         }
         window.setProperty(kPlaced, true);
-        const QMargins margins = FrameMargins();
-        const QRect panel = Form2->frameGeometry();
         const QRect area = AvailableArea(window);
-        if (!Form2->isVisible() || area.isEmpty()) {
+        if (!main_ || !panel_ || !panel_->isVisible() || area.isEmpty()) {
             return;
         }
+        const QMargins margins = FrameMargins(*main_);
+        const QRect panel = panel_->frameGeometry();
         const QSize frameSize = window.size().grownBy(margins);
         const QPoint at = window.testAttribute(Qt::WA_Moved)
                               ? window.pos()
@@ -102,22 +103,25 @@ private:
 
     // The panel beside the main window's right edge, as at start, kept on the screen.
     void KeepPanelBeside() const {
-        if (!Form1->isVisible() || !Form2->isVisible()) {
+        if (!main_ || !panel_ || !main_->isVisible() || !panel_->isVisible()) {
             return;
         }
-        const QRect area = AvailableArea(*Form1);
+        const QRect area = AvailableArea(*main_);
         if (area.isEmpty()) {
             return;
         }
-        const QRect panel = Form2->frameGeometry();
+        const QRect panel = panel_->frameGeometry();
         const workspace::Box beside =
-            workspace::PanelBeside(Form1->x(), Form1->y(), Form1->width(), offsetX_, offsetY_,
+            workspace::PanelBeside(main_->x(), main_->y(), main_->width(), offsetX_, offsetY_,
                                    panel.width(), panel.height(), ToBox(area));
-        if (QPoint(beside.x, beside.y) != Form2->pos()) {
-            Form2->move(beside.x, beside.y);
+        if (QPoint(beside.x, beside.y) != panel_->pos()) {
+            panel_->move(beside.x, beside.y);
         }
     }
 
+    // The windows may go one after the other as the program ends.
+    QPointer<QWidget> main_;
+    QPointer<QWidget> panel_;
     int offsetX_ = 0;
     int offsetY_ = 0;
 };
