@@ -26,8 +26,9 @@ SOURCE = ROOT / "resources" / "icons" / "tintavo.svg"
 SVG = "http://www.w3.org/2000/svg"
 # The manifest's background_color, also the page's.
 BACKGROUND = "#fafaf7"
-# The icon's drawing reaches 24 of its 48 units from the centre (the paint dots), so drawn at
-# this share of the side it stays well inside the maskable safe circle of radius 0.4 of the side.
+# The icon's drawing reaches 25.1 of its 48 units from the centre (the lower paint dots, with
+# their outline), so drawn at this share of the side it reaches 0.38 of the side: inside the
+# maskable safe circle of radius 0.4, with a few pixels to spare for the edges' smoothing.
 MASKABLE_SHARE = 0.72
 
 

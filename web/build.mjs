@@ -54,7 +54,9 @@ copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
 // Content-Security-Policy admits that one style element by its hash, and no other.
 const styles = readFileSync(path.join(here, "tintavo.css"), "utf8");
 const stylesHash = createHash("sha256").update(styles).digest("base64");
-const page = readFileSync(path.join(here, "index.html"), "utf8");
+// The page's indents go (a line end stays wherever there was white space, so nothing renders
+// otherwise: the page has no text of its own in a pre element).
+const page = readFileSync(path.join(here, "index.html"), "utf8").replace(/\n\s+/g, "\n");
 const stylesLink = '<link rel="stylesheet" href="tintavo.css" />';
 if (!page.includes(stylesLink) || !page.includes("style-src 'self'")) {
   console.error("index.html: its stylesheet link or its style-src is not as build.mjs expects");

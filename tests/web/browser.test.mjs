@@ -164,6 +164,23 @@ test("hover shows the colour, a click its recipe, and the quality slider changes
   await page.close();
 });
 
+test("the help says what the level, the quality, the complement and the parts are; the sliders are described by it, and a link leads to it", async () => {
+  const { page } = await openPage();
+  const devtools = await page.context().newCDPSession(page);
+  const { nodes } = await devtools.send("Accessibility.getFullAXTree");
+  const description = (name) => nodes.find((node) => node.role?.value === "slider" && node.name?.value === name)?.description?.value;
+  assert.equal(description("Palette level"), "The palette shows every colour whose strongest channel (red, green or blue) is at the palette level, 0 to 255");
+  assert.equal(description("Quality"), "Quality is the number of parts the shares are scaled to, 10 to 100: more parts, finer steps between recipes.");
+  await page.getByRole("link", { name: "What the level, the quality, the complement and the parts mean" }).click();
+  const heading = await page.getByRole("heading", { name: "Help" }).boundingBox();
+  assert.ok(heading.y >= 0 && heading.y + heading.height <= page.viewportSize().height, `the help's heading at ${heading.y}`);
+  const help = await page.locator("#help").innerText();
+  for (const words of ["rounded to whole parts", "a third of its parts", "need not add up to the quality", "The complement", "255 less its red, green and blue"]) {
+    assert.ok(help.includes(words), words);
+  }
+  await page.close();
+});
+
 test("keyboard picking: the arrow keys move a visible cursor, Enter picks", async () => {
   const { page } = await openPage();
   await page.getByRole("img", { name: "Palette" }).focus();

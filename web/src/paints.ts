@@ -347,7 +347,7 @@ export function startPaints(core: Core, module: WebAssembly.Module, page: Paints
 
   // The panel, its recipe and the help show once they work (and out of the first palette's
   // frame, whose layout they would lengthen).
-  for (const id of ["paints", "paint-mix", "help"]) {
+  for (const id of ["paints", "paint-mix", "help", "help-link"]) {
     element<HTMLElement>(id).hidden = false;
   }
 
