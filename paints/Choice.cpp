@@ -1,5 +1,6 @@
 #include "paints/Choice.h"
 
+#include "common/TextLines.h"
 #include "paints/Estimate.h"
 #include "paints/Sets.h"
 
@@ -78,16 +79,7 @@ ReadChoice ReadChoiceText(std::string_view text) {
     if (text.size() > kLongestChoiceText) {
         return {std::nullopt, "It is far longer than a choice of paints is."};
     }
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
+    const std::vector<std::string_view> lines = TextLines(text);
     if (lines.empty() || lines.front() != kHeading) {
         return {std::nullopt, "It is not a choice of paints."};
     }

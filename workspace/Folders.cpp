@@ -1,5 +1,7 @@
 #include "workspace/Folders.h"
 
+#include "common/TextLines.h"
+
 #include <utility>
 #include <vector>
 
@@ -35,16 +37,7 @@ ReadFolders ReadFoldersText(std::string_view text) {
     if (text.size() > kLongestFoldersText) {
         return {std::nullopt, "It is far longer than a list of folders is."};
     }
-    std::vector<std::string_view> lines;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        if (line.ends_with('\r')) {
-            line.remove_suffix(1);
-        }
-        lines.push_back(line);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
+    const std::vector<std::string_view> lines = TextLines(text);
     if (lines.empty() || lines.front() != kHeading) {
         return {std::nullopt, "It is not a list of folders."};
     }
