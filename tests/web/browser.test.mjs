@@ -388,11 +388,18 @@ test("many files dropped at once: the palette files read in turn, the first pict
   assert.equal(firstDifference(await figurePixels(page), expectedFigure(64, 48, first)), null);
   assert.ok(colours(sunset) !== colours(small));
 
-  // Two pictures alone: the second is named.
-  await dropFiles(page, [["second.png", "image/png", pictures[1]], ["first.png", "image/png", pictures[0]]]);
-  await waitUntil(page, () => document.getElementById("message").textContent.includes("first.png"));
-  assert.equal(await page.textContent("#message"), "Tintavo shows one picture at a time: first.png was not opened.");
-  assert.equal(firstDifference(await figurePixels(page), expectedFigure(64, 48, () => [0, 0, 0, 255])), null);
+  // Pictures alone: the first is shown, the others named.
+  for (const [dropped, message] of [
+    [["second.png", "first.png"], "Tintavo shows one picture at a time: first.png was not opened."],
+    [["second.png", "first.png", "third.png", "fourth.png"], "Tintavo shows one picture at a time: first.png, third.png and fourth.png were not opened."],
+  ]) {
+    const bytes = { "first.png": pictures[0], "second.png": pictures[1], "third.png": pictures[2], "fourth.png": pictures[3] };
+    await page.evaluate(() => (document.getElementById("message").textContent = ""));
+    await dropFiles(page, dropped.map((name) => [name, "image/png", bytes[name]]));
+    await waitUntil(page, () => document.getElementById("message").textContent !== "");
+    assert.equal(await page.textContent("#message"), message);
+    assert.equal(firstDifference(await figurePixels(page), expectedFigure(64, 48, () => [0, 0, 0, 255])), null);
+  }
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -313,7 +313,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   // last that reads stays), and the first picture; the figure shows one picture, so any other
   // is left out, and the message says so. Every problem goes into one message.
   async function openFiles(files: File[]): Promise<void> {
-    const problems: string[] = [];
+    const problems: string[] = []; // and what the painter should know of the opening
     const palettes = files.filter(isPaletteFile);
     let tables = 0;
     let shownName = "";
@@ -338,8 +338,8 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     }
     if (others.length > 0) {
       const named = others.slice(0, 3).map((file) => file.name || "a pasted picture");
-      const rest = others.length - named.length;
-      const list = rest > 0 ? `${named.join(", ")} and ${rest} more` : named.join(others.length === 2 ? " and " : ", ");
+      const items = others.length > named.length ? [...named, `${others.length - named.length} more`] : named;
+      const list = items.length > 1 ? `${items.slice(0, -1).join(", ")} and ${items.at(-1)}` : items[0];
       problems.push(`Tintavo shows one picture at a time: ${list} ${others.length === 1 ? "was" : "were"} not opened.`);
     }
     say(problems.join(" "));
