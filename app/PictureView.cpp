@@ -1,17 +1,24 @@
 #include "app/PictureView.h"
 
+#include "app/SampleRing.h"
 #include "platform/TImage.h"
+#include "workspace/Reduce.h"
+#include "workspace/Sample.h"
 #include "workspace/Value.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollArea>
+#include <QThread>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <latch>
 
 namespace {
 
@@ -19,6 +26,25 @@ namespace {
 constexpr int kSmallestLevel = 128;
 // One wheel notch (120 eighths of a degree) pans this many view pixels.
 constexpr double kWheelPan = 60.0;
+// A reduced view is drawn from the coarsest level with at least this many of its pixels a view
+// pixel along each side (up to twice as many). The levels' own pixels lie on a grid of their
+// own, which a view pixel's edges cut; from two or more a side, the part of the picture a
+// level pixel there gives too much or too little weight stays small (on photos of fine
+// detail, a mean of about one level against the full picture reduced exactly).
+constexpr double kLeastDensity = 2.0;
+
+} // namespace
+
+namespace {
+
+workspace::ConstPixelView ViewOf(const QImage& image) {
+    return {image.constBits(), image.width(), image.height(), image.bytesPerLine()};
+}
+
+palette::PixelView ViewOf(QImage& image, const QRect& part) {
+    return {image.bits() + part.top() * image.bytesPerLine() + 3 * part.left(), part.width(),
+            part.height(), image.bytesPerLine()};
+}
 
 } // namespace
 
@@ -27,14 +53,19 @@ std::vector<QImage> PictureView::Levels(QImage finest) {
     levels.push_back(std::move(finest).convertToFormat(QImage::Format_RGB888));
     while (levels.back().width() > kSmallestLevel && levels.back().height() > kSmallestLevel) {
         const QImage& last = levels.back();
-        levels.push_back(last.scaled((last.width() + 1) / 2, (last.height() + 1) / 2,
-                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        // Each pixel of the next level averages two by two of this one's in linear light.
+        QImage half((last.width() + 1) / 2, (last.height() + 1) / 2, QImage::Format_RGB888);
+        workspace::ReduceArea(ViewOf(last), 0, 0, 2, ViewOf(half, half.rect()));
+        levels.push_back(std::move(half));
     }
     return levels;
 }
 
 PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
     : QObject(parent), image_(image), area_(area) {
+    // Up to five threads beside this one draw a reduced view, kept ready between draws.
+    bands_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 0, 5));
+    bands_.setExpiryTimeout(-1);
     image_->installEventFilter(this);
     area_->installEventFilter(this);
 }
@@ -45,6 +76,7 @@ void PictureView::Show(const QImage& pixels, QSize full) {
     const QSize view = ViewSize();
     zoom_.emplace(full_.width(), full_.height(), view.width(), view.height());
     panFrom_.reset();
+    drawn_.reset();
     Render();
 }
 
@@ -53,11 +85,13 @@ void PictureView::AddPixels(std::vector<QImage> levels) {
         return;
     }
     levels_ = std::move(levels);
+    drawn_.reset();
     Render();
 }
 
 void PictureView::Clear() {
     zoom_.reset();
+    drawn_.reset();
     levels_.clear();
     panFrom_.reset();
 }
@@ -67,18 +101,17 @@ QSize PictureView::ViewSize() const {
 }
 
 double PictureView::LevelFactor(std::size_t level) const {
-    return double(levels_[level].width()) / full_.width();
+    // Each level is exactly half the one before (its last pixel may reach past the picture).
+    return std::ldexp(double(levels_.front().width()) / full_.width(), -int(level));
 }
 
 QRect PictureView::Covered() const {
     if (!zoom_) {
         return {};
     }
-    const QSize view = image_->Bitmap().size();
-    // The view pixels whose centres lie on the picture, as the painter draws them.
-    const int right = int(std::ceil(zoom_->ViewX(full_.width()) - 0.5));
-    const int bottom = int(std::ceil(zoom_->ViewY(full_.height()) - 0.5));
-    return QRect(0, 0, std::min(view.width(), right), std::min(view.height(), bottom));
+    // The view pixels whose centres lie on the picture, as the view draws them.
+    return QRect(QPoint(zoom_->CoveredLeft(), zoom_->CoveredTop()),
+                 QPoint(zoom_->CoveredRight() - 1, zoom_->CoveredBottom() - 1));
 }
 
 std::optional<QPoint> PictureView::PixelAt(int x, int y) const {
@@ -103,28 +136,44 @@ QPoint PictureView::FromFull(QPointF point) const {
             std::clamp(int(std::floor(point.y() * factor)), 0, Pixels().height() - 1)};
 }
 
+QPoint PictureView::ViewPixelOf(QPoint pixel) const {
+    const QPointF at = ViewAt(ToFull(pixel));
+    return {int(std::floor(at.x())), int(std::floor(at.y()))};
+}
+
+QRect PictureView::SampleSquare(QPoint pixel, int side) const {
+    const int reach = std::max(side, 1) / 2;
+    return {ViewPixelOf(pixel) - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1)};
+}
+
 std::optional<QRect> PictureView::SampleInView(QPoint pixel, int side) const {
     if (!zoom_) {
         return std::nullopt;
     }
-    const int reach = std::max(side, 1) / 2;
-    const QRect square = QRect(pixel - QPoint(reach, reach), QSize(2 * reach + 1, 2 * reach + 1))
-                             .intersected(Pixels().rect());
-    const double factor = LevelFactor(0);
-    const QRect inView(QPoint(int(std::lround(zoom_->ViewX(square.left() / factor))),
-                              int(std::lround(zoom_->ViewY(square.top() / factor)))),
-                       QPoint(int(std::lround(zoom_->ViewX((square.right() + 1) / factor))) - 1,
-                              int(std::lround(zoom_->ViewY((square.bottom() + 1) / factor))) - 1));
-    // A sample smaller than a view pixel is marked as that pixel.
-    const QRect marked(inView.topLeft(), inView.size().expandedTo(QSize(1, 1)));
-    if (!marked.intersects(Covered())) {
+    const QRect marked = SampleSquare(pixel, side).intersected(Covered());
+    if (marked.isEmpty()) {
         return std::nullopt;
     }
     return marked;
 }
 
+std::optional<TColor> PictureView::SampleAt(int x, int y, int side) const {
+    const std::optional<QPoint> pixel = PixelAt(x, y);
+    if (!pixel) {
+        return std::nullopt;
+    }
+    // The square of view pixels about the one that shows the picture pixel's centre, in the
+    // finest pixels' own units.
+    const QRect square = SampleSquare(*pixel, side);
+    const double factor = LevelFactor(0);
+    return workspace::ViewAverage(ViewOf(Pixels()), {zoom_->PictureX(square.left()) * factor,
+                                                     zoom_->PictureY(square.top()) * factor,
+                                                     factor / zoom_->Scale(), square.width()});
+}
+
 void PictureView::SetValueView(bool on) {
     values_ = on;
+    drawn_.reset();
     if (zoom_) {
         Render();
     }
@@ -190,7 +239,7 @@ QImage PictureView::ColourView() const {
         return image_->Bitmap();
     }
     QImage colours(image_->Bitmap().size(), QImage::Format_RGB888);
-    DrawColours(colours);
+    DrawColours(colours, colours.rect());
     return colours;
 }
 
@@ -200,13 +249,25 @@ void PictureView::Render() {
     QImage& bitmap = image_->Bitmap();
     if (bitmap.size() != view || bitmap.format() != QImage::Format_RGB888) {
         bitmap = QImage(view, QImage::Format_RGB888);
+        drawn_.reset();
     }
-    DrawColours(bitmap);
-    if (values_) {
-        const QRect covered = Covered();
-        workspace::ToValueGreys(
-            {bitmap.constBits(), covered.width(), covered.height(), bitmap.bytesPerLine()},
-            {bitmap.bits(), covered.width(), covered.height(), bitmap.bytesPerLine()});
+    // A pan by whole view pixels moves what is drawn: only what comes in is drawn anew.
+    const QRect whole(QPoint(0, 0), view);
+    QRegion parts(whole);
+    if (const std::optional<QPoint> shift = ShiftSinceDrawn()) {
+        workspace::ShiftPixels(ViewOf(bitmap, whole), shift->x(), shift->y());
+        parts -= whole.translated(*shift);
+    }
+    drawn_ = Drawn{zoom_->Scale(), zoom_->Left(), zoom_->Top()};
+    const QRect covered = Covered();
+    for (const QRect& part : parts) {
+        DrawColours(bitmap, part);
+        const QRect greys = part & covered;
+        if (values_ && !greys.isEmpty()) {
+            const palette::PixelView pixels = ViewOf(bitmap, greys);
+            workspace::ToValueGreys({pixels.bits, pixels.width, pixels.height, pixels.stride},
+                                    pixels);
+        }
     }
     image_->PictureChanged();
     if (onViewChanged) {
@@ -214,34 +275,89 @@ void PictureView::Render() {
     }
 }
 
-void PictureView::DrawColours(QImage& bitmap) const {
-    bitmap.fill(Qt::white);
-    // The coarsest level still at least as dense as the view, drawn smoothly; beyond the
-    // finest level's own size, its pixels as squares.
+std::optional<QPoint> PictureView::ShiftSinceDrawn() const {
+    if (!drawn_ || drawn_->scale != zoom_->Scale()) {
+        return std::nullopt;
+    }
+    const double dx = (drawn_->left - zoom_->Left()) * zoom_->Scale();
+    const double dy = (drawn_->top - zoom_->Top()) * zoom_->Scale();
+    const QPoint shift(int(std::lround(dx)), int(std::lround(dy)));
+    if (std::abs(dx - shift.x()) > 1e-6 || std::abs(dy - shift.y()) > 1e-6) {
+        return std::nullopt;
+    }
+    return shift;
+}
+
+void PictureView::DrawColours(QImage& bitmap, const QRect& part) const {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        std::memset(bitmap.scanLine(y) + 3 * part.left(), 0xFF, 3 * std::size_t(part.width()));
+    }
     const double scale = zoom_->Scale();
+    if (scale >= LevelFactor(0)) {
+        // Enlarged: the finest pixels as squares, each view pixel the one under its centre.
+        QPainter painter(&bitmap);
+        painter.setClipRect(part);
+        painter.translate(-zoom_->Left() * scale, -zoom_->Top() * scale);
+        painter.scale(scale / LevelFactor(0), scale / LevelFactor(0));
+        painter.drawImage(0, 0, levels_.front());
+        return;
+    }
+    // Reduced: each view pixel the average of the picture under it, in linear light, from the
+    // coarsest level still at least as dense as the view (one to two of its pixels a view
+    // pixel, so that the filter reads little).
     std::size_t level = 0;
-    while (level + 1 < levels_.size() && LevelFactor(level + 1) >= scale) {
+    while (level + 1 < levels_.size() && LevelFactor(level + 1) >= kLeastDensity * scale) {
         ++level;
     }
-    const double factor = LevelFactor(level);
-    {
-        QPainter painter(&bitmap);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, scale < factor);
-        painter.translate(-zoom_->Left() * scale, -zoom_->Top() * scale);
-        painter.scale(scale / factor, scale / factor);
-        painter.drawImage(0, 0, levels_[level]);
+    const QRect target = Covered() & part;
+    if (!target.isEmpty()) {
+        ReduceInBands(levels_[level], LevelFactor(level), bitmap, target);
     }
 }
 
+void PictureView::ReduceInBands(const QImage& level, double factor, QImage& bitmap,
+                                const QRect& target) const {
+    // Bands of rows, each worth more than handing it to a thread costs, on the view's threads
+    // and this one.
+    constexpr int kRowsABand = 64;
+    const int bands = std::clamp(target.height() / kRowsABand, 1, bands_.maxThreadCount() + 1);
+    const auto reduce = [&](int band) {
+        const int top = target.top() + band * target.height() / bands;
+        const int bottom = target.top() + (band + 1) * target.height() / bands;
+        const QRect rows(target.left(), top, target.width(), bottom - top);
+        workspace::ReduceArea(ViewOf(level), zoom_->PictureX(rows.left()) * factor,
+                              zoom_->PictureY(rows.top()) * factor, factor / zoom_->Scale(),
+                              ViewOf(bitmap, rows));
+    };
+    std::latch done(bands - 1);
+    for (int band = 1; band < bands; ++band) {
+        bands_.start([&reduce, &done, band] {
+            reduce(band);
+            done.count_down();
+        });
+    }
+    reduce(0);
+    done.wait();
+}
+
+QPointF PictureView::KeyboardCursor() const {
+    // The ring marks the sample the pointer or the keyboard cursor reads; without one, the
+    // keyboard cursor starts in the middle of the picture in view.
+    const auto* ring = image_->findChild<SampleRing*>(QString(), Qt::FindDirectChildrenOnly);
+    if (ring && ring->Hover()) {
+        return QRectF(*ring->Hover()).center();
+    }
+    return QRectF(Covered()).center();
+}
+
 bool PictureView::HandleKey(int key) {
-    const QPointF centre(image_->Bitmap().width() / 2.0, image_->Bitmap().height() / 2.0);
     switch (key) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        StepAbout(1, centre);
+        StepAbout(1, KeyboardCursor());
         return true;
     case Qt::Key_Minus:
-        StepAbout(-1, centre);
+        StepAbout(-1, KeyboardCursor());
         return true;
     case Qt::Key_0:
         Fit();

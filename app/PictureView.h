@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TColor.h"
 #include "workspace/ZoomView.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QSize>
+#include <QThreadPool>
 
 #include <functional>
 #include <optional>
@@ -46,9 +48,16 @@ public:
     const QImage& Pixels() const { return levels_.front(); }
     // The pixel of Pixels() under view pixel (x, y); none outside the picture.
     std::optional<QPoint> PixelAt(int x, int y) const;
-    // The view pixels covered by the side × side square of Pixels() centred on `pixel`, as
-    // far as it lies on the picture; none when that is out of view.
+    // The view pixels of a side × side sample at `pixel` of Pixels(): the square of view
+    // pixels about the one that shows the pixel's centre, as far as it lies on the picture in
+    // view; none when none of it does.
     std::optional<QRect> SampleInView(QPoint pixel, int side) const;
+    // The colour that a side × side sample at view pixel (x, y) reads: the average, in linear
+    // light, of what the square of view pixels about the one that shows the centre of
+    // PixelAt(x, y) shows of the picture (workspace::ViewAverage over the finest pixels): in a
+    // reduced view each view pixel the area of the picture under it, enlarged the picture
+    // pixel under its centre. None outside the picture.
+    std::optional<TColor> SampleAt(int x, int y, int side) const;
     // A pixel of Pixels() in the picture's own pixels and back, so that a spot outlives a
     // finer decode.
     QPointF ToFull(QPoint pixel) const;
@@ -86,10 +95,25 @@ private:
     QSize ViewSize() const;
     // Draws the part of the picture in view into the bitmap.
     void Render();
-    // Draws the part of the picture in view, in its colours, into `bitmap` (of the view's size).
-    void DrawColours(QImage& bitmap) const;
+    // Draws view pixels `part` of the picture in view, in its colours, into `bitmap` (of the
+    // view's size), white beside the picture.
+    void DrawColours(QImage& bitmap, const QRect& part) const;
+    // How far, in whole view pixels, a pan has moved the picture since the bitmap was drawn;
+    // none when anything else changed.
+    std::optional<QPoint> ShiftSinceDrawn() const;
+    // Reduces picture level `level` (`factor` of its pixels a picture pixel) into view pixels
+    // `target` of `bitmap`, in bands of rows at once.
+    void ReduceInBands(const QImage& level, double factor, QImage& bitmap,
+                       const QRect& target) const;
     // The factor from the picture's own pixels to those of level `level`.
     double LevelFactor(std::size_t level) const;
+    // The view pixel that shows the centre of pixel `pixel` of Pixels(), and the square of
+    // view pixels a side × side sample there takes.
+    QPoint ViewPixelOf(QPoint pixel) const;
+    QRect SampleSquare(QPoint pixel, int side) const;
+    // Where `+` and `-` zoom about: the keyboard cursor, which is where the pointer or the
+    // arrow keys last read the picture.
+    QPointF KeyboardCursor() const;
     bool HandleKey(int key);
 
     TImage* image_;
@@ -103,4 +127,13 @@ private:
     bool spaceHeld_ = false;
     // Where a drag that pans was last, while one goes on.
     std::optional<QPointF> panFrom_;
+    // The zoom at which the bitmap was last drawn; none when it must be drawn anew whole.
+    struct Drawn {
+        double scale;
+        double left;
+        double top;
+    };
+    std::optional<Drawn> drawn_;
+    // The threads that draw bands of a reduced view.
+    mutable QThreadPool bands_;
 };

@@ -17,6 +17,9 @@ double ZoomView::FittedScale() const {
 }
 
 void ZoomView::Resize(int viewWidth, int viewHeight) {
+    if (std::max(1, viewWidth) == viewWidth_ && std::max(1, viewHeight) == viewHeight_) {
+        return;
+    }
     const bool fitted = Fitted();
     viewWidth_ = std::max(1, viewWidth);
     viewHeight_ = std::max(1, viewHeight);
@@ -25,7 +28,8 @@ void ZoomView::Resize(int viewWidth, int viewHeight) {
         return;
     }
     scale_ = std::max(scale_, FittedScale());
-    Clamp();
+    left_ = std::clamp(left_, MinLeft(), MaxLeft());
+    top_ = std::clamp(top_, MinTop(), MaxTop());
 }
 
 void ZoomView::Fit() {
@@ -35,12 +39,17 @@ void ZoomView::Fit() {
 }
 
 void ZoomView::ZoomAbout(double scale, double x, double y) {
-    const double pictureX = PictureX(x);
-    const double pictureY = PictureY(y);
-    scale_ = std::clamp(scale, FittedScale(), kMaxScale);
-    left_ = pictureX - x / scale_;
-    top_ = pictureY - y / scale_;
-    Clamp();
+    // The point stays in its place in the view, and with it the picture about it.
+    const double pictureX = std::clamp(PictureX(x), 0.0, double(pictureWidth_));
+    const double pictureY = std::clamp(PictureY(y), 0.0, double(pictureHeight_));
+    const double atX = ViewX(pictureX);
+    const double atY = ViewY(pictureY);
+    // Steps out that undo steps in come back to the fitted scale itself, not a rounding
+    // error above it.
+    const double fitted = FittedScale();
+    scale_ = scale < fitted * (1 + 1e-9) ? fitted : std::min(scale, kMaxScale);
+    left_ = pictureX - atX / scale_;
+    top_ = pictureY - atY / scale_;
 }
 
 void ZoomView::StepAbout(int steps, double x, double y) {
@@ -52,22 +61,48 @@ void ZoomView::Pan(double dx, double dy) {
 }
 
 void ZoomView::ScrollTo(double left, double top) {
+    const double fromLeft = left_;
+    const double fromTop = top_;
     left_ = left;
     top_ = top;
-    Clamp();
+    Clamp(fromLeft, fromTop);
+}
+
+int ZoomView::CoveredLeft() const {
+    return std::clamp(int(std::ceil(ViewX(0) - 0.5)), 0, viewWidth_);
+}
+
+int ZoomView::CoveredRight() const {
+    return std::clamp(int(std::ceil(ViewX(pictureWidth_) - 0.5)), CoveredLeft(), viewWidth_);
+}
+
+int ZoomView::CoveredTop() const {
+    return std::clamp(int(std::ceil(ViewY(0) - 0.5)), 0, viewHeight_);
+}
+
+int ZoomView::CoveredBottom() const {
+    return std::clamp(int(std::ceil(ViewY(pictureHeight_) - 0.5)), CoveredTop(), viewHeight_);
+}
+
+double ZoomView::MinLeft() const {
+    return std::min(0.0, pictureWidth_ - viewWidth_ / scale_);
 }
 
 double ZoomView::MaxLeft() const {
     return std::max(0.0, pictureWidth_ - viewWidth_ / scale_);
 }
 
+double ZoomView::MinTop() const {
+    return std::min(0.0, pictureHeight_ - viewHeight_ / scale_);
+}
+
 double ZoomView::MaxTop() const {
     return std::max(0.0, pictureHeight_ - viewHeight_ / scale_);
 }
 
-void ZoomView::Clamp() {
-    left_ = std::clamp(left_, 0.0, MaxLeft());
-    top_ = std::clamp(top_, 0.0, MaxTop());
+void ZoomView::Clamp(double fromLeft, double fromTop) {
+    left_ = std::clamp(left_, std::min(MinLeft(), fromLeft), std::max(MaxLeft(), fromLeft));
+    top_ = std::clamp(top_, std::min(MinTop(), fromTop), std::max(MaxTop(), fromTop));
 }
 
 } // namespace workspace

@@ -30,13 +30,16 @@ public:
     // Back to the whole picture.
     void Fit();
     // Zooms to `scale` (held between the fitted scale and kMaxScale) so that the picture
-    // point under view point (x, y) stays under it, as far as the pan limits allow.
+    // point under view point (x, y) stays under it, whatever the limits: the picture may
+    // then leave white beside it (a pan brings it back, as Fit does). Beside the picture the
+    // nearest point of its edge stays where it is, so that the picture stays in view.
     void ZoomAbout(double scale, double x, double y);
     // One step in (steps > 0) or out (steps < 0) about view point (x, y).
     void StepAbout(int steps, double x, double y);
-    // Moves the picture by (dx, dy) view pixels, as a drag does, within the limits.
+    // Moves the picture by (dx, dy) view pixels, as a drag does, within the limits; a
+    // picture beyond them (after a zoom) moves only towards them.
     void Pan(double dx, double dy);
-    // Scrolls so that the picture's (left, top) is at the view's top-left, within the limits.
+    // Scrolls so that the picture's (left, top) is at the view's top-left, as Pan limits it.
     void ScrollTo(double left, double top);
 
     // The picture point under view point (x, y), and the view point of picture point (x, y).
@@ -45,13 +48,25 @@ public:
     double ViewX(double x) const { return (x - left_) * scale_; }
     double ViewY(double y) const { return (y - top_) * scale_; }
 
-    // The pan limits: the picture never leaves a gap at the view's right or bottom while it
-    // is larger than the view, and sits at the top left when it is smaller.
+    // The view pixels whose centres lie on the picture, clipped to the view: columns
+    // [CoveredLeft(), CoveredRight()) and rows [CoveredTop(), CoveredBottom()); the rest of
+    // the view is the white margin.
+    int CoveredLeft() const;
+    int CoveredRight() const;
+    int CoveredTop() const;
+    int CoveredBottom() const;
+
+    // The pan limits of Left() and Top(): while the picture is larger than the view it leaves
+    // no gap beside it, while it is smaller it lies wholly in the view.
+    double MinLeft() const;
     double MaxLeft() const;
+    double MinTop() const;
     double MaxTop() const;
 
 private:
-    void Clamp();
+    // Holds Left() and Top() within the limits, or, where `from` lay beyond them, between
+    // there and the limits.
+    void Clamp(double fromLeft, double fromTop);
 
     int pictureWidth_;
     int pictureHeight_;

@@ -1,6 +1,8 @@
-// The picture workspace's arithmetic: a sample's average in linear light, the value greys
-// (CIE L*), and zooming and panning a picture in its view.
+// The picture workspace's arithmetic: a sample's average in linear light, a picture reduced
+// by an area filter in linear light, the value greys (CIE L*), and zooming and panning a
+// picture in its view.
 #include "colour/Cie.h"
+#include "workspace/Reduce.h"
 #include "workspace/Sample.h"
 #include "workspace/Value.h"
 #include "workspace/ZoomView.h"
@@ -10,6 +12,8 @@
 #include <vector>
 
 Q_DECLARE_METATYPE(TColor)
+Q_DECLARE_METATYPE(std::optional<TColor>)
+Q_DECLARE_METATYPE(workspace::ViewSquare)
 
 namespace {
 
@@ -52,11 +56,17 @@ class TestWorkspace : public QObject {
 private slots:
     void sampleAverage_data();
     void sampleAverage();
+    void viewAverage_data();
+    void viewAverage();
+    void reduceArea_data();
+    void reduceArea();
     void lightnessAndValueGrey_data();
     void lightnessAndValueGrey();
     void valueGreysOfAPicture();
     void fitsThePictureToTheView();
     void zoomKeepsThePointUnderThePointer();
+    void zoomKeepsThePointWhileThePictureIsShorter();
+    void zoomBesideThePictureAndPanBack();
     void zoomAndPanStayWithinLimits();
     void resizeKeepsAFittedViewFitted();
 };
@@ -93,6 +103,74 @@ void TestWorkspace::sampleAverage() {
     QCOMPARE(average->Red(), expected.Red());
     QCOMPARE(average->Green(), expected.Green());
     QCOMPARE(average->Blue(), expected.Blue());
+}
+
+void TestWorkspace::viewAverage_data() {
+    QTest::addColumn<workspace::ViewSquare>("square");
+    QTest::addColumn<std::optional<TColor>>("expected");
+    // Reduced, a view pixel 1.5 picture pixels wide from (0.5, 0): half of white (0, 0), all
+    // of black (1, 0), a quarter of black (0, 1), half of white (1, 1): 1 of 2.25 is white.
+    QTest::newRow("reduced, the area under it")
+        << workspace::ViewSquare{0.5, 0, 1.5, 1} << std::optional(TColor::FromRgb(178, 178, 178));
+    // Two view pixels wide at (6, 4): of its 2 × 2 only the red corner lies on the picture.
+    QTest::newRow("reduced, clipped to the picture")
+        << workspace::ViewSquare{6, 4, 2, 1} << std::optional(TColor::FromRgb(255, 0, 0));
+    // Enlarged 4 ×, 3 × 3 view pixels from (5.5, 0): their centres lie on black (5, 0) twice
+    // and red (6, 0) once a row: a third of red's light.
+    QTest::newRow("enlarged, the pixel under each centre")
+        << workspace::ViewSquare{5.5, 0, 0.25, 3} << std::optional(TColor::FromRgb(156, 0, 0));
+    QTest::newRow("enlarged, beside the picture")
+        << workspace::ViewSquare{6.9, 0, 0.25, 3} << std::optional<TColor>();
+    QTest::newRow("no side") << workspace::ViewSquare{0, 0, 1, 0} << std::optional<TColor>();
+}
+
+void TestWorkspace::viewAverage() {
+    QFETCH(workspace::ViewSquare, square);
+    QFETCH(std::optional<TColor>, expected);
+    const std::optional<TColor> average = workspace::ViewAverage(Checker().View(), square);
+    QCOMPARE(average.has_value(), expected.has_value());
+    if (expected) {
+        QCOMPARE(average->Red(), expected->Red());
+        QCOMPARE(average->Green(), expected->Green());
+        QCOMPARE(average->Blue(), expected->Blue());
+    }
+}
+
+void TestWorkspace::reduceArea_data() {
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("step");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("reds");
+    // Halved, each two by two of the checkerboard is half white in linear light, #BCBCBC
+    // (188), not the #808080 of the numbers' average; the red column and the last row stand
+    // alone past the picture's edge.
+    QTest::newRow("halved") << 0.0 << 2.0 << 4 << QList<int>{188, 188, 188, 255, 188, 188,
+                                                             188, 255, 188, 188, 188, 255};
+    // 1.5 picture pixels a view pixel from 0.5, as the sample of the same square: 1 of 2.25
+    // white (178), then 1.25 of 2.25 (197) where the rows' weights fall the other way.
+    QTest::newRow("a step of 1.5") << 0.5 << 1.5 << 1 << QList<int>{178, 178, 197};
+    // Before the picture's left edge a view pixel covers nothing of it and stays as it was.
+    QTest::newRow("beside the picture")
+        << -3.0 << 1.5 << 3 << QList<int>{7, 7, 197, 7, 7, 197, 7, 7, 178};
+}
+
+void TestWorkspace::reduceArea() {
+    QFETCH(double, left);
+    QFETCH(double, step);
+    QFETCH(int, width);
+    QFETCH(QList<int>, reds);
+    const Picture picture = Checker();
+    const int height = int(reds.size()) / width;
+    std::vector<std::uint8_t> out(std::size_t(3 * width * height), 7);
+    workspace::ReduceArea(picture.View(), left, 0.0, step, {out.data(), width, height, 3 * width});
+    QList<int> shown;
+    for (int pixel = 0; pixel < width * height; ++pixel) {
+        shown.append(out[std::size_t(3 * pixel)]);
+        // Grey stays grey: every channel is reduced alike.
+        const bool red = reds[pixel] == 255 && out[std::size_t(3 * pixel + 1)] == 0;
+        QVERIFY(red || out[std::size_t(3 * pixel + 1)] == out[std::size_t(3 * pixel)]);
+    }
+    QCOMPARE(shown, reds);
 }
 
 void TestWorkspace::lightnessAndValueGrey_data() {
@@ -172,6 +250,58 @@ void TestWorkspace::zoomKeepsThePointUnderThePointer() {
     // Stepping back out about the same point returns to the fitted view.
     view.StepAbout(-20, x, y);
     QVERIFY(view.Fitted());
+    QCOMPARE(view.Left(), 0.0);
+    QCOMPARE(view.Top(), 0.0);
+}
+
+void TestWorkspace::zoomKeepsThePointWhileThePictureIsShorter() {
+    // A landscape picture in a taller view: fitted, white shows below it. Twelve steps in and
+    // twelve back out about a point near its bottom keep that point under the pointer at
+    // every step, though the picture is shorter than the view at first and leaves white
+    // beside it; back at the fitted scale it is where it started.
+    workspace::ZoomView view(1030, 618, 1000, 800);
+    const double x = 700;
+    const double y = 550;
+    const double pictureX = view.PictureX(x);
+    const double pictureY = view.PictureY(y);
+    QVERIFY(view.ViewY(618) < 800);
+    for (const int direction : {+1, -1}) {
+        for (int step = 0; step < 12; ++step) {
+            view.StepAbout(direction, x, y);
+            QVERIFY2(std::abs(view.PictureX(x) - pictureX) < 1e-9 &&
+                         std::abs(view.PictureY(y) - pictureY) < 1e-9,
+                     qPrintable(QStringLiteral("%1 step %2").arg(direction).arg(step)));
+        }
+    }
+    QVERIFY(view.Fitted());
+    QVERIFY(std::abs(view.Left()) < 1e-9 && std::abs(view.Top()) < 1e-9);
+}
+
+void TestWorkspace::zoomBesideThePictureAndPanBack() {
+    // A small picture at the view's top left, zoomed about a point in the white beside it:
+    // the picture's nearest corner stays where it was, so the picture stays in view.
+    workspace::ZoomView view(400, 300, 1000, 800);
+    view.ZoomAbout(2.0, 900, 700);
+    QCOMPARE(view.ViewX(400), 400.0);
+    QCOMPARE(view.ViewY(300), 300.0);
+    QCOMPARE(view.CoveredLeft(), 0);
+    QCOMPARE(view.CoveredRight(), 400);
+    QCOMPARE(view.CoveredBottom(), 300);
+    // Cut at the top left, it is beyond its limits (wholly in the view while smaller than
+    // it): a pan moves it back towards them but never further out, and stops at them.
+    view.Pan(-50, 0);
+    QCOMPARE(view.Left(), 200.0);
+    view.Pan(300, 200);
+    QCOMPARE(view.Left(), 50.0);
+    QCOMPARE(view.Top(), 50.0);
+    view.Pan(300, 200);
+    QCOMPARE(view.Left(), view.MinLeft());
+    QCOMPARE(view.MinLeft(), -100.0);
+    QCOMPARE(view.Top(), -50.0);
+    // Now wholly in view, white at its left and above it.
+    QCOMPARE(view.CoveredLeft(), 200);
+    QCOMPARE(view.CoveredRight(), 1000);
+    view.Pan(-10000, -10000);
     QCOMPARE(view.Left(), 0.0);
     QCOMPARE(view.Top(), 0.0);
 }

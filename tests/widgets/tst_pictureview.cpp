@@ -1,6 +1,6 @@
-// The extended mode's picture view: fitted to the visible area at every window size, zoomed
-// about the pointer, panned within the picture, sampled from the picture's own pixels, and
-// read at full size after a reduced first decode.
+// The extended mode's picture view: fitted to the visible area at every window size, reduced
+// in linear light, zoomed about the pointer, panned within the picture, sampled as it shows
+// the picture, and read at full size after a reduced first decode.
 #include "StartUp.h"
 #include "WidgetTestHelpers.h"
 
@@ -83,7 +83,7 @@ private slots:
 
     void fitsTheVisibleArea_data();
     void fitsTheVisibleArea();
-    void samplesThePicturesOwnPixels();
+    void samplesWhatTheViewShows();
     void zoomKeepsThePointUnderThePointer();
     void panStaysWithinThePicture();
     void theRingFollowsThePickedSpot();
@@ -152,12 +152,20 @@ void TestPictureView::fitsTheVisibleArea() {
     const QSize covered(int(std::ceil(width * scale - 0.5)), int(std::ceil(height * scale - 0.5)));
     QVERIFY(scale == 1.0 || covered.width() == bitmap.width() ||
             covered.height() == bitmap.height());
-    // The view's corners read the picture pixels under their centres; the last view pixels
+    // The view's corners read the picture under them (reduced, the few picture pixels a view
+    // pixel covers, within a level or two of the one under its centre); the last view pixels
     // still show the picture, and beyond them nothing is read.
     const auto pictureAt = [scale](int view) { return int(std::floor((view + 0.5) / scale)); };
-    QCOMPARE(Hovered(0, 0), NumberedAt(pictureAt(0), pictureAt(0)));
+    const auto near = [](TColor read, TColor expected) {
+        return std::abs(read.Red() - expected.Red()) <= 2 &&
+               std::abs(read.Green() - expected.Green()) <= 2 && read.Blue() == expected.Blue();
+    };
+    QVERIFY(near(Hovered(0, 0), NumberedAt(pictureAt(0), pictureAt(0))));
     const QPoint last(covered.width() - 1, covered.height() - 1);
-    QCOMPARE(Hovered(last.x(), last.y()), NumberedAt(pictureAt(last.x()), pictureAt(last.y())));
+    QVERIFY(
+        near(Hovered(last.x(), last.y()), NumberedAt(pictureAt(last.x()), pictureAt(last.y()))));
+    QVERIFY(near(extended::View()->SampleAt(last.x(), last.y(), 1).value_or(clWhite),
+                 NumberedAt(pictureAt(last.x()), pictureAt(last.y()))));
     QVERIFY(bitmap.pixelColor(last) != QColor(Qt::white));
     if (covered.width() < bitmap.width()) {
         QCOMPARE(bitmap.pixelColor(covered.width(), 0), QColor(Qt::white));
@@ -169,25 +177,37 @@ void TestPictureView::fitsTheVisibleArea() {
     }
 }
 
-void TestPictureView::samplesThePicturesOwnPixels() {
-    // Reduced to fit, a chessboard shows as grey; the readout still gives its own pixels,
-    // and a 3 × 3 sample averages nine of them, not of the screen's.
+void TestPictureView::samplesWhatTheViewShows() {
+    // Reduced to fit, a chessboard shows as the grey it makes from afar, half of white's
+    // light (#BCBCBC), not the darker average of the numbers (#808080); a sample of one view
+    // pixel, or of 3 × 3, reads that grey too, not one black or white pixel under it.
     extended::OpenPictureFile(Save(Checkerboard(2000, 1600), QStringLiteral("board.png")));
-    QVERIFY(extended::View()->Scale() < 0.3);
-    const QColor shown = Form1->Image1->Bitmap().pixelColor(100, 100);
-    QVERIFY2(shown.red() > 60 && shown.red() < 200, qPrintable(shown.name()));
+    PictureView* view = extended::View();
+    QVERIFY(view->Scale() < 0.3);
+    const QImage& bitmap = Form1->Image1->Bitmap();
     for (const QPoint at : {QPoint(100, 100), QPoint(101, 100), QPoint(37, 211)}) {
-        const TColor read = Hovered(at.x(), at.y());
-        QVERIFY(read == clWhite || read == clBlack);
+        const QColor shown = bitmap.pixelColor(at);
+        QVERIFY2(std::abs(shown.red() - 188) <= 1 && shown.green() == shown.red(),
+                 qPrintable(shown.name()));
+        for (const int side : {1, 3}) {
+            const std::optional<TColor> read = view->SampleAt(at.x(), at.y(), side);
+            QVERIFY(read.has_value());
+            QVERIFY2(std::abs(read->Red() - shown.red()) <= 1 && read->Blue() == read->Red(),
+                     qPrintable(QStringLiteral("%1 at %2").arg(read->Red()).arg(side)));
+        }
     }
-    extended::SetSampleSide(3);
-    // Four or five whites of nine, averaged in linear light (sRGB's own formula).
-    const auto level = [](double linear) {
-        return int(std::lround(255 * (1.055 * std::pow(linear, 1 / 2.4) - 0.055)));
-    };
-    const int averaged = Hovered(100, 100).Red();
-    QVERIFY2(averaged == level(4.0 / 9) || averaged == level(5.0 / 9),
-             qPrintable(QString::number(averaged)));
+    // Zoomed to 16 view pixels a picture pixel, one view pixel, and 3 × 3 of them, read the
+    // picture pixel they show.
+    view->ZoomAbout(16.0, QPointF(0, 0));
+    for (const int side : {1, 3}) {
+        QCOMPARE(view->SampleAt(8, 8, side), std::optional(clWhite));
+        QCOMPARE(view->SampleAt(24, 8, side), std::optional(clBlack));
+    }
+    // At 4 ×, 11 × 11 view pixels about the one that shows the middle of (0, 0) reach 4
+    // into its neighbours, and 3 past the picture's edge, which do not count: 8 × 8 view
+    // pixels, half on white, half on black, averaged in linear light.
+    view->ZoomAbout(4.0, QPointF(0, 0));
+    QCOMPARE(view->SampleAt(1, 1, 11), std::optional(TColor::FromRgb(188, 188, 188)));
 }
 
 void TestPictureView::zoomKeepsThePointUnderThePointer() {
@@ -197,17 +217,17 @@ void TestPictureView::zoomKeepsThePointUnderThePointer() {
     PictureView* view = extended::View();
     const double fitted = view->Scale();
     QVERIFY(view->Fitted() && fitted < 1.0);
-    // Ctrl + wheel about a point, in steps, up to the largest zoom: the picture point under
-    // the pointer stays there (from a zoom at which the picture is larger than the view both
-    // ways, so that no edge holds it back).
-    view->ZoomAbout(2.0, QPointF(251.5, 262.5));
-    const QPointF at(201.5, 143.5);
+    // Fitted, the picture is shorter than the view, with white below it. Ctrl + wheel about a
+    // point, in steps, up to the largest zoom: the picture point under the pointer stays
+    // there at every step, while the picture is still shorter than the view too.
+    QVERIFY(view->Covered().height() < Form1->Image1->Bitmap().height());
+    const QPointF at(201.5, 343.5);
     const QPointF point = view->PictureAt(at);
     for (int notch = 0; notch < 20; ++notch) {
         WheelAt(at, 1, Qt::ControlModifier);
         const QPointF now = view->ViewAt(point);
         QVERIFY2(std::abs(now.x() - at.x()) < 1e-6 && std::abs(now.y() - at.y()) < 1e-6,
-                 qPrintable(QStringLiteral("%1, %2").arg(now.x()).arg(now.y())));
+                 qPrintable(QStringLiteral("%1: %2, %3").arg(notch).arg(now.x()).arg(now.y())));
     }
     QCOMPARE(view->Scale(), 16.0);
     // At 16 view pixels a picture pixel, each shows as a square of its own colour, and the
@@ -221,9 +241,16 @@ void TestPictureView::zoomKeepsThePointUnderThePointer() {
              colour);
     const TColor expected = NumberedAt(pixel.x(), pixel.y());
     QCOMPARE(colour, QColor(expected.Red(), expected.Green(), expected.Blue()));
-    // `-` steps out about the view's centre, `0` and a double click fit the picture again.
+    // `-` steps out about the keyboard cursor, here where the pointer reads; `0` and a
+    // double click fit the picture again.
+    // The cursor is the view pixel that shows the middle of the pixel read.
+    const QPointF middle = view->ViewAt(QPointF(pixel) + QPointF(0.5, 0.5));
+    const QPointF cursor(std::floor(middle.x()) + 0.5, std::floor(middle.y()) + 0.5);
+    const QPointF spot = view->PictureAt(cursor);
     QTest::keyClick(Form1->Image1, Qt::Key_Minus);
     QCOMPARE(view->Scale(), 16.0 / 1.25);
+    QVERIFY(std::abs(view->ViewAt(spot).x() - cursor.x()) < 1e-6 &&
+            std::abs(view->ViewAt(spot).y() - cursor.y()) < 1e-6);
     QTest::keyClick(Form1->Image1, Qt::Key_0);
     QVERIFY(view->Fitted());
     QTest::keyClick(Form1->Image1, Qt::Key_Plus);
@@ -272,13 +299,14 @@ void TestPictureView::theRingFollowsThePickedSpot() {
     extended::OpenPictureFile(Save(Numbered(300, 200), QStringLiteral("numbered.png")));
     extended::SetSampleSide(3);
     ClickAt(50, 40);
-    // Zoomed 4 × about the picked spot: the ring marks the 3 × 3 pixels, now 12 view pixels
-    // a side, around the same spot: black outside white, just outside the sample. Picture
-    // pixels 49 to 51 lie 46 to 57 view pixels across (picture point 50 stays at 50).
+    // Zoomed 4 × about the picked spot: the ring marks the sample's 3 × 3 view pixels about
+    // the one that shows the middle of the picked pixel, black outside white, just outside
+    // them. Picture pixel 50 lies 50 to 53 view pixels across (picture point 50 stays at 50),
+    // its middle in view pixel 52.
     extended::View()->ZoomAbout(4.0, QPointF(50, 40));
     MoveTo(250, 180);
     const QImage shown = Form1->Image1->grab().toImage();
-    const QRect sample(46, 36, 12, 12);
+    const QRect sample(51, 41, 3, 3);
     QCOMPARE(shown.pixelColor(sample.left() - 2, sample.center().y()), QColor(Qt::black));
     QCOMPARE(shown.pixelColor(sample.left() - 1, sample.center().y()), QColor(Qt::white));
     QCOMPARE(shown.pixelColor(sample.right() + 2, sample.center().y()), QColor(Qt::black));
