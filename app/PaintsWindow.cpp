@@ -386,9 +386,6 @@ void Show() {
     if (!window) {
         window = new PaintsWindow(Form1);
         window->SetPicked(lastPicked);
-        // Beside the control panel, clear of the main window.
-        const QRect panel = Form2->frameGeometry();
-        window->move(panel.right() + 8, panel.top());
     }
     window->show();
     window->raise();
