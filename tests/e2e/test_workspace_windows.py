@@ -58,7 +58,12 @@ def overlaps(a, b):
 
 
 def within(outer, inner):
-    return inner.x >= outer.x and inner.y >= outer.y and inner.right <= outer.right and inner.bottom <= outer.bottom
+    return (
+        inner.x >= outer.x
+        and inner.y >= outer.y
+        and inner.right <= outer.right
+        and inner.bottom <= outer.bottom
+    )
 
 
 class LaptopScreenTest(unittest.TestCase):
