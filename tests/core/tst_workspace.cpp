@@ -60,6 +60,7 @@ private slots:
     void viewAverage();
     void reduceArea_data();
     void reduceArea();
+    void shiftPixels();
     void lightnessAndValueGrey_data();
     void lightnessAndValueGrey();
     void valueGreysOfAPicture();
@@ -171,6 +172,26 @@ void TestWorkspace::reduceArea() {
         QVERIFY(red || out[std::size_t(3 * pixel + 1)] == out[std::size_t(3 * pixel)]);
     }
     QCOMPARE(shown, reds);
+}
+
+void TestWorkspace::shiftPixels() {
+    // A 4 × 3 view whose pixels count 0 … 11 (red), moved one right and one up: what comes
+    // in (the left column, the bottom row) keeps what it held.
+    std::vector<std::uint8_t> view(3 * 12);
+    for (std::size_t pixel = 0; pixel < 12; ++pixel) {
+        view[3 * pixel] = std::uint8_t(pixel);
+    }
+    workspace::ShiftPixels({view.data(), 4, 3, 12}, 1, -1);
+    QList<int> reds;
+    for (std::size_t pixel = 0; pixel < 12; ++pixel) {
+        reds.append(view[3 * pixel]);
+    }
+    QCOMPARE(reds, (QList<int>{0, 4, 5, 6, 4, 8, 9, 10, 8, 9, 10, 11}));
+    // Down and left, the other way round.
+    workspace::ShiftPixels({view.data(), 4, 3, 12}, -2, 1);
+    QCOMPARE(int(view[3 * 4]), 5);
+    QCOMPARE(int(view[3 * 9]), 10);
+    QCOMPARE(int(view[3 * 1]), 4); // the top row came in and kept what it held
 }
 
 void TestWorkspace::lightnessAndValueGrey_data() {

@@ -86,6 +86,8 @@ private slots:
     void samplesWhatTheViewShows();
     void zoomKeepsThePointUnderThePointer();
     void panStaysWithinThePicture();
+    void aPanDrawsWhatADrawAnewDoes_data();
+    void aPanDrawsWhatADrawAnewDoes();
     void theRingFollowsThePickedSpot();
     void largeJpegReadAtFullSize();
     void keyboardMovesTheCursorAndPicks();
@@ -293,6 +295,27 @@ void TestPictureView::panStaysWithinThePicture() {
     QCOMPARE(view->PictureAt(QPointF(0, 0)), before - QPointF(10, 15));
     ClickAt(8, 8);
     QCOMPARE(Form2->GroupBox1->Color(), Hovered(8, 8));
+}
+
+void TestPictureView::aPanDrawsWhatADrawAnewDoes_data() {
+    QTest::addColumn<double>("scale");
+    QTest::newRow("reduced") << 0.3;
+    QTest::newRow("enlarged") << 3.0;
+}
+
+void TestPictureView::aPanDrawsWhatADrawAnewDoes() {
+    // A pan by whole view pixels moves what was drawn and draws only what comes in: the view
+    // is then what drawing it whole gives, to the pixel.
+    QFETCH(double, scale);
+    extended::OpenPictureFile(Save(Numbered(4000, 3000), QStringLiteral("numbered.png")));
+    PictureView* view = extended::View();
+    view->ZoomAbout(scale, QPointF(200.5, 200.5));
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(137, 71));
+    Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(90, 123));
+    QVERIFY(view->Scale() == scale && !view->Fitted());
+    const QImage panned = Form1->Image1->Bitmap().copy();
+    extended::SetValueView(false); // draws the view anew, whole
+    QCOMPARE(Form1->Image1->Bitmap(), panned);
 }
 
 void TestPictureView::theRingFollowsThePickedSpot() {
