@@ -17,9 +17,9 @@
 #include "paints/Sets.h"
 #include "palette/Fit.h"
 #include "palettefiles/PaletteReader.h"
-#include "pictures/EncodedChecks.h"
 #include "recipes/PaintRecipe.h"
 #include "web/wasm/ChoiceJson.h"
+#include "web/wasm/PictureFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -216,19 +216,11 @@ const char* tv_json_record(int red, int green, int blue, int quality, const char
 }
 
 // The plain name of the picture format that `size` bytes at `data` (a file's first 4 KiB or
-// more) are in, when it is one that browsers commonly cannot decode: those the desktop names
-// too (pictures::UnreadableFormatName: HEIF, AVIF, JPEG XL, JPEG 2000, SVG, Photoshop), and
-// TIFF, which the desktop reads but Chromium and Firefox do not. Empty for any other bytes.
-// The page asks only once the browser has refused to decode the file.
+// more) are in, when it is one that browsers commonly cannot decode (PictureFormat.h); empty
+// for any other bytes. The page asks only once the browser has refused to decode the file.
 TV_EXPORT(tv_picture_format)
 const char* tv_picture_format(const std::uint8_t* data, std::size_t size) {
-    std::string_view name = pictures::UnreadableFormatName({data, size});
-    if (name == "HEIF") {
-        name = "HEIF (HEIC)"; // phones name their files .heic
-    } else if (name.empty() && size >= 4 &&
-               (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0)) {
-        name = "TIFF";
-    }
+    const std::string_view name = webpictures::PictureFormatName({data, size});
     const std::size_t length = std::min(name.size(), formatName.size() - 1);
     std::memcpy(formatName.data(), name.data(), length);
     formatName[length] = '\0';
