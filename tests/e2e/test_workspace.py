@@ -1,7 +1,8 @@
 """The extended mode's picture workspace, seen from outside on a real X server.
 
 `tintavo --extended PHOTO`: a photo larger than the window, shown whole; zoomed in with
-Ctrl + wheel about a point, which stays under the pointer; a sample of 5 × 5 pixels chosen
+Ctrl + wheel about a point, which stays under the pointer (also for a landscape photo,
+shorter than the window, and for `-` about the keyboard cursor); a sample of 5 × 5 pixels chosen
 from the picture's menu and picked, and the readout, the picked colour's numbers and the mix
 read through accessibility against the average worked out here; the keyboard cursor moved
 and a colour picked with Return, both announced through the picture's accessible name; three
@@ -13,6 +14,7 @@ import os
 import re
 import subprocess
 import tempfile
+import time
 import unittest
 
 import pyatspi
@@ -238,6 +240,97 @@ class WorkspaceTest(unittest.TestCase):
             hex_form = "#%02X%02X%02X" % colour
             self.assertIn(f'"{hex_form}"', row)
             self.assertIn(f"{colour[0]},{colour[1]},{colour[2]}", row)
+
+
+class ShorterPictureZoomTest(unittest.TestCase):
+    """`tintavo --extended LANDSCAPE`: a photo wider than tall, which fitted leaves white below
+    it; twelve Ctrl + wheel steps in and three `-` steps out keep the point under the pointer.
+    The picture is read from the screen (this session needs no accessibility, which one
+    process reads for one session only)."""
+
+    WIDTH, HEIGHT = 1030, 618
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="tintavo-landscape-")
+        cls.addClassCleanup(cls.folder.cleanup)
+        photo = write_png(os.path.join(cls.folder.name, "landscape.png"), cls.WIDTH, cls.HEIGHT, numbered)
+        cls.session = s = Session(program_args=["--extended", photo])
+        cls.addClassCleanup(s.close)
+        s.start()
+        cls.main_id = s.wait_for_window(MAIN_TITLE).window_id
+        panel_id = s.wait_for_window(PANEL_TITLE).window_id
+        wait_until(lambda: s.window_with_client_rect(SPLASH_RECT) is None, 15, "the splash window to go")
+        s.move_frame(cls.main_id, MAIN_FRAME_MOVED_TO)
+        s.move_frame(panel_id, (700, 0))
+
+    screen_point = WorkspaceTest.screen_point
+
+    def row_at(self, point):
+        """The screen pixels from three left of `point` to three right of it."""
+        shot = self.session.screenshot(Rect(point[0] - 3, point[1], 7, 1))
+        return tuple(shot.pixel(point[0] - 3 + i, point[1]) for i in range(7))
+
+    def changed_from(self, point, row):
+        """The row at `point` once it is no longer `row` and has stopped changing."""
+
+        def settled():
+            first = self.row_at(point)
+            time.sleep(0.1)
+            return first if first != row and self.row_at(point) == first else None
+
+        return wait_until(settled, UI_TIMEOUT, "the view to change")
+
+    @staticmethod
+    def picture_at(row):
+        """Where in the picture the middle of `row` lies, by its colour: the pixel nearest the
+        middle that the sample's ring (black and white) does not cover."""
+        for offset in (0, 1, -1, 2, -2, 3, -3):
+            colour = row[3 + offset]
+            if colour not in ((0, 0, 0), (255, 255, 255)):
+                return position(colour)
+        raise AssertionError(f"only the ring at the pointer: {row}")
+
+    def test_zoom_keeps_the_point_under_the_pointer(self):
+        s = self.session
+        client = s.client_rect(self.main_id)
+        scale = min(client.width / self.WIDTH, client.height / self.HEIGHT)
+        # Fitted, the picture fills the width and leaves white below it.
+        self.assertLess(self.HEIGHT * scale, client.height - 100)
+        point = self.screen_point(300, int(self.HEIGHT * scale) - 40)
+        before = self.picture_at(self.row_at(point))
+        # The pointer over the picture, once the program has put the one-pixel sample's ring
+        # there (black two pixels left of it, then white).
+        s.move_pointer(point[0] - 3, point[1] - 3)
+        s.move_pointer(*point)
+        fitted = wait_until(
+            lambda: (lambda row: row if row[1:3] == ((0, 0, 0), (255, 255, 255)) else None)(
+                self.row_at(point)
+            ),
+            UI_TIMEOUT,
+            "the ring at the pointer",
+        )
+        s.key_down("Control_L")
+        try:
+            for _ in range(12):
+                s.press(4)
+                s.release(4)
+        finally:
+            s.key_up("Control_L")
+        zoomed = self.changed_from(point, fitted)
+        # About 7 screen pixels a picture pixel now; the picture pixel at the pointer is the one
+        # before, within the one screen pixel (about two picture pixels) it covered fitted.
+        after = self.picture_at(zoomed)
+        self.assertLessEqual(abs(after[0] - before[0]), 3, (before, after))
+        self.assertLessEqual(abs(after[1] - before[1]), 3, (before, after))
+        # `-` steps out about the keyboard cursor, which is where the pointer reads.
+        s.request_activate(self.main_id)
+        wait_until(lambda: s.active_window() == self.main_id, UI_TIMEOUT, "the main window active")
+        for _ in range(3):
+            s.press_keys("minus")
+        out = self.picture_at(self.changed_from(point, zoomed))
+        self.assertLessEqual(abs(out[0] - after[0]), 1, (after, out))
+        self.assertLessEqual(abs(out[1] - after[1]), 1, (after, out))
 
 
 if __name__ == "__main__":
