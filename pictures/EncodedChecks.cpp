@@ -12,10 +12,6 @@ std::uint32_t BigEndian16(Bytes data, std::size_t at) {
     return std::uint32_t{data[at]} << 8 | data[at + 1];
 }
 
-std::uint32_t BigEndian32(Bytes data, std::size_t at) {
-    return BigEndian16(data, at) << 16 | BigEndian16(data, at + 2);
-}
-
 std::uint32_t LittleEndian16(Bytes data, std::size_t at) {
     return data[at] | std::uint32_t{data[at + 1]} << 8;
 }
@@ -316,53 +312,6 @@ bool XbmArrayClosed(Bytes data) {
 bool HasTgaFooter(Bytes data) {
     constexpr std::string_view kFooter("TRUEVISION-XFILE.\0", 18);
     return data.size() >= 26 + kFooter.size() && HasAt(data, data.size() - kFooter.size(), kFooter);
-}
-
-std::string_view UnreadableFormatName(Bytes data) {
-    using namespace std::string_view_literals;
-    // HEIF and AVIF: an ISO media file whose type box lists the brands it conforms to.
-    if (HasAt(data, 4, "ftyp") && data.size() >= 12) {
-        const std::size_t boxEnd = std::min<std::size_t>(data.size(), BigEndian32(data, 0));
-        bool heif = false;
-        for (std::size_t at = 8; at + 4 <= boxEnd; at += 4) {
-            if (at == 12) {
-                continue; // the minor version, not a brand
-            }
-            if (HasAt(data, at, "avif") || HasAt(data, at, "avis")) {
-                return "AVIF";
-            }
-            for (const std::string_view brand :
-                 {"heic"sv, "heix"sv, "heim"sv, "heis"sv, "hevc"sv, "hevx"sv, "mif1"sv, "msf1"sv}) {
-                heif = heif || HasAt(data, at, brand);
-            }
-        }
-        if (heif) {
-            return "HEIF";
-        }
-    }
-    if (HasAt(data, 0, "\xFF\x0A") || HasAt(data, 0, "\0\0\0\x0CJXL \r\n\x87\n"sv)) {
-        return "JPEG XL";
-    }
-    if (HasAt(data, 0, "\0\0\0\x0CjP  \r\n\x87\n"sv) || HasAt(data, 0, "\xFF\x4F\xFF\x51")) {
-        return "JPEG 2000";
-    }
-    if (HasAt(data, 0, "8BPS")) {
-        return "Photoshop";
-    }
-    // SVG: XML text whose first kilobytes open an svg element.
-    std::size_t start = HasAt(data, 0, "\xEF\xBB\xBF") ? 3 : 0;
-    while (start < data.size() && std::strchr(" \t\r\n", data[start]) != nullptr &&
-           data[start] != 0) {
-        ++start;
-    }
-    if (HasAt(data, start, "<")) {
-        const std::string_view head(reinterpret_cast<const char*>(data.data()),
-                                    std::min<std::size_t>(data.size(), 4096));
-        if (head.find("<svg") != std::string_view::npos) {
-            return "SVG";
-        }
-    }
-    return {};
 }
 
 } // namespace pictures

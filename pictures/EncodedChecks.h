@@ -3,8 +3,7 @@
 // Checks of an encoded picture's bytes, made before it is decoded: what the decoders would
 // accept silently (a JPEG, BMP, GIF or XBM cut short comes back as a partial picture with no
 // error) or
-// would spend unbounded memory on, and the names of formats that this program cannot read.
-// Standard library only.
+// would spend unbounded memory on. Standard library only.
 
 #include <array>
 #include <cstddef>
@@ -67,10 +66,5 @@ bool XbmArrayClosed(Bytes data);
 // A TGA file of version 2, the only kind Qt reads, ends in a fixed footer; its header has no
 // signature, and Qt's detection by content takes it for an icon.
 bool HasTgaFooter(Bytes data);
-
-// The plain name of a well-known picture format that no decoder of this build reads
-// (HEIF, AVIF, JPEG XL, JPEG 2000, SVG, Photoshop), recognised by its signature; empty when
-// the bytes are none of these.
-std::string_view UnreadableFormatName(Bytes data);
 
 } // namespace pictures

@@ -1,5 +1,6 @@
 #include "pictures/Picture.h"
 
+#include "common/PictureFormats.h"
 #include "palette/Fit.h"
 #include "pictures/CmykJpeg.h"
 #include "pictures/EncodedChecks.h"
@@ -252,7 +253,7 @@ OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted)
     QImage image = reader.read();
     if (image.isNull()) {
         if (reader.error() == QImageReader::UnsupportedFormatError) {
-            const std::string_view name = UnreadableFormatName(data);
+            const std::string_view name = pictureformats::PictureFormatName(data);
             return Failure(name.empty() ? kNotPicture : UnreadableFormat(name));
         }
         return Failure(kDamaged);

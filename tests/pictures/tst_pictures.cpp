@@ -611,7 +611,7 @@ private slots:
                                               "ftypheic\0\0\0\0mif1heic",
                                               24) +
                                        QByteArray(200, '\x11'))
-            << QStringLiteral("It is in the HEIF format, which this program cannot read.");
+            << QStringLiteral("It is in the HEIF (HEIC) format, which this program cannot read.");
         if (!QImageReader::supportedImageFormats().contains("svg")) {
             QTest::newRow("SVG drawing")
                 << Write("drawing.svg", "<?xml version=\"1.0\"?>\n<svg "

@@ -7,6 +7,7 @@
 // next call of the same function; names out of palette files go out as a pointer and a
 // length, since a name may hold any byte. Input bytes come in through a buffer that the page
 // asks for with tv_alloc and gives back with tv_free.
+#include "common/PictureFormats.h"
 #include "mixing/Json.h"
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
@@ -19,7 +20,6 @@
 #include "palettefiles/PaletteReader.h"
 #include "recipes/PaintRecipe.h"
 #include "web/wasm/ChoiceJson.h"
-#include "web/wasm/PictureFormat.h"
 
 #include <algorithm>
 #include <array>
@@ -216,11 +216,12 @@ const char* tv_json_record(int red, int green, int blue, int quality, const char
 }
 
 // The plain name of the picture format that `size` bytes at `data` (a file's first 4 KiB or
-// more) are in, when it is one that browsers commonly cannot decode (PictureFormat.h); empty
+// more) are in, when it is one that browsers commonly cannot decode (common/PictureFormats.h);
+// empty
 // for any other bytes. The page asks only once the browser has refused to decode the file.
 TV_EXPORT(tv_picture_format)
 const char* tv_picture_format(const std::uint8_t* data, std::size_t size) {
-    const std::string_view name = webpictures::PictureFormatName({data, size});
+    const std::string_view name = pictureformats::PictureFormatName({data, size});
     const std::size_t length = std::min(name.size(), formatName.size() - 1);
     std::memcpy(formatName.data(), name.data(), length);
     formatName[length] = '\0';

@@ -1,9 +1,9 @@
-#include "web/wasm/PictureFormat.h"
+#include "common/PictureFormats.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace webpictures {
+namespace pictureformats {
 
 namespace {
 
@@ -74,4 +74,4 @@ std::string_view PictureFormatName(std::span<const std::uint8_t> head) {
     return IsSvg(head) ? "SVG" : std::string_view{};
 }
 
-} // namespace webpictures
+} // namespace pictureformats

@@ -1,14 +1,11 @@
-// The web edition's names of picture formats (web/wasm/PictureFormat.cpp) against the
-// desktop's (pictures::UnreadableFormatName): the same format for the same bytes, but for
-// TIFF, which only the web names (the desktop reads it), and HEIF, which the web calls by its
-// phones' name too.
-#include "pictures/EncodedChecks.h"
-#include "web/wasm/PictureFormat.h"
+// The names of picture formats a decoder may lack, told by their first bytes
+// (common/PictureFormats.h): the desktop names them when Qt's plugins cannot read a file, the
+// web edition when the browser cannot.
+#include "common/PictureFormats.h"
 
 #include <QtTest>
 
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,14 +33,9 @@ Bytes TypeBox(const std::vector<std::string>& brands) {
                    "mdatheicavif"s);
 }
 
-// What the desktop's name stands for on the web.
-std::string OnTheWeb(std::string_view desktop) {
-    return desktop == "HEIF" ? "HEIF (HEIC)" : std::string(desktop);
-}
-
 } // namespace
 
-class TestPictureFormat : public QObject {
+class TestPictureFormats : public QObject {
     Q_OBJECT
 
 private slots:
@@ -86,59 +78,23 @@ private slots:
     void names() {
         QFETCH(Bytes, bytes);
         QFETCH(QString, name);
-        const std::string_view web = webpictures::PictureFormatName(bytes);
-        QCOMPARE(QString::fromUtf8(web.data(), qsizetype(web.size())), name);
-        if (name != "TIFF") {
-            QCOMPARE(OnTheWeb(pictures::UnreadableFormatName(bytes)), std::string(web));
-        }
+        const std::string_view told = pictureformats::PictureFormatName(bytes);
+        QCOMPARE(QString::fromUtf8(told.data(), qsizetype(told.size())), name);
     }
 
-    // Every row's bytes with some of their first bytes changed at random, seeded: the two
-    // still agree, however the signatures are broken or made.
-    void agreesOnChangedBytes() {
-        const std::vector<Bytes> starts = {
-            TypeBox({"heic", "mif1"}),
-            TypeBox({"mif1", "avif"}),
-            BytesOf("\0\0\0\x0CJXL \r\n\x87\n"s),
-            BytesOf("\0\0\0\x0CjP  \r\n\x87\n"s),
-            BytesOf("\xFF\x4F\xFF\x51\xFF\x0A"s),
-            BytesOf("8BPS"s),
-            BytesOf(" <svg/>"s),
-        };
-        // Each brand either side names, as the major brand and as a compatible one.
+    // Each brand of HEIF and AVIF names its format, as the major brand and as a compatible one.
+    void everyBrand() {
         for (const char* brand :
              {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1", "avif", "avis"}) {
-            QVERIFY(!webpictures::PictureFormatName(TypeBox({"isom", brand})).empty());
-            QCOMPARE(OnTheWeb(pictures::UnreadableFormatName(TypeBox({brand, "isom"}))),
-                     std::string(webpictures::PictureFormatName(TypeBox({brand, "isom"}))));
+            const std::string expected =
+                std::string_view(brand).starts_with("avi") ? "AVIF" : "HEIF (HEIC)";
+            QCOMPARE(std::string(pictureformats::PictureFormatName(TypeBox({"isom", brand}))),
+                     expected);
+            QCOMPARE(std::string(pictureformats::PictureFormatName(TypeBox({brand, "isom"}))),
+                     expected);
         }
-        std::mt19937 random(20270103);
-        int named = 0;
-        for (const Bytes& start : starts) {
-            for (int round = 0; round < 20000; ++round) {
-                Bytes bytes = start;
-                const int changes = 1 + int(random() % 3);
-                for (int i = 0; i < changes; ++i) {
-                    const std::size_t at = random() % bytes.size();
-                    bytes[at] = static_cast<std::uint8_t>(
-                        random() % 4 == 0 ? "\0<ftyp"[random() % 6] : random());
-                }
-                bytes.resize(random() % 8 == 0 ? random() % (bytes.size() + 1) : bytes.size());
-                const std::string_view web = webpictures::PictureFormatName(bytes);
-                if (web == "TIFF") {
-                    QVERIFY(pictures::UnreadableFormatName(bytes).empty());
-                    continue;
-                }
-                QCOMPARE(OnTheWeb(pictures::UnreadableFormatName(bytes)), std::string(web));
-                named += web.empty() ? 0 : 1;
-            }
-        }
-        // Both sides of the comparison were met: changed bytes that still name a format, and
-        // bytes that no longer do.
-        QVERIFY(named > 1000);
-        QVERIFY(named < int(starts.size()) * 20000 - 1000);
     }
 };
 
-QTEST_APPLESS_MAIN(TestPictureFormat)
-#include "tst_pictureformat.moc"
+QTEST_APPLESS_MAIN(TestPictureFormats)
+#include "tst_pictureformats.moc"
