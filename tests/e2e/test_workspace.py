@@ -165,8 +165,17 @@ class WorkspaceTest(unittest.TestCase):
             s.press_keys("Down")
         s.press_keys("Return")
         wait_until(lambda: not s.pointer_grabbed(), UI_TIMEOUT, "the menu to close")
-        expected = sample_average(*centre, 5)
-        wait_until(lambda: self.read_at(point) == expected, UI_TIMEOUT, f"the 5 x 5 readout {expected}")
+        # At about 4.7 view pixels a picture pixel, 5 x 5 view pixels cover about the picture
+        # pixel at the pointer and the edges of its neighbours; on this picture's gradients,
+        # within a level of the average of the 5 x 5 picture pixels about it.
+        average = sample_average(*centre, 5)
+        expected = wait_until(
+            lambda: (lambda read: read if all(abs(a - b) <= 1 for a, b in zip(read, average)) else None)(
+                self.read_at(point)
+            ),
+            UI_TIMEOUT,
+            f"a 5 x 5 readout about {average}",
+        )
         s.click_here()
         quality = slider_value(self.quality_slider)
         labels = expected_mix_labels(expected, quality)
