@@ -1,6 +1,6 @@
 // A sample's average at a point of a 24-megapixel picture, for each sample size, with the
-// heap allocations each makes; against reading the one pixel at that point, measured in the
-// same run.
+// heap allocations each makes (as a square of its own pixels, and as view pixels of the
+// fitted view); against reading the one pixel at that point, measured in the same run.
 #include "workspace/Sample.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +71,26 @@ void BM_SampleAverage(benchmark::State& state) {
         static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_SampleAverage)->Arg(1)->Arg(3)->Arg(5)->Arg(11);
+
+// A sample of view pixels in the view that fits the photo to the main window at its size at
+// start (503 view pixels across 6000: about 12 × 12 picture pixels a view pixel), the most a
+// sample reads.
+void BM_ViewAverageFitted(benchmark::State& state) {
+    const std::vector<std::uint8_t>& photo = Photo();
+    const workspace::ConstPixelView view{photo.data(), kWidth, kHeight, kWidth * 3};
+    const int side = static_cast<int>(state.range(0));
+    const double pixel = double(kWidth) / 503;
+    std::size_t i = 0;
+    const long before = allocations.load();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(workspace::ViewAverage(
+            view, {PointX(i) - side / 2 * pixel, PointY(i) - side / 2 * pixel, pixel, side}));
+        ++i;
+    }
+    state.counters["allocations"] = benchmark::Counter(
+        static_cast<double>(allocations.load() - before), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ViewAverageFitted)->Arg(1)->Arg(11);
 
 // The floor: the pixel at the same points, read directly.
 void BM_ReadPixel(benchmark::State& state) {

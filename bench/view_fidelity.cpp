@@ -1,8 +1,11 @@
 // How closely the picture view shows and samples a photo: the view's bitmap at zooms below
 // one to one against the photo reduced here by an exact area filter in linear light (double
-// precision, every picture pixel weighted by the part of it under the view pixel), and the
-// view's one-pixel samples against the same reference, rounded to whole levels as a reduced
-// picture holds them. Prints, for each photo and zoom, the
+// precision, every picture pixel weighted by the part of it under the view pixel, rounded to
+// whole levels as a reduced picture holds them), and the view's one-pixel samples against the
+// same reference. Beside them, for comparison in the same run: the same part of the photo
+// drawn as Qt draws a picture smoothly (a pyramid of halves scaled smoothly, then the
+// coarsest level at least as dense as the view, bilinearly), and the one picture pixel under
+// each view pixel's centre. Prints, for each photo and zoom, the
 // mean channel difference, the share of view pixels with a channel more than 10 levels off,
 // and the mean signed difference (bias) of each channel.
 //
@@ -13,6 +16,7 @@
 
 #include <QApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QScrollArea>
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -75,26 +80,57 @@ struct Figures {
     }
 };
 
+// The part of the photo in view drawn by Qt's smooth scaling, from its pyramid of halves.
+QImage DrawnByQt(const std::vector<QImage>& halves, const PictureView& view, QSize size) {
+    QImage bitmap(size, QImage::Format_RGB888);
+    bitmap.fill(Qt::white);
+    const double scale = view.Scale();
+    std::size_t level = 0;
+    while (level + 1 < halves.size() &&
+           double(halves[level + 1].width()) / halves[0].width() >= scale) {
+        ++level;
+    }
+    const double factor = double(halves[level].width()) / halves[0].width();
+    QPainter painter(&bitmap);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPointF origin = view.ViewAt(QPointF(0, 0));
+    painter.translate(origin);
+    painter.scale(scale / factor, scale / factor);
+    painter.drawImage(0, 0, halves[level]);
+    return bitmap;
+}
+
 // The part of the photo in view, at the view's zoom, shown and sampled.
-void Measure(const QImage& photo, PictureView& view, const TImage& image) {
+void Measure(const QImage& photo, const std::vector<QImage>& halves, PictureView& view,
+             const TImage& image) {
     Figures shown;
     Figures sampled;
+    Figures byQt;
+    Figures onePixel;
     const QRect covered = view.Covered();
     const QImage& bitmap = image.Bitmap();
+    const QImage qt = DrawnByQt(halves, view, bitmap.size());
     // Every view pixel of the bitmap; the samples at every third, both ways (they are slower).
     for (int y = covered.top(); y <= covered.bottom(); ++y) {
         for (int x = covered.left(); x <= covered.right(); ++x) {
             const std::array<double, 3> reference = Reference(photo, view, x, y);
             const uchar* pixel = bitmap.constScanLine(y) + 3 * x;
             shown.Add(reference, {pixel[0], pixel[1], pixel[2]});
+            const uchar* smooth = qt.constScanLine(y) + 3 * x;
+            byQt.Add(reference, {smooth[0], smooth[1], smooth[2]});
             if (x % 3 == 0 && y % 3 == 0) {
                 const std::optional<TColor> read = view.SampleAt(x, y, 1);
                 sampled.Add(reference, {read->Red(), read->Green(), read->Blue()});
+                const QPoint under = *view.PixelAt(x, y);
+                const uchar* one = view.Pixels().constScanLine(under.y()) + 3 * under.x();
+                onePixel.Add(reference, {one[0], one[1], one[2]});
             }
         }
     }
     shown.Print("shown");
+    byQt.Print("by Qt");
     sampled.Print("sampled");
+    onePixel.Print("1 pixel");
 }
 
 } // namespace
@@ -118,6 +154,12 @@ int main(int argc, char** argv) {
             area.resize(size);
             PictureView view(image, &area, nullptr);
             view.Show(photo, photo.size());
+            std::vector<QImage> halves{photo};
+            while (halves.back().width() > 128 && halves.back().height() > 128) {
+                const QImage& last = halves.back();
+                halves.push_back(last.scaled((last.width() + 1) / 2, (last.height() + 1) / 2,
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            }
             std::printf("%s (%d x %d) in a %d x %d view\n", argv[index], photo.width(),
                         photo.height(), size.width(), size.height());
             const QPointF middle(size.width() / 2.0, size.height() / 2.0);
@@ -125,7 +167,7 @@ int main(int argc, char** argv) {
             for (double zoom = view.Scale(); zoom < 1.0; zoom *= workspace::ZoomView::kStep) {
                 view.ZoomAbout(zoom, middle);
                 std::printf("  zoom %.3f\n", view.Scale());
-                Measure(photo, view, *image);
+                Measure(photo, halves, view, *image);
             }
         }
     }

@@ -3,11 +3,25 @@
 #include "colour/Srgb.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace workspace {
 
 namespace {
+
+// colour::LinearFromLevel's table, held here so that the loops over many pixels read it
+// directly.
+const std::array<double, 256>& LinearLevels() {
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> linear{};
+        for (std::size_t level = 0; level < 256; ++level) {
+            linear[level] = colour::LinearFromLevel(int(level));
+        }
+        return linear;
+    }();
+    return table;
+}
 
 // How much picture column (or row) `index` counts in a square along one axis that starts at
 // `start` and has `side` view pixels `pixel` wide, clipped to the picture's `length`: in a
@@ -44,6 +58,7 @@ std::optional<TColor> ViewAverage(const ConstPixelView& picture, const ViewSquar
     }
     const auto [left, right] = Reach(square.left, square.pixel, square.side, picture.width);
     const auto [top, bottom] = Reach(square.top, square.pixel, square.side, picture.height);
+    const std::array<double, 256>& linear = LinearLevels();
     double sums[3] = {0, 0, 0};
     double total = 0;
     for (int row = top; row < bottom; ++row) {
@@ -55,10 +70,13 @@ std::optional<TColor> ViewAverage(const ConstPixelView& picture, const ViewSquar
         double rowSums[3] = {0, 0, 0};
         double rowTotal = 0;
         for (int column = left; column < right; ++column, pixel += 3) {
+            // Reduced, every column but the first and the last lies wholly in the square.
             const double weight =
-                Weight(column, square.left, square.pixel, square.side, picture.width);
+                square.pixel >= 1.0 && column > left && column + 1 < right
+                    ? 1.0
+                    : Weight(column, square.left, square.pixel, square.side, picture.width);
             for (int channel = 0; channel < 3; ++channel) {
-                rowSums[channel] += weight * colour::LinearFromLevel(pixel[channel]);
+                rowSums[channel] += weight * linear[pixel[channel]];
             }
             rowTotal += weight;
         }
