@@ -1,6 +1,7 @@
 #include "app/ExtendedMode.h"
 
 #include "app/PaintsWindow.h"
+#include "app/PhotoTools.h"
 #include "app/PictureView.h"
 #include "app/SampleRing.h"
 #include "app/Settings.h"
@@ -198,6 +199,7 @@ void UpdateRing() {
 // After a zoom or a pan the pointer is over another part of the picture: the readout and its
 // ring follow it without waiting for the pointer to move, if it was reading the picture.
 void ViewChanged() {
+    phototools::ViewChanged();
     TImage* image = Form1->Image1;
     if (mode->hoverSpot && image->underMouse()) {
         const QPoint at = image->mapFromGlobal(QCursor::pos());
@@ -385,6 +387,18 @@ void ShowPictureMenu(QPoint at) {
     values->setCheckable(true);
     values->setChecked(mode->valueView);
     QObject::connect(values, &QAction::toggled, mode, &SetValueView);
+    menu->addSection(QStringLiteral("Photo tools"));
+    QAction* groups = menu->addAction(QStringLiteral("Value groups…"));
+    QObject::connect(groups, &QAction::triggered, mode, &phototools::ShowValueGroups);
+    QAction* colours = menu->addAction(QStringLiteral("Main colours…"));
+    QObject::connect(colours, &QAction::triggered, mode, &phototools::ShowMainColours);
+    QAction* grid = menu->addAction(QStringLiteral("Grid…"));
+    QObject::connect(grid, &QAction::triggered, mode, &phototools::ShowGrid);
+    QAction* mirror = menu->addAction(QStringLiteral("Mirrored left to right"));
+    mirror->setShortcut(QKeySequence(Qt::Key_M));
+    mirror->setCheckable(true);
+    mirror->setChecked(mode->view->Mirrored());
+    QObject::connect(mirror, &QAction::toggled, mode, &SetMirrored);
     menu->addSection(QStringLiteral("Real paints"));
     QAction* paints = menu->addAction(QStringLiteral("Paints…"));
     paints->setShortcut(QKeySequence(Qt::Key_P));
@@ -486,6 +500,7 @@ void Show(pictures::OpenedPicture&& opened) {
     mode->hoverSpot.reset();
     mode->pickedSpot.reset();
     mode->view->Show(opened.decoded, opened.full);
+    phototools::PictureChanged();
     ClearMix(*mode);
     mode->picked.reset();
     // A picture from the clipboard or a drop has no name (a file's is given after this).
@@ -535,6 +550,7 @@ void Start(const QString& picture) {
     RememberStartMix(*mode);
     mode->view = new PictureView(Form1->Image1, Form1->autoScroll, mode);
     mode->view->onViewChanged = &ViewChanged;
+    phototools::Start(mode, Form1->Image1, mode->view);
     mode->ring = new SampleRing(Form1->Image1);
     mode->ring->show();
     // The picture takes the keys that zoom and pan whenever the main window is active.
@@ -564,6 +580,13 @@ void Start(const QString& picture) {
         QObject::connect(add, &QShortcut::activated, mode, &AddToSheet);
         auto* paints = new QShortcut(QKeySequence(Qt::Key_P), window);
         QObject::connect(paints, &QShortcut::activated, mode, &paintswindow::Show);
+        // M mirrors a picture; the palette has nothing to mirror.
+        auto* mirror = new QShortcut(QKeySequence(Qt::Key_M), window);
+        QObject::connect(mirror, &QShortcut::activated, mode, [] {
+            if (PictureShown()) {
+                SetMirrored(!Mirrored());
+            }
+        });
     }
     // A sheet with unsaved changes is asked about before the main window closes.
     sheet::AskBeforeClosing(Form1);
@@ -681,6 +704,7 @@ void SetSampleSide(int side) {
 
 std::optional<TColor> HoverAt(const QImage& bitmap, int x, int y) {
     const std::optional<TColor> colour = SampleAt(bitmap, x, y);
+    phototools::Hovered(PictureShown() ? colour : std::nullopt);
     if (mode && !PictureShown() && colour) {
         mode->paletteSpot = QPoint(x, y);
         mode->ring->SetHover(std::nullopt);
@@ -707,6 +731,7 @@ void PaletteShown() {
         sheet::PictureShown(QString());
         ++mode->pictureNumber;
         mode->view->Clear();
+        phototools::PictureChanged();
         mode->hoverSpot.reset();
         mode->pickedSpot.reset();
         UpdateRing();
@@ -722,6 +747,25 @@ void SetValueView(bool on) {
         mode->valueView = on;
         mode->view->SetValueView(on);
     }
+}
+
+bool Mirrored() {
+    return mode && mode->view->Mirrored();
+}
+
+void SetMirrored(bool on) {
+    if (!mode || on == mode->view->Mirrored()) {
+        return;
+    }
+    // The spots the ring marks are in the picture as shown: they turn with it.
+    const double width = mode->view->Full().width();
+    for (std::optional<QPointF>* spot : {&mode->hoverSpot, &mode->pickedSpot}) {
+        if (*spot) {
+            (*spot)->setX(width - (*spot)->x());
+        }
+    }
+    mode->view->SetMirrored(on);
+    UpdateRing();
 }
 
 void MixShown(TColor picked) {

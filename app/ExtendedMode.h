@@ -53,6 +53,11 @@ void SetSampleSide(int side);
 bool ValueView();
 void SetValueView(bool on);
 
+// The picture flipped left to right (M, or "Mirrored left to right" in the picture's menu), for
+// a fresh look at a composition; hover and pick read the picture as shown.
+bool Mirrored();
+void SetMirrored(bool on);
+
 // The colour the pointer reads at bitmap pixel (x, y) of the main window's picture, and the
 // one a click there picks: on the palette its pixel; on a picture the average of the sample
 // there (within the picture's own pixels, never the white margin around it), which the

@@ -5,6 +5,7 @@
 #include "workspace/Reduce.h"
 #include "workspace/Sample.h"
 #include "workspace/Value.h"
+#include "workspace/ValueGroups.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -72,7 +73,7 @@ PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
 
 void PictureView::Show(const QImage& pixels, QSize full) {
     full_ = full.isValid() ? full : pixels.size();
-    levels_ = Levels(pixels);
+    levels_ = Levels(mirrored_ ? pixels.mirrored(true, false) : pixels);
     const QSize view = ViewSize();
     zoom_.emplace(full_.width(), full_.height(), view.width(), view.height());
     panFrom_.reset();
@@ -83,6 +84,12 @@ void PictureView::Show(const QImage& pixels, QSize full) {
 void PictureView::AddPixels(std::vector<QImage> levels) {
     if (!zoom_ || levels.empty() || levels.front().width() <= levels_.front().width()) {
         return;
+    }
+    if (mirrored_) {
+        QImage finest = std::move(levels.front());
+        levels.clear();
+        finest.mirror(true, false);
+        levels = Levels(std::move(finest));
     }
     levels_ = std::move(levels);
     drawn_.reset();
@@ -179,6 +186,37 @@ void PictureView::SetValueView(bool on) {
     }
 }
 
+void PictureView::SetValueGroups(std::optional<std::vector<double>> thresholds) {
+    groups_ = std::move(thresholds);
+    drawn_.reset();
+    if (zoom_) {
+        Render();
+    }
+}
+
+void PictureView::SetMirrored(bool on) {
+    if (on == mirrored_) {
+        return;
+    }
+    mirrored_ = on;
+    if (!zoom_) {
+        return;
+    }
+    // The finest pixels flipped in place and the coarser levels made again from them, so that
+    // each level's pixels keep their place in the picture.
+    QImage finest = std::move(levels_.front());
+    levels_.clear();
+    finest.mirror(true, false);
+    levels_ = Levels(std::move(finest));
+    // What was in view of a zoomed picture stays in view, mirrored; a fitted one stays fitted.
+    if (!zoom_->Fitted()) {
+        const double shownWidth = ViewSize().width() / zoom_->Scale();
+        zoom_->ScrollTo(full_.width() - zoom_->Left() - shownWidth, zoom_->Top());
+    }
+    drawn_.reset();
+    Render();
+}
+
 void PictureView::ZoomAbout(double scale, QPointF at) {
     if (zoom_) {
         zoom_->ZoomAbout(scale, at.x(), at.y());
@@ -235,7 +273,7 @@ QPointF PictureView::ViewAt(QPointF point) const {
 }
 
 QImage PictureView::ColourView() const {
-    if (!zoom_ || !values_) {
+    if (!zoom_ || (!values_ && !groups_)) {
         return image_->Bitmap();
     }
     QImage colours(image_->Bitmap().size(), QImage::Format_RGB888);
@@ -263,10 +301,15 @@ void PictureView::Render() {
     for (const QRect& part : parts) {
         DrawColours(bitmap, part);
         const QRect greys = part & covered;
-        if (values_ && !greys.isEmpty()) {
+        if ((values_ || groups_) && !greys.isEmpty()) {
             const palette::PixelView pixels = ViewOf(bitmap, greys);
-            workspace::ToValueGreys({pixels.bits, pixels.width, pixels.height, pixels.stride},
-                                    pixels);
+            const workspace::ConstPixelView colours{pixels.bits, pixels.width, pixels.height,
+                                                    pixels.stride};
+            if (groups_) {
+                workspace::ToValueGroups(colours, *groups_, pixels);
+            } else {
+                workspace::ToValueGreys(colours, pixels);
+            }
         }
     }
     image_->PictureChanged();

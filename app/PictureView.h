@@ -65,6 +65,14 @@ public:
 
     // Greys of the colours' lightness in place of the colours, shown only.
     void SetValueView(bool on);
+    // The greys of the colours' value groups between `thresholds` (workspace::ToValueGroups)
+    // in place of the colours, or of their lightness, shown only; none: as before.
+    void SetValueGroups(std::optional<std::vector<double>> thresholds);
+    // The picture flipped left to right, for a fresh look at a composition: drawn, sampled and
+    // zoomed as shown, each spot (PixelAt, ToFull) in the mirrored picture; the part in view
+    // stays in view, mirrored. Kept for the pictures shown after.
+    void SetMirrored(bool on);
+    bool Mirrored() const { return mirrored_; }
     // The view as the bitmap shows it, but in the picture's colours also in the value view.
     QImage ColourView() const;
 
@@ -124,6 +132,8 @@ private:
     QSize full_;
     std::optional<workspace::ZoomView> zoom_;
     bool values_ = false;
+    std::optional<std::vector<double>> groups_;
+    bool mirrored_ = false;
     bool spaceHeld_ = false;
     // Where a drag that pans was last, while one goes on.
     std::optional<QPointF> panFrom_;
