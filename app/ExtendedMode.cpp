@@ -174,14 +174,9 @@ std::optional<TColor> SampleAt(const QImage& bitmap, int x, int y) {
         return workspace::SampleAverage(
             {bitmap.constBits(), bitmap.width(), bitmap.height(), bitmap.bytesPerLine()}, x, y, 1);
     }
-    const std::optional<QPoint> pixel = mode->view->PixelAt(x, y);
-    if (!pixel) {
-        return std::nullopt;
-    }
-    const QImage& pixels = mode->view->Pixels();
-    return workspace::SampleAverage(
-        {pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine()}, pixel->x(),
-        pixel->y(), mode->sampleSide);
+    // On a picture, the sample is what the view shows: side × side view pixels, each the area
+    // of the picture under it.
+    return mode->view->SampleAt(x, y, mode->sampleSide);
 }
 
 // The ring where the samples at the pointer and on the picked spot are in view now.

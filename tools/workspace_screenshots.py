@@ -2,8 +2,9 @@
 """Takes the screenshots of the picture workspace in docs/workspace.md and of the Paints window
 in docs/paints.md: the sample photo fitted, zoomed in with a 5 x 5 sample's ring on the picked
 spot, in its values, the Paints window with an earthy palette's tubes and a pick's recipe, the
-mixing sheet with three colours and their recipes, and the photo with what those tubes cannot
-mix hatched, each from the real program on a private X server.
+mixing sheet with three colours and their recipes, the photo with what those tubes cannot
+mix hatched, and the photo tools (value groups, main colours, a grid over the mirrored photo),
+each from the real program on a private X server.
 Usage: tools/workspace_screenshots.py PROGRAM OUTPUT_FOLDER   (run with Debian's Python)"""
 
 import os
@@ -127,6 +128,34 @@ def main():
             s.press_keys("Alt_L", "h")
             time.sleep(REACH_SETTLE)
             save(s, s.frame_rect(main_id), os.path.join(folder, "paints-reach.png"))
+            s.press_keys("Alt_L", "h")
+            s.request_close(paints)
+
+            # The photo tools, from the picture's menu: the value groups in three values beside
+            # their window, the main colours, and a 4 x 3 grid over the mirrored photo.
+            menu_choice(s, (client.x + 200, client.y + 200), 8)  # "Value groups…"
+            groups = s.wait_for_window("Value groups").window_id
+            time.sleep(SETTLE)
+            save(s, both(s, main_id, groups), os.path.join(folder, "workspace-groups.png"))
+            s.request_close(groups)
+            menu_choice(s, (client.x + 200, client.y + 200), 9)  # "Main colours…"
+            colours = s.wait_for_window("Main colours").window_id
+            time.sleep(SETTLE)
+            save(s, s.frame_rect(colours), os.path.join(folder, "workspace-colours.png"))
+            s.request_close(colours)
+            menu_choice(s, (client.x + 200, client.y + 200), 10)  # "Grid…"
+            grid = s.wait_for_window("Grid").window_id
+            s.request_activate(grid)
+            wait_until(lambda: s.active_window() == grid, UI_TIMEOUT, "the Grid window active")
+            s.press_keys("Alt_L", "o")
+            s.press_keys("Control_L", "a")
+            s.press_keys("4")
+            s.press_keys("Alt_L", "s")
+            s.request_activate(main_id)
+            wait_until(lambda: s.active_window() == main_id, UI_TIMEOUT, "the main window active")
+            s.press_keys("m")
+            time.sleep(SETTLE)
+            save(s, s.frame_rect(main_id), os.path.join(folder, "workspace-grid.png"))
 
 
 if __name__ == "__main__":

@@ -211,9 +211,10 @@ WEIGHTS = {
     "close request": 3,
 }
 EXTENDED_WEIGHTS = {"open picture": 3, "paste": 3, "zoom": 3, "view key": 4, "pan drag": 2}
-# The keys of the picture view, pressed on the main window: zoom, fit, and the keyboard cursor,
-# whose Return picks.
+# The keys of the picture view, pressed on the main window: zoom, fit, the mirror, and the
+# keyboard cursor, whose Return picks.
 VIEW_KEYS = [
+    ("m",),
     ("plus",),
     ("minus",),
     ("0",),
@@ -710,6 +711,7 @@ class Storm:
         self.nodes = None
         # Until a sample size is chosen from the picture's menu, a hover reads one pixel.
         self.one_pixel_samples = True
+        self.reduced_picture = False
         self.mapped = set()
         self.held = set()
         self.lives.append({"events": 0, "warm": None, "end": None, "max growth": 0})
@@ -795,15 +797,17 @@ class Storm:
         s.click_here(event.button)
         if on_picture and event.button == 3:
             # On a picture the right button opens the picture's menu (sample size, value
-            # view) and picks nothing; the storm closes it, now and then after choosing an
-            # item with the keys.
+            # view, photo tools, paints) and picks nothing; the storm closes it, now and then
+            # after choosing an item with the keys.
             self._sync_with_program()
             if self._popup_showing(self._windows()):
                 steps = int(event.pick * 1000) % 8
                 if steps < 6:
                     s.press_keys("Escape")
                 else:
-                    for _ in range(int(event.x * 1000) % 6 + 1):
+                    # Any item of the menu: the sample sizes, the sheet, the values, the photo
+                    # tools' windows and the mirror, the Paints window.
+                    for _ in range(int(event.x * 1000) % 12 + 1):
                         s.press_keys("Down")
                     s.press_keys("Return")
                     self.one_pixel_samples = False
@@ -836,10 +840,11 @@ class Storm:
 
     def _check_pick_on_picture(self, readout):
         """After a click on a picture: the mix is that of the colour the readout gave there,
-        and, while samples are single pixels, that colour is one of the picture's own."""
+        and, while samples are single pixels of a picture that is not reduced to fit, that colour is
+        one of the picture's own."""
         if readout is None:
             raise StormFailure('the "CURRENT COLOR" box tells no colour over a picture')
-        if self.one_pixel_samples and not picture_colour(readout):
+        if self.one_pixel_samples and not self.reduced_picture and not picture_colour(readout):
             raise StormFailure(f"a pixel of a picture read as {readout}, which no picture holds")
         self._check_mix_after_click(
             lambda: readout, "on a picture where the readout was", "mix after a click on a picture"
@@ -1099,6 +1104,9 @@ class Storm:
             if self._modal_showing():
                 raise StormFailure(f"a message box after the good picture {name}")
             self.checks["good picture shows"] += 1
+            # A picture larger than the main window is reduced to fit: a view pixel then reads
+            # the average of the picture's pixels under it, which the picture need not hold.
+            self.reduced_picture = name == "wide.png"
             return "shown"
         try:
             message = wait_until(lambda: self._window(OPEN_PICTURE_TITLE), UI_TIMEOUT, "the message box")
