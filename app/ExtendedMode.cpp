@@ -47,6 +47,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace extended {
@@ -104,6 +105,9 @@ public:
     // that the ring follows them through zoom, pan and a finer decode.
     std::optional<QPointF> hoverSpot;
     std::optional<QPointF> pickedSpot;
+    // Where the pick now being shown was made on the picture, in its own pixels as the file has
+    // them (not mirrored), for the sheet; none for a pick elsewhere.
+    std::optional<QPoint> pickInPicture;
     // Where the keyboard cursor (or the pointer) last read the palette, in bitmap pixels.
     std::optional<QPoint> paletteSpot;
     bool valueView = false;
@@ -716,6 +720,11 @@ std::optional<TColor> PickAt(const QImage& bitmap, int x, int y) {
     const std::optional<TColor> colour = SampleAt(bitmap, x, y);
     if (colour && PictureShown()) {
         mode->pickedSpot = mode->view->ToFull(*mode->view->PixelAt(x, y));
+        const double across = mode->view->Mirrored()
+                                  ? mode->view->Full().width() - mode->pickedSpot->x()
+                                  : mode->pickedSpot->x();
+        mode->pickInPicture =
+            QPoint(int(std::floor(across)), int(std::floor(mode->pickedSpot->y())));
         UpdateRing();
     }
     return colour;
@@ -768,7 +777,8 @@ void MixShown(TColor picked) {
         return;
     }
     mode->picked = picked;
-    sheet::Picked(picked);
+    // A pick on the picture goes onto the sheet with its spot; one of the main colours without.
+    sheet::Picked(picked, std::exchange(mode->pickInPicture, std::nullopt));
     const mixing::Recipe recipe = mixing::WorkOut(picked, Form2->TrackBar2->Position(),
                                                   QLocale::system().decimalPoint().toStdString());
     // The heading and the paints' lines, one after another: "Picked R 200, G 120, B 40

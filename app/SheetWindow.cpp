@@ -159,6 +159,26 @@ EntryText EntryLines(const workspace::SheetEntry& entry, int quality,
     return text;
 }
 
+// The pictures the sheet's colours were picked from, for the page's subtitle: "from
+// EveningGlow.jpg · ", up to three by name and then how many more; empty when none was.
+QString PicturesOf(const workspace::Sheet& sheet) {
+    QStringList pictures;
+    for (const workspace::SheetEntry& entry : sheet.Entries()) {
+        if (entry.source && !pictures.contains(FromStd(entry.source->picture))) {
+            pictures.append(FromStd(entry.source->picture));
+        }
+    }
+    if (pictures.isEmpty()) {
+        return {};
+    }
+    const qsizetype more = pictures.size() - 3;
+    if (more > 0) {
+        pictures.resize(3);
+        pictures.append(QStringLiteral("%1 more").arg(more));
+    }
+    return QStringLiteral("from ") + pictures.join(QStringLiteral(", ")) + QStringLiteral(" · ");
+}
+
 // One A4 page for the easel: the title, the file and the quality, then each colour's swatch
 // (the colour, and beside it the colour its real-paint recipe mixes) beside its name, numbers
 // and recipes, in columns that fit the page. The numbers and recipes are set small enough to be
@@ -399,7 +419,15 @@ void SheetWindow::SetQuality(int quality) {
 }
 
 void SheetWindow::Add(TColor color) {
-    if (sheet_.Add(color)) {
+    // The colour picked last on a picture goes on with where it was picked.
+    const bool fromPicture = picked_ && *picked_ == color && pickedSpot_;
+    const bool added =
+        fromPicture ? sheet_.Add(color, workspace::SheetSource{pictureName_.isEmpty()
+                                                                   ? std::string("pasted picture")
+                                                                   : pictureName_.toStdString(),
+                                                               pickedSpot_->x(), pickedSpot_->y()})
+                    : sheet_.Add(color);
+    if (added) {
         if (!pictureName_.isEmpty()) {
             offeredName_ =
                 QString::fromStdString(workspace::SheetFileNameFor(pictureName_.toStdString()));
@@ -413,8 +441,9 @@ void SheetWindow::Add(TColor color) {
     }
 }
 
-void SheetWindow::SetPicked(std::optional<TColor> color) {
+void SheetWindow::SetPicked(std::optional<TColor> color, std::optional<QPoint> spot) {
     picked_ = color;
+    pickedSpot_ = color ? spot : std::nullopt;
     addPicked_->setEnabled(color.has_value());
 }
 
@@ -592,7 +621,7 @@ bool SheetWindow::ExportPdfTo(const QString& path) {
             QString subtitle =
                 (path_.isEmpty() ? QString()
                                  : QFileInfo(path_).fileName() + QStringLiteral(" · ")) +
-                QStringLiteral("Recipes at quality %1").arg(quality_);
+                PicturesOf(sheet_) + QStringLiteral("Recipes at quality %1").arg(quality_);
             if (tubes::Loaded()) {
                 // The tubes the real-paint recipes are from.
                 const std::shared_ptr<const paints::ChosenPaints> chosen = tubes::Chosen();
@@ -670,8 +699,15 @@ void SheetWindow::Refresh() {
         const QString hex = FromStd(mixing::HexText(entry.color));
         QTableWidgetItem* swatch = Cell(row, kSwatch);
         swatch->setIcon(Swatch(entry.color));
-        swatch->setToolTip(hex);
+        // Where a colour was picked shows over its swatch and its name.
+        const QString source = entry.source ? QStringLiteral("Picked at %1, %2 of %3")
+                                                  .arg(entry.source->x)
+                                                  .arg(entry.source->y)
+                                                  .arg(FromStd(entry.source->picture))
+                                            : QString();
+        swatch->setToolTip(source.isEmpty() ? hex : hex + QLatin1Char('\n') + source);
         Cell(row, kName)->setText(FromStd(entry.name));
+        Cell(row, kName)->setToolTip(source);
         Cell(row, kRed)->setText(QString::number(entry.color.Red()));
         Cell(row, kGreen)->setText(QString::number(entry.color.Green()));
         Cell(row, kBlue)->setText(QString::number(entry.color.Blue()));
@@ -808,13 +844,14 @@ namespace {
 
 QPointer<SheetWindow> window;
 std::optional<TColor> lastPicked;
+std::optional<QPoint> lastSpot;
 QString pictureName;
 
 SheetWindow& Made() {
     if (!window) {
         // A window of its own that goes with the main window, above it.
         window = new SheetWindow(Form1);
-        window->SetPicked(lastPicked);
+        window->SetPicked(lastPicked, lastSpot);
         window->SetPictureName(pictureName);
         if (Form2) {
             window->SetQuality(Form2->TrackBar2->Position());
@@ -859,10 +896,11 @@ void Show() {
     sheetWindow.activateWindow();
 }
 
-void Picked(std::optional<TColor> color) {
+void Picked(std::optional<TColor> color, std::optional<QPoint> spot) {
     lastPicked = color;
+    lastSpot = color ? spot : std::nullopt;
     if (window) {
-        window->SetPicked(color);
+        window->SetPicked(color, lastSpot);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "mixing/Recipe.h"
 #include "workspace/Sheet.h"
 
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -40,9 +41,11 @@ public:
 
     // Adds a colour at the end of the sheet, selected; a full sheet says so instead.
     void Add(TColor color);
-    // The colour picked last on the main window, which "Add picked colour" adds; none before
-    // a pick (the button is then disabled).
-    void SetPicked(std::optional<TColor> color);
+    // The colour picked last on the main window, which "Add picked colour" (and Add, for that
+    // colour) adds, with where on the picture it was picked (its own pixels), which the sheet
+    // keeps beside it with the picture's name; none before a pick (the button is then
+    // disabled).
+    void SetPicked(std::optional<TColor> color, std::optional<QPoint> spot = std::nullopt);
     // The name of the picture file shown on the main window, empty for a pasted picture or the
     // palette. A sheet without a file of its own is offered under the name of the picture its
     // last colour was added from ("EveningGlow.gpl" for "EveningGlow.jpg").
@@ -107,6 +110,7 @@ private:
     QTableWidget* table_;
     QLabel* status_;
     std::optional<TColor> picked_;
+    std::optional<QPoint> pickedSpot_;
     QString pictureName_;
     // The file name the sheet is offered under while it has no file: after its picture's.
     QString offeredName_;
@@ -132,7 +136,7 @@ void Show();
 
 // The colour picked last on the main window (none when a new picture cleared the mix), for
 // the window's "Add picked colour".
-void Picked(std::optional<TColor> color);
+void Picked(std::optional<TColor> color, std::optional<QPoint> spot = std::nullopt);
 
 // The name of the picture file now shown on the main window (empty for the palette or a
 // pasted picture), whose name a sheet of its colours is offered under.

@@ -1,6 +1,7 @@
 // The photo tools of the extended mode on a picture: opened from the picture's menu, the main
 // colours picked and sent to the sheet, the value groups shown while their window is, the grid
 // drawn over the picture as it is zoomed, and the picture mirrored.
+#include "PdfText.h"
 #include "StartUp.h"
 #include "WidgetTestHelpers.h"
 
@@ -16,9 +17,11 @@
 #include "workspace/ValueGroups.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -172,6 +175,39 @@ private slots:
         QCOMPARE(Form1->Image1->Bitmap().pixelColor(10, 10), kOrange);
         MoveTo(10, 10);
         QCOMPARE(Form2->GroupBox2->Color(), ToTColor(kOrange));
+    }
+
+    // A colour picked on the picture goes onto the sheet with its picture and spot (in the
+    // file's own pixels, also when mirrored), told over its name; one of the main colours, or a
+    // pick on the palette, without.
+    void sheetKeepsWherePicksCameFrom() {
+        ClickAt(100, 10);
+        extended::AddToSheet();
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key_M);
+        ClickAt(10, 70); // shows the orange at the file's pixel (109, 70)
+        extended::AddToSheet();
+        phototools::ShowMainColours();
+        phototools::MainColours()->ColourListActivate(
+            phototools::MainColours()->ColourList->item(1));
+        extended::AddToSheet();
+        const std::vector<workspace::SheetEntry>& entries = sheet::Window()->Sheet().Entries();
+        QCOMPARE(entries.size(), std::size_t{3});
+        QCOMPARE(entries[0].source, (workspace::SheetSource{"blocks.png", 100, 10}));
+        QCOMPARE(entries[1].source, (workspace::SheetSource{"blocks.png", 109, 70}));
+        QVERIFY(!entries[2].source);
+        QTableWidget* table = sheet::Window()->findChild<QTableWidget*>();
+        QVERIFY(table);
+        QCOMPARE(table->item(0, 1)->toolTip(), QString("Picked at 100, 10 of blocks.png"));
+        QCOMPARE(table->item(2, 1)->toolTip(), QString());
+        // The page for the easel names the picture.
+        const QString pdf = folder_->filePath("sheet.pdf");
+        QVERIFY(sheet::Window()->ExportPdfTo(pdf));
+        QFile file(pdf);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = PdfText(file.readAll());
+        QVERIFY2(text.contains("from blocks.png · Recipes at quality"), qPrintable(text));
     }
 
 private:
