@@ -9,7 +9,10 @@
 // view pixels that the picture pixels averaged by the hover readout (at the pointer) and the
 // pick (on the picked spot) cover at the zoom shown. It lies over the picture, drawn in black and
 // white so that it shows on any colour, and lets every mouse event through to the picture.
+// (Q_OBJECT so that the picture's other overlays are never taken for it by findChild.)
 class SampleRing : public QWidget {
+    Q_OBJECT
+
 public:
     explicit SampleRing(QWidget* picture);
 

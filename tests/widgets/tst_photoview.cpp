@@ -153,6 +153,12 @@ private slots:
                      qPrintable(QString::number(line)));
         }
         QVERIFY(!columns().empty());
+        // With the grid over the picture, `+` still zooms about the spot the pointer reads.
+        view->Fit();
+        MoveTo(90, 30);
+        const QPointF spot = view->PictureAt(QPointF(90.5, 30.5));
+        QTest::keyClick(Form1->Image1, Qt::Key_Plus);
+        QVERIFY(std::abs(view->ViewAt(spot).x() - 90.5) < 1e-6);
         window->ShowBox->setChecked(false);
         QVERIFY(!grid->isVisible());
     }
