@@ -1,6 +1,7 @@
 // The picture workspace's arithmetic: a sample's average in linear light, a picture reduced
 // by an area filter in linear light, the value greys (CIE L*), and zooming and panning a
 // picture in its view.
+#include "TestPicture.h"
 #include "colour/Cie.h"
 #include "workspace/Reduce.h"
 #include "workspace/Sample.h"
@@ -17,26 +18,8 @@ Q_DECLARE_METATYPE(workspace::ViewSquare)
 
 namespace {
 
-// A picture of `width` × `height` whose pixels `colour(x, y)` gives, three bytes a pixel.
-struct Picture {
-    int width;
-    int height;
-    std::vector<std::uint8_t> bytes;
-
-    template <typename Colour>
-    Picture(int w, int h, Colour colour) : width(w), height(h), bytes(std::size_t(3 * w * h)) {
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                const TColor c = colour(x, y);
-                std::uint8_t* p = &bytes[std::size_t(3 * (y * w + x))];
-                p[0] = std::uint8_t(c.Red());
-                p[1] = std::uint8_t(c.Green());
-                p[2] = std::uint8_t(c.Blue());
-            }
-        }
-    }
-    workspace::ConstPixelView View() const { return {bytes.data(), width, height, 3 * width}; }
-};
+// A picture of `width` × `height` whose pixels `colour(x, y)` gives.
+using Picture = TestPicture;
 
 // Black and white in a checkerboard, white at (0, 0); a red column at x = 6.
 Picture Checker() {

@@ -191,6 +191,9 @@ def _clean_environment():
 class Session:
     """One private X session: Xvfb, Openbox, D-Bus and (optionally) the program."""
 
+    # The virtual screen's width and height; a session of another screen sets its own.
+    screen_size = (SCREEN_WIDTH, SCREEN_HEIGHT)
+
     def __init__(
         self,
         binary=None,
@@ -343,7 +346,7 @@ class Session:
                 str(fd),
                 "-screen",
                 "0",
-                f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+                f"{self.screen_size[0]}x{self.screen_size[1]}x24",
                 "-nolisten",
                 "tcp",
             ],

@@ -7,7 +7,7 @@ maximised. The plain program's panel stays where it has always been.
 
 import unittest
 
-from harness import Rect, Session, UI_TIMEOUT, _clean_environment, wait_until
+from harness import Rect, Session, UI_TIMEOUT, wait_until
 from program import MAIN_TITLE, PAINTS_TITLE, PANEL_FRAME_TOP_LEFT, PANEL_TITLE, SPLASH_RECT
 
 LAPTOP = Rect(0, 0, 1366, 768)
@@ -17,22 +17,7 @@ SHEET_TITLE = "Mixing sheet"
 class LaptopSession(Session):
     """A session whose screen is a laptop's."""
 
-    def _start_xvfb(self):
-        self.xvfb, number = self._spawn_and_read_line(
-            lambda fd: [
-                "Xvfb",
-                "-displayfd",
-                str(fd),
-                "-screen",
-                "0",
-                f"{LAPTOP.width}x{LAPTOP.height}x24",
-                "-nolisten",
-                "tcp",
-            ],
-            _clean_environment(),
-            "xvfb",
-        )
-        self.display_name = ":" + number
+    screen_size = (LAPTOP.width, LAPTOP.height)
 
     def request_resize(self, window_id, width, height):
         """Asks the window manager for a client area of `width` × `height`, as a drag of the
