@@ -36,7 +36,7 @@ std::vector<QRect> GridOverlay::Bars() const {
         return bars;
     }
     const QSize full = view_->Full();
-    const workspace::GridLines lines = workspace::LinesOf(look_.spec, full.width(), full.height());
+    const workspace::GridLines lines = workspace::LinesOf(look_.shape, full.width(), full.height());
     const QPointF origin = view_->PictureAt({0.0, 0.0});
     const QRect covered = view_->Covered();
     const int thickness = std::max(1, look_.thickness);

@@ -29,11 +29,11 @@ GridWindow::GridWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 GridLook GridWindow::Look() const {
     GridLook look;
     look.shown = ShowBox->isChecked();
-    look.spec.kind = SquaresButton->isChecked() ? workspace::GridSpec::Kind::Squares
-                                                : workspace::GridSpec::Kind::Cells;
-    look.spec.columns = ColumnsBox->value();
-    look.spec.rows = RowsBox->value();
-    look.spec.side = SideBox->value();
+    look.shape.kind = SquaresButton->isChecked() ? workspace::GridShape::Kind::Squares
+                                                 : workspace::GridShape::Kind::Cells;
+    look.shape.columns = ColumnsBox->value();
+    look.shape.rows = RowsBox->value();
+    look.shape.side = SideBox->value();
     look.color = kColours[std::clamp(ColourBox->currentIndex(), 0, int(std::size(kColours)) - 1)];
     look.thickness = ThicknessBox->value();
     return look;

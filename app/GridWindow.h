@@ -10,7 +10,7 @@
 // and the thickness of its lines in screen pixels.
 struct GridLook {
     bool shown = false;
-    workspace::GridSpec spec;
+    workspace::GridShape shape;
     TColor color = TColor::FromRgb(0, 0, 0);
     int thickness = 1;
 };

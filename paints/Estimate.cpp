@@ -1,6 +1,6 @@
 #include "paints/Estimate.h"
 
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 #include "common/TColor.h"
 #include "paints/Fit.h"
 #include "paints/Paint.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "colour/Cie.h"
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 #include "paints/Paint.h"
 
 #include <cmath>

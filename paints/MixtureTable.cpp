@@ -1,7 +1,7 @@
 #include "paints/MixtureTable.h"
 
 #include "colour/DeltaE.h"
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 #include "paints/KubelkaMunk.h"
 #include "paints/LocalDifference.h"
 

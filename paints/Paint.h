@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 
 #include <optional>
 #include <span>

@@ -55,7 +55,8 @@ double Number(const std::string& text, const std::string& where) {
 // The Revigo samples: their compositions, and their colour at complete hiding from the four
 // readings of each on its contrast card.
 std::vector<Sample> ReadHistoricalOils(const std::string& folder) {
-    const std::string specifications = folder + "/specifications.tsv";
+    // The compositions, in the file the data is published with.
+    const std::string compositionsFile = folder + "/specifications.tsv";
     const std::string spectraFile = folder + "/spectra.tsv";
     std::map<std::string, colour::Spectrum> readings;
     int lineNumber = 0;
@@ -77,12 +78,12 @@ std::vector<Sample> ReadHistoricalOils(const std::string& folder) {
     }
     std::vector<Sample> samples;
     lineNumber = 0;
-    for (const std::string& line : Split(ReadFile(specifications), '\n')) {
+    for (const std::string& line : Split(ReadFile(compositionsFile), '\n')) {
         ++lineNumber;
         if (line.empty()) {
             continue;
         }
-        const std::string where = specifications + ":" + std::to_string(lineNumber);
+        const std::string where = compositionsFile + ":" + std::to_string(lineNumber);
         const std::vector<std::string> fields = Split(line, '\t');
         const std::size_t bar = fields.size() == 2 ? fields[1].find('|') : std::string::npos;
         if (bar == std::string::npos) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 #include "paints/Fit.h"
 #include "paints/KubelkaMunk.h"
 #include "paints/Paint.h"

@@ -26,16 +26,16 @@ std::vector<double> Steps(double side, double length) {
 
 } // namespace
 
-GridLines LinesOf(const GridSpec& spec, double width, double height) {
+GridLines LinesOf(const GridShape& shape, double width, double height) {
     if (!(width > 0.0) || !(height > 0.0)) {
         return {};
     }
-    if (spec.kind == GridSpec::Kind::Cells) {
-        return {Split(std::clamp(spec.columns, 1, kMostGridCells), width),
-                Split(std::clamp(spec.rows, 1, kMostGridCells), height)};
+    if (shape.kind == GridShape::Kind::Cells) {
+        return {Split(std::clamp(shape.columns, 1, kMostGridCells), width),
+                Split(std::clamp(shape.rows, 1, kMostGridCells), height)};
     }
     const double least = std::max(width, height) / kMostGridCells;
-    const double side = std::isfinite(spec.side) ? std::max({spec.side, least, 1.0}) : least;
+    const double side = std::isfinite(shape.side) ? std::max({shape.side, least, 1.0}) : least;
     return {Steps(side, width), Steps(side, height)};
 }
 

@@ -8,7 +8,7 @@ namespace workspace {
 
 inline constexpr int kMostGridCells = 100; // a direction
 
-struct GridSpec {
+struct GridShape {
     enum class Kind { Cells, Squares };
     Kind kind = Kind::Cells;
     int columns = 3; // Cells: the picture split into columns × rows equal cells
@@ -23,7 +23,7 @@ struct GridLines {
     std::vector<double> x;
     std::vector<double> y;
 };
-GridLines LinesOf(const GridSpec& spec, double width, double height);
+GridLines LinesOf(const GridShape& shape, double width, double height);
 
 // The view pixel column (or row) of each of `lines` for a view whose first pixel shows
 // picture coordinate `origin` at `scale` view pixels a picture pixel: the lines within the

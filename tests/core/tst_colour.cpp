@@ -2,7 +2,7 @@
 // published test data, and reflectance spectra under D65.
 #include "colour/Cie.h"
 #include "colour/DeltaE.h"
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 #include "colour/Srgb.h"
 
 #include <QFile>

@@ -153,14 +153,14 @@ private slots:
     // A 3 × 2 grid and squares of 250 on a 1000 × 600 picture; squares too small for the
     // picture are made larger; nothing on an empty picture.
     void gridLines() {
-        workspace::GridSpec cells;
+        workspace::GridShape cells;
         cells.columns = 3;
         cells.rows = 2;
         const workspace::GridLines split = workspace::LinesOf(cells, 1000, 600);
         QCOMPARE(split.x, (std::vector<double>{0.0, 1000.0 / 3, 2000.0 / 3, 1000.0}));
         QCOMPARE(split.y, (std::vector<double>{0.0, 300.0, 600.0}));
-        workspace::GridSpec squares;
-        squares.kind = workspace::GridSpec::Kind::Squares;
+        workspace::GridShape squares;
+        squares.kind = workspace::GridShape::Kind::Squares;
         squares.side = 250;
         const workspace::GridLines stepped = workspace::LinesOf(squares, 1000, 600);
         QCOMPARE(stepped.x, (std::vector<double>{0.0, 250.0, 500.0, 750.0, 1000.0}));

@@ -20,8 +20,8 @@ private slots:
         window.show();
         GridLook look = window.Look();
         QVERIFY(!look.shown);
-        QVERIFY(look.spec.kind == workspace::GridSpec::Kind::Cells);
-        QCOMPARE(look.spec.columns, 3);
+        QVERIFY(look.shape.kind == workspace::GridShape::Kind::Cells);
+        QCOMPARE(look.shape.columns, 3);
         QCOMPARE(look.color, TColor::FromRgb(0, 0, 0));
         QVERIFY(!window.SideBox->isEnabled());
 
@@ -31,11 +31,11 @@ private slots:
         QVERIFY(changed.last().at(0).value<GridLook>().shown);
 
         window.RowsBox->setValue(5);
-        QCOMPARE(changed.last().at(0).value<GridLook>().spec.rows, 5);
+        QCOMPARE(changed.last().at(0).value<GridLook>().shape.rows, 5);
         QTest::mouseClick(window.SquaresButton, Qt::LeftButton);
         look = window.Look();
-        QVERIFY(look.spec.kind == workspace::GridSpec::Kind::Squares);
-        QCOMPARE(look.spec.side, 100.0);
+        QVERIFY(look.shape.kind == workspace::GridShape::Kind::Squares);
+        QCOMPARE(look.shape.side, 100.0);
         QVERIFY(window.SideBox->isEnabled() && !window.ColumnsBox->isEnabled());
         window.ColourBox->setCurrentIndex(2);
         window.ThicknessBox->setValue(3);

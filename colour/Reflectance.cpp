@@ -1,4 +1,4 @@
-#include "colour/Spectrum.h"
+#include "colour/Reflectance.h"
 
 #include <algorithm>
 #include <cmath>
