@@ -1,0 +1,642 @@
+#include "pictures/JpegTiles.h"
+
+#include "pictures/EncodedChecks.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QRunnable>
+#include <QThreadPool>
+#include <QTransform>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <jpeglib.h>
+#include <lcms2.h>
+
+namespace pictures {
+
+namespace {
+
+// Rows and columns decoded beyond a part on each side and then dropped: libjpeg-turbo crops to
+// whole iMCUs (up to 32 pixels wide) and its fancy upsampling reads a neighbouring chroma
+// sample, so a part's own pixels come out as in a decode of the whole picture only away from
+// the edge of what is decoded.
+constexpr int kMargin = 32;
+
+// libjpeg reports a fault by calling error_exit, which must not return: it jumps back to the
+// call that began the step. Each step below is a function of its own that holds nothing but
+// plain values, so the jump skips no destructor.
+struct ErrorJump {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOnError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
+}
+
+void Quiet(j_common_ptr, int) {}
+void QuietOutput(j_common_ptr) {}
+
+struct Decoder {
+    jpeg_decompress_struct info{};
+    ErrorJump errors{};
+
+    Decoder() {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = JumpOnError;
+        errors.manager.emit_message = Quiet;
+        errors.manager.output_message = QuietOutput;
+        jpeg_create_decompress(&info);
+    }
+    Decoder(const Decoder&) = delete;
+    Decoder& operator=(const Decoder&) = delete;
+    ~Decoder() { jpeg_destroy_decompress(&info); }
+};
+
+bool ReadHeader(Decoder& decoder, const QByteArray& data, bool keepProfile) {
+    if (setjmp(decoder.errors.jump) != 0) {
+        return false;
+    }
+    jpeg_mem_src(&decoder.info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    if (keepProfile) {
+        jpeg_save_markers(&decoder.info, JPEG_APP0 + 2, 0xFFFF);
+    }
+    return jpeg_read_header(&decoder.info, TRUE) == JPEG_HEADER_OK;
+}
+
+// The embedded ICC profile, empty when there is none.
+QByteArray ReadProfile(Decoder& decoder) {
+    JOCTET* profile = nullptr;
+    unsigned int length = 0;
+    if (setjmp(decoder.errors.jump) != 0) {
+        return {};
+    }
+    if (!jpeg_read_icc_profile(&decoder.info, &profile, &length)) {
+        return {};
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(length));
+    std::free(profile);
+    return bytes;
+}
+
+bool Start(Decoder& decoder, J_COLOR_SPACE out) {
+    if (setjmp(decoder.errors.jump) != 0) {
+        return false;
+    }
+    decoder.info.out_color_space = out;
+    return jpeg_start_decompress(&decoder.info) == TRUE;
+}
+
+bool Crop(Decoder& decoder, JDIMENSION& left, JDIMENSION& width) {
+    if (setjmp(decoder.errors.jump) != 0) {
+        return false;
+    }
+    if (width < decoder.info.output_width) {
+        jpeg_crop_scanline(&decoder.info, &left, &width);
+    }
+    return true;
+}
+
+bool Skip(Decoder& decoder, JDIMENSION rows) {
+    if (setjmp(decoder.errors.jump) != 0) {
+        return false;
+    }
+    return rows == 0 || jpeg_skip_scanlines(&decoder.info, rows) == rows;
+}
+
+bool ReadRow(Decoder& decoder, JSAMPLE* row) {
+    if (setjmp(decoder.errors.jump) != 0) {
+        return false;
+    }
+    JSAMPROW rows[] = {row};
+    return jpeg_read_scanlines(&decoder.info, rows, 1) == 1;
+}
+
+struct ProfileCloser {
+    void operator()(void* profile) const { cmsCloseProfile(profile); }
+};
+using Profile = std::unique_ptr<void, ProfileCloser>;
+
+struct TransformDeleter {
+    void operator()(void* transform) const { cmsDeleteTransform(transform); }
+};
+using Transform = std::unique_ptr<void, TransformDeleter>;
+
+// The inks to sRGB through `profile`, as pictures/CmykJpeg converts them; null when LittleCMS
+// cannot use the profile.
+Transform CmykTransform(const QByteArray& profile, bool adobeInks) {
+    const Profile inks(
+        cmsOpenProfileFromMem(profile.constData(), static_cast<cmsUInt32Number>(profile.size())));
+    if (!inks || cmsGetColorSpace(inks.get()) != cmsSigCmykData) {
+        return nullptr;
+    }
+    const Profile screen(cmsCreate_sRGBProfile());
+    if (!screen) {
+        return nullptr;
+    }
+    return Transform(cmsCreateTransform(inks.get(), adobeInks ? TYPE_CMYK_8_REV : TYPE_CMYK_8,
+                                        screen.get(), TYPE_RGB_8, INTENT_PERCEPTUAL, 0));
+}
+
+// The format Qt's reader gives each kind in (so that the colour conversion after it is the
+// one a whole picture takes), and libjpeg's output for it.
+QImage::Format DecodedFormat(JpegTiles::Kind kind) {
+    switch (kind) {
+    case JpegTiles::Kind::Grey:
+        return QImage::Format_Grayscale8;
+    case JpegTiles::Kind::CmykProfiled:
+        return QImage::Format_RGB888;
+    default:
+        return QImage::Format_RGB32;
+    }
+}
+
+J_COLOR_SPACE OutputSpace(JpegTiles::Kind kind) {
+    switch (kind) {
+    case JpegTiles::Kind::Grey:
+        return JCS_GRAYSCALE;
+    case JpegTiles::Kind::Colour:
+        return JCS_RGB;
+    default:
+        return JCS_CMYK;
+    }
+}
+
+// Converts `width` decoded samples from `in` into a row of the decoded format.
+class RowConverter {
+public:
+    RowConverter(JpegTiles::Kind kind, const QByteArray& profile, bool adobeInks) : kind_(kind) {
+        if (kind == JpegTiles::Kind::CmykProfiled) {
+            transform_ = CmykTransform(profile, adobeInks);
+        }
+    }
+    bool Usable() const { return kind_ != JpegTiles::Kind::CmykProfiled || transform_ != nullptr; }
+
+    void Convert(const JSAMPLE* in, int width, uchar* out) const {
+        switch (kind_) {
+        case JpegTiles::Kind::Grey:
+            std::memcpy(out, in, static_cast<std::size_t>(width));
+            break;
+        case JpegTiles::Kind::Colour: {
+            auto* rgb = reinterpret_cast<QRgb*>(out);
+            for (int x = 0; x < width; ++x, in += 3) {
+                rgb[x] = qRgb(in[0], in[1], in[2]);
+            }
+            break;
+        }
+        case JpegTiles::Kind::CmykPlain: {
+            // As Qt's reader turns CMYK into RGB by plain arithmetic (Adobe's inverted inks).
+            auto* rgb = reinterpret_cast<QRgb*>(out);
+            for (int x = 0; x < width; ++x, in += 4) {
+                const int k = in[3];
+                rgb[x] = qRgb(k * in[0] / 255, k * in[1] / 255, k * in[2] / 255);
+            }
+            break;
+        }
+        case JpegTiles::Kind::CmykProfiled:
+            cmsDoTransform(transform_.get(), in, out, static_cast<cmsUInt32Number>(width));
+            break;
+        }
+    }
+
+private:
+    JpegTiles::Kind kind_;
+    Transform transform_;
+};
+
+int Components(JpegTiles::Kind kind) {
+    switch (kind) {
+    case JpegTiles::Kind::Grey:
+        return 1;
+    case JpegTiles::Kind::Colour:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+} // namespace
+
+JpegTiles::JpegTiles(QByteArray encoded, Kind kind, QSize stored,
+                     QImageIOHandler::Transformations turn, QColorSpace space,
+                     QByteArray cmykProfile, bool adobeInks, bool progressive)
+    : encoded_(std::move(encoded)), kind_(kind), stored_(stored),
+      upright_(turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed()
+                                                                      : stored),
+      turn_(turn), space_(std::move(space)), cmykProfile_(std::move(cmykProfile)),
+      adobeInks_(adobeInks), progressive_(progressive) {}
+
+std::shared_ptr<const JpegTiles> JpegTiles::Open(const QByteArray& encoded) {
+    const Bytes data(reinterpret_cast<const std::uint8_t*>(encoded.constData()),
+                     static_cast<std::size_t>(encoded.size()));
+    if (encoded.isEmpty() || !LooksLikeJpeg(data)) {
+        return nullptr;
+    }
+    Decoder decoder;
+    if (!ReadHeader(decoder, encoded, true)) {
+        return nullptr;
+    }
+    const jpeg_decompress_struct& info = decoder.info;
+    const QSize stored(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
+    if (stored.isEmpty()) {
+        return nullptr;
+    }
+    const QByteArray profile = ReadProfile(decoder);
+    Kind kind = Kind::Colour;
+    QColorSpace space;
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+        kind = Kind::Grey;
+        break;
+    case JCS_YCbCr:
+    case JCS_RGB:
+        kind = Kind::Colour;
+        break;
+    case JCS_CMYK:
+    case JCS_YCCK:
+        kind = !profile.isEmpty() && CmykTransform(profile, info.saw_Adobe_marker)
+                   ? Kind::CmykProfiled
+                   : Kind::CmykPlain;
+        break;
+    default:
+        return nullptr;
+    }
+    if (kind != Kind::CmykProfiled && !profile.isEmpty()) {
+        // As the whole picture is converted after Qt's reader gives it its profile's space.
+        space = QColorSpace::fromIccProfile(profile);
+        if (!space.isValid() || space == QColorSpace(QColorSpace::SRgb)) {
+            space = QColorSpace();
+        }
+    }
+    // The EXIF orientation as Qt's reader reads it for the whole picture.
+    QBuffer buffer;
+    buffer.setData(encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(true);
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    const bool progressive = jpeg_has_multiple_scans(&decoder.info) == TRUE;
+    return std::make_shared<const JpegTiles>(encoded, kind, stored, turn, space,
+                                             kind == Kind::CmykProfiled ? profile : QByteArray(),
+                                             info.saw_Adobe_marker == TRUE, progressive);
+}
+
+bool JpegTiles::StoredXReversed() const {
+    return turn_.testFlag(QImageIOHandler::TransformationMirror);
+}
+
+bool JpegTiles::StoredYReversed() const {
+    // Turned a quarter clockwise, the stored rows run from right to left.
+    const bool flipped = turn_.testFlag(QImageIOHandler::TransformationFlip);
+    return turn_.testFlag(QImageIOHandler::TransformationRotate90) ? !flipped : flipped;
+}
+
+QImage JpegTiles::ToUpright(QImage image) const {
+    // As pictures/Picture turns a decoded picture upright: mirrored and flipped first, then
+    // turned a quarter clockwise.
+    const bool mirror = turn_.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = turn_.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip) {
+        image = std::move(image).mirrored(mirror, flip);
+    }
+    if (turn_.testFlag(QImageIOHandler::TransformationRotate90)) {
+        image = image.transformed(QTransform().rotate(90));
+    }
+    return image;
+}
+
+QRect JpegTiles::StoredRect(const QRect& region) const {
+    // Undone in the opposite order: the quarter turn, then the mirroring and flipping.
+    int x0 = region.left();
+    int x1 = region.right() + 1;
+    int y0 = region.top();
+    int y1 = region.bottom() + 1;
+    const int width = stored_.width();
+    const int height = stored_.height();
+    if (turn_.testFlag(QImageIOHandler::TransformationRotate90)) {
+        // Upright (u, v) shows (v, height - 1 - u) of the mirrored and flipped picture.
+        const int u0 = x0;
+        const int u1 = x1;
+        x0 = y0;
+        x1 = y1;
+        y0 = height - u1;
+        y1 = height - u0;
+    }
+    if (turn_.testFlag(QImageIOHandler::TransformationMirror)) {
+        std::tie(x0, x1) = std::pair(width - x1, width - x0);
+    }
+    if (turn_.testFlag(QImageIOHandler::TransformationFlip)) {
+        std::tie(y0, y1) = std::pair(height - y1, height - y0);
+    }
+    return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+QImage JpegTiles::Read(const QRect& region) const {
+    const QRect clipped = region & QRect(QPoint(0, 0), upright_);
+    if (clipped.isEmpty()) {
+        return {};
+    }
+    QImage stored = ReadStored(StoredRect(clipped));
+    if (stored.isNull()) {
+        return {};
+    }
+    return ToUpright(std::move(stored));
+}
+
+namespace {
+
+// The decoded rows in sRGB as the whole picture is converted, Format_RGB888.
+QImage ToSrgb(QImage decoded, const QColorSpace& space) {
+    if (space.isValid()) {
+        decoded.setColorSpace(space);
+        decoded = std::move(decoded).convertToFormat(QImage::Format_RGB32);
+        decoded.convertToColorSpace(QColorSpace::SRgb);
+    }
+    return std::move(decoded).convertToFormat(QImage::Format_RGB888);
+}
+
+} // namespace
+
+QImage JpegTiles::ReadStored(const QRect& part) const {
+    const QRect whole(QPoint(0, 0), stored_);
+    if (!whole.contains(part) || part.isEmpty()) {
+        return {};
+    }
+    const QRect decoded = part.adjusted(-kMargin, -kMargin, kMargin, kMargin) & whole;
+    const RowConverter converter(kind_, cmykProfile_, adobeInks_);
+    if (!converter.Usable()) {
+        return {};
+    }
+    std::unique_lock<std::mutex> one(progressiveDecode_, std::defer_lock);
+    if (progressive_) {
+        one.lock();
+    }
+    auto decoder = std::make_unique<Decoder>();
+    if (!ReadHeader(*decoder, encoded_, false) || !Start(*decoder, OutputSpace(kind_))) {
+        return {};
+    }
+    jpeg_decompress_struct& info = decoder->info;
+    const int components = Components(kind_);
+    if (info.output_components != components) {
+        return {};
+    }
+    JDIMENSION left = static_cast<JDIMENSION>(decoded.left());
+    JDIMENSION width = static_cast<JDIMENSION>(decoded.width());
+    if (!Crop(*decoder, left, width) || !Skip(*decoder, static_cast<JDIMENSION>(decoded.top()))) {
+        return {};
+    }
+    QImage image(part.size(), DecodedFormat(kind_));
+    if (image.isNull()) {
+        return {};
+    }
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * components);
+    const int offset = part.left() - static_cast<int>(left);
+    for (int y = decoded.top(); y <= part.bottom(); ++y) {
+        if (!ReadRow(*decoder, row.data())) {
+            return {};
+        }
+        if (y >= part.top()) {
+            converter.Convert(row.data() + static_cast<std::size_t>(offset) * components,
+                              part.width(), image.scanLine(y - part.top()));
+        }
+    }
+    decoder.reset();
+    one = {};
+    return ToSrgb(std::move(image), space_);
+}
+
+bool JpegTiles::ReadStoredBands(
+    int rows, const std::function<void(const QImage& band, int top)>& band) const {
+    const RowConverter converter(kind_, cmykProfile_, adobeInks_);
+    if (!converter.Usable() || rows < 1) {
+        return false;
+    }
+    std::unique_lock<std::mutex> one(progressiveDecode_, std::defer_lock);
+    if (progressive_) {
+        one.lock();
+    }
+    auto decoder = std::make_unique<Decoder>();
+    if (!ReadHeader(*decoder, encoded_, false) || !Start(*decoder, OutputSpace(kind_))) {
+        return false;
+    }
+    jpeg_decompress_struct& info = decoder->info;
+    const int components = Components(kind_);
+    if (info.output_components != components) {
+        return false;
+    }
+    std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * components);
+    const int height = stored_.height();
+    for (int top = 0; top < height; top += rows) {
+        QImage part(stored_.width(), std::min(rows, height - top), DecodedFormat(kind_));
+        if (part.isNull()) {
+            return false;
+        }
+        for (int y = 0; y < part.height(); ++y) {
+            if (!ReadRow(*decoder, row.data())) {
+                return false;
+            }
+            converter.Convert(row.data(), part.width(), part.scanLine(y));
+        }
+        band(ToSrgb(std::move(part), space_), top);
+    }
+    return true;
+}
+
+// The cache's state, shared with the decodes on the pool so that they outlive it safely.
+struct TileCache::State {
+    std::mutex mutex;
+    std::shared_ptr<const JpegTiles> source;
+    std::int64_t maxBytes = 0;
+    std::int64_t bytes = 0;
+    struct Entry {
+        std::shared_ptr<const QImage> image = {};
+        bool pending = false;
+        bool failed = false;
+        // The round it was last asked for in.
+        std::uint64_t round = 0;
+        std::list<std::uint64_t>::iterator used = {};
+    };
+    std::unordered_map<std::uint64_t, Entry> tiles;
+    // The decoded tiles, the most recently used first.
+    std::list<std::uint64_t> used;
+    std::uint64_t round = 0;
+    bool gone = false;
+    std::function<void()> arrived;
+
+    static std::uint64_t Key(int column, int row) {
+        return (std::uint64_t(std::uint32_t(column)) << 32) | std::uint32_t(row);
+    }
+    QRect TileRect(std::uint64_t key) const {
+        const int column = int(key >> 32);
+        const int row = int(key & 0xFFFFFFFFu);
+        return QRect(column * kSide, row * kSide, kSide, kSide) &
+               QRect(QPoint(0, 0), source->Size());
+    }
+    void Touch(Entry& entry) { used.splice(used.begin(), used, entry.used); }
+    // Stores a decoded tile (under the lock) and gives up the least recently used beyond the
+    // bound.
+    void Store(std::uint64_t key, QImage image) {
+        Entry& entry = tiles[key];
+        entry.pending = false;
+        if (entry.image) {
+            return;
+        }
+        if (image.isNull()) {
+            entry.failed = true;
+            return;
+        }
+        bytes += image.sizeInBytes();
+        entry.image = std::make_shared<const QImage>(std::move(image));
+        used.push_front(key);
+        entry.used = used.begin();
+        while (bytes > maxBytes && used.size() > 1) {
+            const std::uint64_t oldest = used.back();
+            used.pop_back();
+            auto found = tiles.find(oldest);
+            bytes -= found->second.image->sizeInBytes();
+            tiles.erase(found);
+        }
+    }
+};
+
+TileCache::TileCache(std::shared_ptr<const JpegTiles> source, std::int64_t maxBytes,
+                     QThreadPool* pool)
+    : source_(std::move(source)), maxBytes_(maxBytes), pool_(pool),
+      state_(std::make_shared<State>()) {
+    state_->source = source_;
+    state_->maxBytes = maxBytes;
+}
+
+TileCache::~TileCache() {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->gone = true;
+    state_->arrived = nullptr;
+}
+
+void TileCache::SetArrived(std::function<void()> arrived) {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->arrived = std::move(arrived);
+}
+
+void TileCache::NextRound() {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    ++state_->round;
+}
+
+std::int64_t TileCache::Bytes() const {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->bytes;
+}
+
+int TileCache::Count() const {
+    const std::lock_guard<std::mutex> lock(state_->mutex);
+    return int(state_->used.size());
+}
+
+void TileCache::Decode(const std::shared_ptr<State>& state, std::uint64_t key) {
+    QRect rect;
+    {
+        const std::lock_guard<std::mutex> lock(state->mutex);
+        auto found = state->tiles.find(key);
+        if (found == state->tiles.end() || !found->second.pending) {
+            return;
+        }
+        if (state->gone || found->second.round < state->round) {
+            // No longer in view: asked for again when it is.
+            state->tiles.erase(found);
+            return;
+        }
+        rect = state->TileRect(key);
+    }
+    QImage image = state->source->Read(rect);
+    const std::lock_guard<std::mutex> lock(state->mutex);
+    if (state->gone) {
+        return;
+    }
+    state->Store(key, std::move(image));
+    if (state->arrived) {
+        state->arrived();
+    }
+}
+
+QImage TileCache::Region(const QRect& region) {
+    return Assemble(region, false);
+}
+
+QImage TileCache::RegionNow(const QRect& region) {
+    return Assemble(region, true);
+}
+
+QImage TileCache::Assemble(const QRect& wanted, bool now) {
+    const QRect region = wanted & QRect(QPoint(0, 0), Size());
+    if (region.isEmpty()) {
+        return {};
+    }
+    const int firstColumn = region.left() / kSide;
+    const int lastColumn = region.right() / kSide;
+    const int firstRow = region.top() / kSide;
+    const int lastRow = region.bottom() / kSide;
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<const QImage>>> parts;
+    std::vector<std::uint64_t> missing;
+    {
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                const std::uint64_t key = State::Key(column, row);
+                State::Entry& entry = state_->tiles[key];
+                if (entry.image) {
+                    state_->Touch(entry);
+                    parts.emplace_back(key, entry.image);
+                    continue;
+                }
+                if (entry.failed) {
+                    return {};
+                }
+                missing.push_back(key);
+                entry.round = state_->round;
+                if (!now && !entry.pending) {
+                    entry.pending = true;
+                    pool_->start([state = state_, key] { Decode(state, key); });
+                }
+            }
+        }
+        if (!now && !missing.empty()) {
+            return {};
+        }
+    }
+    for (const std::uint64_t key : missing) {
+        QImage tile = source_->Read(state_->TileRect(key));
+        if (tile.isNull()) {
+            const std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->Store(key, QImage());
+            return {};
+        }
+        parts.emplace_back(key, std::make_shared<const QImage>(tile));
+        const std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->Store(key, std::move(tile));
+    }
+    QImage assembled(region.size(), QImage::Format_RGB888);
+    if (assembled.isNull()) {
+        return {};
+    }
+    for (const auto& [key, tile] : parts) {
+        const QRect at = state_->TileRect(key);
+        const QRect overlap = at & region;
+        for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+            std::memcpy(assembled.scanLine(y - region.top()) + 3 * (overlap.left() - region.left()),
+                        tile->constScanLine(y - at.top()) + 3 * (overlap.left() - at.left()),
+                        3 * std::size_t(overlap.width()));
+        }
+    }
+    return assembled;
+}
+
+} // namespace pictures
