@@ -76,11 +76,17 @@ export async function launch(options = {}) {
   return { context, close };
 }
 
-// The figure's pixels, RGBA, as the page drew them.
+// The figure's pixels, RGBA, as the page drew them: the palette's 515 × 515, or the top left
+// 515 × 515 pixels of the picture view's canvas (white beyond it) while a picture shows.
 export async function figurePixels(page) {
   const data = await page.evaluate(() => {
-    const canvas = document.getElementById("figure");
-    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    const view = document.getElementById("picture");
+    const canvas = view && !view.hidden ? view : document.getElementById("figure");
+    const crop = new OffscreenCanvas(515, 515).getContext("2d");
+    crop.fillStyle = "#ffffff";
+    crop.fillRect(0, 0, 515, 515);
+    crop.drawImage(canvas, 0, 0);
+    const pixels = crop.getImageData(0, 0, 515, 515).data;
     let text = "";
     for (let i = 0; i < pixels.length; i += 0x8000) {
       text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));

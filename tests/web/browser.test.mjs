@@ -241,10 +241,10 @@ test("pictures: through the file button, by a drop and pasted, fitted as the des
   const fitted = core.fittedSize(1200, 700);
   assert.deepEqual(fitted, { width: 515, height: 300 });
   await waitUntil(page, () => {
-    const pixel = document.getElementById("figure").getContext("2d").getImageData(0, 0, 1, 1).data;
+    const pixel = document.getElementById("picture").getContext("2d").getImageData(0, 0, 1, 1).data;
     return pixel[0] === 200;
   });
-  assert.equal(firstDifference(await figurePixels(page), expectedFigure(fitted.width, fitted.height, () => [200, 40, 90, 255])), null);
+  assert.equal(firstDifference(await figurePixels(page), expectedFigure(...(await page.evaluate(() => { const c = document.getElementById("picture"); const s = Math.min(c.width / 1200, c.height / 700); return [1200, 700].map((side) => Math.min(515, Math.ceil(side * s - 0.5))); })), () => [200, 40, 90, 255])), null);
 
   // Back to the palette.
   await page.getByRole("button", { name: "Back to the palette" }).click();

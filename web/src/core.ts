@@ -253,6 +253,12 @@ export class Core {
     return new Core(await WebAssembly.instantiate(module, imports));
   }
 
+  // The instance's own exports and memory, for the page's modules that wrap calls of their
+  // own (workspace.ts).
+  raw(): { exports: WebAssembly.Exports; memory: WebAssembly.Memory } {
+    return { exports: this.wasm as unknown as WebAssembly.Exports, memory: this.wasm.memory };
+  }
+
   // The size a picture is shown at in the 515 × 515 figure, as the desktop fits it.
   fittedSize(width: number, height: number): { width: number; height: number } {
     const packed = this.wasm.tv_fitted_size(width, height) >>> 0;

@@ -18,6 +18,9 @@ export interface FigureView {
   width: number;
   height: number;
   ground: number | null;
+  // The pixels' rows, `stride` pixels each (the palette's 515 when not given): the overlay
+  // covers all of them.
+  stride?: number;
 }
 
 export interface PaintsPage {
@@ -281,9 +284,10 @@ export function startPaints(core: Core, module: WebAssembly.Module, page: Paints
       return;
     }
     const { pixels, width, height } = view;
+    const stride = view.stride ?? side;
     const region = new Uint8Array(4 * width * height);
     for (let y = 0; y < height; ++y) {
-      region.set(pixels.subarray(4 * side * y, 4 * (side * y + width)), 4 * width * y);
+      region.set(pixels.subarray(4 * stride * y, 4 * (stride * y + width)), 4 * width * y);
     }
     reachView = view;
     send({ kind: "reach", id: ++reachId, choice: text, pixels: region.buffer, width, height }, [region.buffer]);
@@ -294,11 +298,16 @@ export function startPaints(core: Core, module: WebAssembly.Module, page: Paints
 
   function showReach(marks: Uint8Array, shown: FigureView): void {
     const { pixels, width, height, ground } = shown;
-    const hatch = new ImageData(side, side);
+    const stride = shown.stride ?? side;
+    const hatch = new ImageData(stride, Math.max(1, pixels.length / 4 / stride));
+    if (overlay.width !== hatch.width || overlay.height !== hatch.height) {
+      overlay.width = hatch.width;
+      overlay.height = hatch.height;
+    }
     const out = hatch.data;
     for (let y = 0; y < height; ++y) {
       for (let x = 0; x < width; ++x) {
-        const i = 4 * (side * y + x);
+        const i = 4 * (stride * y + x);
         const colour = ((pixels[i] as number) << 16) | ((pixels[i + 1] as number) << 8) | (pixels[i + 2] as number);
         if (marks[width * y + x] === 0 && colour !== ground) {
           // Grey over the colour, darker in diagonal stripes.

@@ -1,0 +1,414 @@
+// The picture view: a canvas of the view's CSS size times the device pixel ratio, drawn by the
+// core (workspace.ts) from the picture's own pixels, and the hand's and the keys' ways with it.
+// A mouse points (the sample under it shows), clicks to pick, drags to pan when zoomed and
+// zooms with Ctrl + wheel; a finger taps to pick and, when zoomed, drags to pan; two fingers
+// pinch and pan; a long press shows the loupe above the finger and picks where it lifts; a
+// double tap or click zooms in, or back to the whole picture; `+`, `-`, `0`, the arrows and
+// Enter work on the focused view. A drag or a pinch never picks.
+import type { Sample, Workspace } from "./workspace";
+
+export interface PictureViewHooks {
+  // The side of the sample square, in view pixels.
+  sampleSide(): number;
+  // The colour under the pointer, finger or keyboard cursor; null off the picture.
+  hover(sample: Sample | null): void;
+  pick(sample: Sample): void;
+  // The view shows other pixels (a zoom, a pan, a resize, the value view).
+  changed(): void;
+}
+
+// How far (CSS pixels) a finger or the mouse may move and still tap, how long a press lasts
+// before the loupe shows, and how soon a second tap makes a double tap.
+const kTapSlop = 8;
+const kLongPressMs = 450;
+const kDoubleTapMs = 300;
+// A double tap on the whole picture zooms in this many steps of the core's.
+const kDoubleTapSteps = 3;
+// The loupe enlarges the view this many times.
+const kLoupeTimes = 4;
+
+interface Point {
+  x: number;
+  y: number;
+}
+
+type Gesture = "none" | "press" | "moved" | "drag" | "pinch" | "loupe";
+
+export class PictureView {
+  private readonly context: CanvasRenderingContext2D;
+  private readonly loupeContext: CanvasRenderingContext2D;
+  private readonly pointers = new Map<number, Point>();
+  private gesture: Gesture = "none";
+  private pressStart: Point = { x: 0, y: 0 };
+  private longPress = 0;
+  private pinchStart = { distance: 1, scale: 1 };
+  private pinchCentre: Point = { x: 0, y: 0 };
+  private lastTap: { at: Point; time: number } | null = null;
+  // Where `+` and `-` zoom about and the arrows move from: where the pointer or the keys last
+  // read the picture, in view pixels.
+  private cursor: Point | null = null;
+  private showing = false;
+
+  constructor(
+    readonly canvas: HTMLCanvasElement,
+    private readonly frame: HTMLElement,
+    private readonly loupe: HTMLCanvasElement,
+    private readonly workspace: Workspace,
+    private readonly hooks: PictureViewHooks,
+  ) {
+    this.context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
+    this.loupeContext = loupe.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
+    new ResizeObserver(() => this.showing && this.draw()).observe(frame);
+    canvas.addEventListener("pointerdown", (event) => this.down(event));
+    canvas.addEventListener("pointermove", (event) => this.move(event));
+    canvas.addEventListener("pointerup", (event) => this.up(event));
+    canvas.addEventListener("pointercancel", (event) => this.cancel(event));
+    canvas.addEventListener("pointerleave", (event) => event.pointerType === "mouse" && !this.pointers.size && hooks.hover(null));
+    canvas.addEventListener("wheel", (event) => this.wheel(event), { passive: false });
+    canvas.addEventListener("keydown", (event) => this.key(event));
+    // A long press is the loupe's, not the browser's menu.
+    canvas.addEventListener("contextmenu", (event) => this.gesture !== "none" && event.preventDefault());
+  }
+
+  // The canvas's size in device pixels for its CSS size now.
+  private viewSize(): { width: number; height: number } {
+    const ratio = devicePixelRatio || 1;
+    return {
+      width: Math.max(1, Math.round(this.frame.clientWidth * ratio)),
+      height: Math.max(1, Math.round(this.frame.clientHeight * ratio)),
+    };
+  }
+
+  // Shows a decoded picture fitted; false when the core cannot hold it.
+  show(bitmap: ImageBitmap): boolean {
+    const { width, height } = this.viewSize();
+    this.showing = this.workspace.load(bitmap, width, height);
+    this.cursor = null;
+    this.gesture = "none";
+    this.pointers.clear();
+    if (this.showing) {
+      this.draw();
+    }
+    return this.showing;
+  }
+
+  hide(): void {
+    this.showing = false;
+    this.hideLoupe();
+    this.workspace.close();
+  }
+
+  // Draws the view as it now is, at the device's resolution.
+  draw(): void {
+    if (!this.showing) {
+      return;
+    }
+    const { width, height } = this.viewSize();
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    const pixels = this.workspace.render(width, height);
+    if (pixels) {
+      this.context.putImageData(pixels, 0, 0);
+    }
+    if (this.cursor) {
+      this.hooks.hover(this.workspace.sample(this.cursor.x, this.cursor.y, this.hooks.sampleSide()));
+    }
+    this.hooks.changed();
+  }
+
+  // The view pixel under a pointer event.
+  private at(event: { clientX: number; clientY: number }): Point {
+    const box = this.canvas.getBoundingClientRect();
+    const ratio = this.canvas.width / Math.max(box.width, 1);
+    return { x: (event.clientX - box.left) * ratio, y: (event.clientY - box.top) * ratio };
+  }
+
+  private cssToView(length: number): number {
+    return length * (this.canvas.width / Math.max(this.canvas.clientWidth, 1));
+  }
+
+  private read(point: Point): Sample | null {
+    this.cursor = point;
+    const sample = this.workspace.sample(point.x, point.y, this.hooks.sampleSide());
+    this.hooks.hover(sample);
+    return sample;
+  }
+
+  private pickAt(point: Point): void {
+    const sample = this.read(point);
+    if (sample) {
+      this.hooks.pick(sample);
+    }
+  }
+
+  private centre(): { centre: Point; distance: number } {
+    const [a, b] = [...this.pointers.values()] as [Point, Point];
+    return { centre: { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 }, distance: Math.max(Math.hypot(a.x - b.x, a.y - b.y), 1) };
+  }
+
+  private down(event: PointerEvent): void {
+    if (!this.showing || (event.pointerType === "mouse" && event.button !== 0)) {
+      return;
+    }
+    this.canvas.setPointerCapture(event.pointerId);
+    const point = this.at(event);
+    this.pointers.set(event.pointerId, point);
+    if (this.pointers.size === 1) {
+      this.gesture = "press";
+      this.pressStart = point;
+      if (event.pointerType !== "mouse") {
+        this.longPress = window.setTimeout(() => this.startLoupe(), kLongPressMs);
+      } else {
+        this.read(point);
+      }
+    } else if (this.pointers.size === 2) {
+      window.clearTimeout(this.longPress);
+      this.hideLoupe();
+      this.gesture = "pinch";
+      const { centre, distance } = this.centre();
+      this.pinchStart = { distance, scale: this.workspace.scale };
+      this.pinchCentre = centre;
+    }
+  }
+
+  private move(event: PointerEvent): void {
+    if (!this.showing) {
+      return;
+    }
+    const point = this.at(event);
+    const before = this.pointers.get(event.pointerId);
+    if (!before) {
+      if (event.pointerType === "mouse") {
+        this.read(point); // hovering
+      }
+      return;
+    }
+    this.pointers.set(event.pointerId, point);
+    switch (this.gesture) {
+      case "press":
+        if (Math.hypot(point.x - this.pressStart.x, point.y - this.pressStart.y) > this.cssToView(kTapSlop)) {
+          window.clearTimeout(this.longPress);
+          this.gesture = this.workspace.fitted ? "moved" : "drag";
+          this.panBy(point.x - this.pressStart.x, point.y - this.pressStart.y);
+        } else if (event.pointerType === "mouse") {
+          this.read(point);
+        }
+        break;
+      case "drag":
+        this.panBy(point.x - before.x, point.y - before.y);
+        break;
+      case "loupe":
+        this.showLoupe(point, event);
+        break;
+      case "pinch": {
+        if (this.pointers.size < 2) {
+          break;
+        }
+        const { centre, distance } = this.centre();
+        // The picture moves with the fingers' centre, and zooms about it: the point under the
+        // centre stays under it.
+        this.workspace.pan(centre.x - this.pinchCentre.x, centre.y - this.pinchCentre.y);
+        this.workspace.zoomAbout((this.pinchStart.scale * distance) / this.pinchStart.distance, centre.x, centre.y);
+        this.pinchCentre = centre;
+        this.draw();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  private panBy(dx: number, dy: number): void {
+    if (this.gesture !== "drag") {
+      return;
+    }
+    this.workspace.pan(Math.round(dx), Math.round(dy));
+    this.draw();
+  }
+
+  private up(event: PointerEvent): void {
+    const point = this.pointers.get(event.pointerId);
+    if (!point) {
+      return;
+    }
+    window.clearTimeout(this.longPress);
+    const gesture = this.gesture;
+    this.pointers.delete(event.pointerId);
+    if (this.pointers.size > 0) {
+      // One finger of a pinch lifted: the other pans on, and picks nothing.
+      this.gesture = this.workspace.fitted ? "moved" : "drag";
+      return;
+    }
+    this.gesture = "none";
+    if (gesture === "loupe") {
+      this.hideLoupe();
+      this.pickAt(point);
+    } else if (gesture === "press") {
+      const now = performance.now();
+      const near = this.lastTap && Math.hypot(point.x - this.lastTap.at.x, point.y - this.lastTap.at.y) <= this.cssToView(3 * kTapSlop);
+      if (this.lastTap && near && now - this.lastTap.time <= kDoubleTapMs) {
+        this.lastTap = null;
+        this.doubleTap(point);
+      } else {
+        this.lastTap = { at: point, time: now };
+        this.pickAt(point);
+      }
+    }
+  }
+
+  private cancel(event: PointerEvent): void {
+    window.clearTimeout(this.longPress);
+    this.pointers.delete(event.pointerId);
+    this.hideLoupe();
+    this.gesture = this.pointers.size > 0 ? "moved" : "none";
+  }
+
+  // On the whole picture: zoom in about the point; zoomed: the whole picture again.
+  private doubleTap(point: Point): void {
+    if (this.workspace.fitted) {
+      this.workspace.stepAbout(kDoubleTapSteps, point.x, point.y);
+    } else {
+      this.workspace.fit();
+    }
+    this.draw();
+  }
+
+  private wheel(event: WheelEvent): void {
+    if (!this.showing) {
+      return;
+    }
+    const point = this.at(event);
+    if (event.ctrlKey) {
+      // Ctrl + wheel, and a touchpad's pinch: zoom about the pointer.
+      event.preventDefault();
+      this.workspace.stepAbout(event.deltaY < 0 ? 1 : -1, point.x, point.y);
+      this.cursor = point;
+      this.draw();
+    } else if (!this.workspace.fitted) {
+      event.preventDefault();
+      this.workspace.pan(-Math.round(this.cssToView(event.deltaX)), -Math.round(this.cssToView(event.deltaY)));
+      this.draw();
+    }
+  }
+
+  // Zoom keys about the keyboard cursor (or the view's middle), and the cursor's keys.
+  key(event: KeyboardEvent): boolean {
+    if (!this.showing || event.ctrlKey || event.metaKey || event.altKey) {
+      return false;
+    }
+    const about = this.cursor ?? { x: this.canvas.width / 2, y: this.canvas.height / 2 };
+    const step = this.cssToView(event.shiftKey ? 10 : 1);
+    const moves: Record<string, [number, number]> = {
+      ArrowLeft: [-step, 0],
+      ArrowRight: [step, 0],
+      ArrowUp: [0, -step],
+      ArrowDown: [0, step],
+    };
+    const move = moves[event.key];
+    if (event.key === "+" || event.key === "=") {
+      this.workspace.stepAbout(1, about.x, about.y);
+      this.draw();
+    } else if (event.key === "-") {
+      this.workspace.stepAbout(-1, about.x, about.y);
+      this.draw();
+    } else if (event.key === "0") {
+      this.workspace.fit();
+      this.draw();
+    } else if (move) {
+      const x = Math.min(Math.max(about.x + move[0], 0), this.canvas.width - 1);
+      const y = Math.min(Math.max(about.y + move[1], 0), this.canvas.height - 1);
+      this.read({ x, y });
+    } else if (event.key === "Enter" || event.key === " ") {
+      this.pickAt(about);
+    } else {
+      return false;
+    }
+    event.preventDefault();
+    return true;
+  }
+
+  private startLoupe(): void {
+    const point = this.pointers.values().next().value as Point | undefined;
+    if (this.gesture !== "press" || !point) {
+      return;
+    }
+    this.gesture = "loupe";
+    this.showLoupe(point, null);
+  }
+
+  // The loupe above the finger (which hides what it touches): the view about the point
+  // enlarged, its middle marked, and the colour a pick there takes as a band beneath.
+  private showLoupe(point: Point, _event: PointerEvent | null): void {
+    const sample = this.read(point);
+    const ratio = devicePixelRatio || 1;
+    const side = this.loupe.clientWidth || 120;
+    const loupePixels = Math.round(side * ratio);
+    if (this.loupe.width !== loupePixels) {
+      this.loupe.width = loupePixels;
+      this.loupe.height = loupePixels;
+    }
+    const band = Math.round(loupePixels / 5);
+    const reach = loupePixels / kLoupeTimes / 2;
+    const context = this.loupeContext;
+    context.imageSmoothingEnabled = false;
+    context.fillStyle = "#ffffff";
+    context.fillRect(0, 0, loupePixels, loupePixels);
+    context.drawImage(this.canvas, point.x - reach, point.y - reach, 2 * reach, 2 * reach, 0, 0, loupePixels, loupePixels);
+    const middle = loupePixels / 2;
+    const mark = Math.max(kLoupeTimes * this.hooks.sampleSide(), 6);
+    context.lineWidth = ratio;
+    context.strokeStyle = "#000000";
+    context.strokeRect(middle - mark / 2 - ratio, middle - mark / 2 - ratio, mark + 2 * ratio, mark + 2 * ratio);
+    context.strokeStyle = "#ffffff";
+    context.strokeRect(middle - mark / 2, middle - mark / 2, mark, mark);
+    if (sample) {
+      context.fillStyle = `#${sample.rgb.toString(16).padStart(6, "0")}`;
+      context.fillRect(0, loupePixels - band, loupePixels, band);
+    }
+    // Above the finger, within the frame's box; below it when there is no room above.
+    const cssX = point.x / (this.canvas.width / Math.max(this.canvas.clientWidth, 1));
+    const cssY = point.y / (this.canvas.width / Math.max(this.canvas.clientWidth, 1));
+    const gap = 28;
+    const top = cssY - side - gap >= -this.canvas.getBoundingClientRect().top ? cssY - side - gap : cssY + gap;
+    this.loupe.style.left = `${Math.min(Math.max(cssX - side / 2, 0), Math.max(this.canvas.clientWidth - side, 0))}px`;
+    this.loupe.style.top = `${top}px`;
+    this.loupe.hidden = false;
+  }
+
+  private hideLoupe(): void {
+    this.loupe.hidden = true;
+  }
+
+  // A copy of the view's pixels (RGBA, `stride` a row) and how far the picture reaches in
+  // them (its right and bottom edges), for the hatching.
+  pixels(): { pixels: Uint8ClampedArray; stride: number; width: number; height: number } | null {
+    if (!this.showing) {
+      return null;
+    }
+    const { width, height } = this.canvas;
+    const covered = this.workspace.covered();
+    return {
+      pixels: this.context.getImageData(0, 0, width, height).data,
+      stride: width,
+      width: Math.min(covered.right, width),
+      height: Math.min(covered.bottom, height),
+    };
+  }
+
+  // The view point (view pixels) of a client position, and the client position of a view point.
+  viewPoint(clientX: number, clientY: number): Point {
+    return this.at({ clientX, clientY });
+  }
+
+  clientPoint(x: number, y: number): Point {
+    const box = this.canvas.getBoundingClientRect();
+    const ratio = this.canvas.width / Math.max(box.width, 1);
+    return { x: box.left + x / ratio, y: box.top + y / ratio };
+  }
+
+  get visible(): boolean {
+    return this.showing;
+  }
+}
