@@ -1,5 +1,6 @@
 #include "palettecontainers/ContainerReader.h"
 
+#include "palettecontainers/PieceParser.h"
 #include "palettecontainers/ProcreateSwatches.h"
 #include "palettecontainers/StreamedEntries.h"
 #include "palettecontainers/XmlPalettes.h"
@@ -100,7 +101,9 @@ std::unique_ptr<palettefiles::ContainerEntries> ZipPalette(palettefiles::ByteSou
     return Refused(NotAPalette{"it is a ZIP archive without a Krita or Procreate palette in it"});
 }
 
-// Memory running out is said as the reason, rather than ending the program.
+// Memory running out is said as the reason, rather than ending the program. Built without
+// exceptions (the web edition's module), memory running out ends the module instead, whose
+// memory is bounded, and its page says why.
 class Guarded final : public palettefiles::ContainerEntries {
 public:
     explicit Guarded(std::unique_ptr<palettefiles::ContainerEntries> entries)
@@ -110,12 +113,16 @@ public:
         if (!entries_) {
             return palettefiles::EndOfInput{};
         }
+#if defined(__cpp_exceptions)
         try {
             return entries_->Next();
         } catch (const std::bad_alloc&) {
             entries_.reset();
-            return NotAPalette{"it needs more memory than there is to read"};
+            return NotAPalette{OutOfMemory()};
         }
+#else
+        return entries_->Next();
+#endif
     }
 
     palettefiles::Counting Counts() const override {
@@ -131,13 +138,17 @@ private:
 std::unique_ptr<palettefiles::ContainerEntries> OpenContainer(palettefiles::ContainerKind kind,
                                                               palettefiles::ByteSource read,
                                                               palettefiles::SeekFunction seek) {
+#if defined(__cpp_exceptions)
     try {
+#endif
         return std::make_unique<Guarded>(kind == palettefiles::ContainerKind::Zip
                                              ? ZipPalette(std::move(read), std::move(seek))
                                              : XmlPalette(std::move(read), std::move(seek)));
+#if defined(__cpp_exceptions)
     } catch (const std::bad_alloc&) {
-        return Refused(NotAPalette{"it needs more memory than there is to read"});
+        return Refused(NotAPalette{OutOfMemory()});
     }
+#endif
 }
 
 } // namespace palettecontainers

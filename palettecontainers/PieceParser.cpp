@@ -2,8 +2,11 @@
 
 #include "palettefiles/Utf8.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace palettecontainers {
 
@@ -15,6 +18,10 @@ std::string Name(std::string_view text) {
 std::string TooLarge() {
     return "it is larger than " + std::to_string(palettefiles::kMaxContainerSize >> 20) +
            " MiB, more than a palette of this kind holds";
+}
+
+std::string OutOfMemory() {
+    return "it needs more memory than there is to read";
 }
 
 std::optional<double> ReadNumber(std::string_view text) {
@@ -38,8 +45,29 @@ std::optional<double> ReadNumber(std::string_view text) {
         text.remove_prefix(2);
     }
     double value = 0;
+#if defined(__cpp_lib_to_chars)
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), value, format);
+#else
+    // A C++ library without from_chars for doubles (WebAssembly's, for the web edition) has
+    // strtod read the same text, there in the C locale only; what it takes besides (white space
+    // or a sign after "0x") is refused first.
+    const char* end = text.data() + text.size();
+    std::errc error = std::errc();
+    if (!text.empty() && text.front() != '+' && text.front() != '-' &&
+        text.find_first_of(" \t\n\v\f\r") == std::string_view::npos) {
+        const std::string copy = (format == std::chars_format::hex ? "0x" : "") + std::string(text);
+        char* stop = nullptr;
+        errno = 0;
+        value = std::strtod(copy.c_str(), &stop);
+        const std::size_t prefix = format == std::chars_format::hex ? 2 : 0;
+        const auto read = static_cast<std::size_t>(stop - copy.c_str());
+        end = text.data() + (read >= prefix ? read - prefix : 0);
+        error = errno == ERANGE ? std::errc::result_out_of_range : std::errc();
+    } else {
+        end = text.data();
+    }
+#endif
     if (end != text.data() + text.size() ||
         (error != std::errc() && error != std::errc::result_out_of_range) || value != value) {
         return std::nullopt;

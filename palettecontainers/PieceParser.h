@@ -46,6 +46,9 @@ std::optional<double> ReadNumber(std::string_view text);
 // Why a container file (a ZIP, or an XML file) larger than kMaxContainerSize is refused.
 std::string TooLarge();
 
+// Why a file is given up when memory runs out while it is read.
+std::string OutOfMemory();
+
 // A library's description of an error, as one short line: its first line, without the line
 // end, cut to at most 120 bytes (not inside a UTF-8 character).
 std::string OneLine(std::string_view message);

@@ -97,7 +97,8 @@ public:
             handler.serror = OnError;
             context_ = xmlCreatePushParserCtxt(&handler, this, piece.data(), size, nullptr);
             if (!context_) {
-                throw std::bad_alloc();
+                out_ = nullptr;
+                return ParseFailure{1, OutOfMemory()};
             }
             // No network, and character references replaced in attribute values. Entities
             // are looked up through a handler only, and there is none: a reference to one,

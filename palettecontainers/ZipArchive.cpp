@@ -99,10 +99,15 @@ struct ZipArchive::Input {
 namespace {
 
 // A copy of an input that cannot seek, for libzip to read: a temporary file, deleted when it
-// is closed, or memory when no such file can be made. At most kMaxContainerSize bytes.
+// is closed, or memory when no such file can be made (or, on WASI, which has no temporary
+// files, always). At most kMaxContainerSize bytes.
 zip_source_t* Copied(palettefiles::ByteSource& read, std::string& kept,
                      std::optional<Entry>& failure) {
+#if defined(__wasi__)
+    std::FILE* file = nullptr;
+#else
     std::FILE* file = std::tmpfile();
+#endif
     char piece[64 * 1024];
     std::size_t total = 0;
     for (;;) {

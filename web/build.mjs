@@ -1,7 +1,8 @@
-// Builds the static site: node build.mjs --wasm PATH --figure PATH --out DIR
+// Builds the static site: node build.mjs --wasm PATH --figure PATH --containers PATH --out DIR
 // The page's script bundled and minified by esbuild (after TypeScript's check), with the
 // palette figure's WebAssembly module inside it, and the script of its worker; the page with
-// its styles, its manifest and icons, the core's WebAssembly module, and the service worker
+// its styles, its manifest and icons, the core's WebAssembly module, the containers' module
+// (the palette files in ZIPs and XML, fetched only when one is opened), and the service worker
 // with the list of files to keep offline and a version made from their contents.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
@@ -14,10 +15,10 @@ import * as esbuild from "esbuild";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { values } = parseArgs({
-  options: { wasm: { type: "string" }, figure: { type: "string" }, out: { type: "string" } },
+  options: { wasm: { type: "string" }, figure: { type: "string" }, containers: { type: "string" }, out: { type: "string" } },
 });
-if (!values.wasm || !values.figure || !values.out) {
-  console.error("usage: node build.mjs --wasm PATH --figure PATH --out DIR");
+if (!values.wasm || !values.figure || !values.containers || !values.out) {
+  console.error("usage: node build.mjs --wasm PATH --figure PATH --containers PATH --out DIR");
   process.exit(2);
 }
 const out = path.resolve(values.out);
@@ -50,6 +51,7 @@ await esbuild.build({
   logLevel: "warning",
 });
 copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
+copyFileSync(values.containers, path.join(out, "tintavo-containers.wasm"));
 // The styles go into the page itself: one request fewer before the first palette shows. The
 // Content-Security-Policy admits that one style element by its hash, and no other.
 const styles = readFileSync(path.join(here, "tintavo.css"), "utf8");

@@ -3,6 +3,7 @@
 // (figure.ts); the browser decodes pictures. The Paints panel (paints.ts) has its searches
 // made by the page's worker.
 import { Core, type PaletteEntry, type Recipe } from "./core";
+import { isContainerFile, noteContainers, readPaletteFile } from "./containers";
 import { Figure, fromBase64, paletteSide } from "./figure";
 import { openLaunched } from "./launch";
 import { type FigureView, startPaints } from "./paints";
@@ -292,7 +293,10 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     } catch {
       return `${file.name}: this file cannot be read.`;
     }
-    const entries = core.readPalette(bytes);
+    const entries = await readPaletteFile(core, bytes);
+    if (typeof entries === "string") {
+      return `${file.name}: ${entries}`;
+    }
     const notPalette = entries.find((entry): entry is NotPaletteEntry => entry.kind === "notPalette");
     if (notPalette) {
       // One line, as tintavo-mix says it.
@@ -306,7 +310,8 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     return null;
   }
 
-  const isPaletteFile = (file: File) => /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
+  const isPaletteFile = (file: File) =>
+    isContainerFile(file) || /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
 
   // Opens files however they came (chosen, dropped, pasted, shared to the app or opened with
   // it): the palette files one after another, each table in the place of the one before (the
@@ -314,6 +319,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   // is left out, and the message says so. Every problem goes into one message.
   async function openFiles(files: File[]): Promise<void> {
     const problems: string[] = []; // and what the painter should know of the opening
+    await noteContainers(core, files);
     const palettes = files.filter(isPaletteFile);
     let tables = 0;
     let shownName = "";

@@ -1,0 +1,230 @@
+// Krita's, Procreate's and LibreOffice's palettes in the page, read by the containers' module
+// (web/wasm/Containers.cpp): each table as tintavo-mix --json prints it for the same file,
+// damaged and oversized files refused with tintavo-mix's message, a container told by its
+// content whatever its name, and the module kept for offline use before it was ever fetched.
+// TINTAVO_MIX names the native tintavo-mix.
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, test } from "node:test";
+
+import { launch, serve } from "./browser-harness.mjs";
+
+const mix = process.env.TINTAVO_MIX;
+if (!mix) {
+  throw new Error("TINTAVO_MIX is not set");
+}
+const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-containers-"));
+
+// A ZIP of the members given ({ name: text }), deflated, made by Python's zipfile.
+function zipped(members) {
+  const script = [
+    "import io, json, sys, zipfile",
+    "out = io.BytesIO()",
+    "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as archive:",
+    "    for name, text in json.load(sys.stdin).items():",
+    "        archive.writestr(name, text)",
+    "sys.stdout.buffer.write(out.getvalue())",
+  ].join("\n");
+  return execFileSync("python3", ["-c", script], { input: JSON.stringify(members), maxBuffer: 1 << 26 });
+}
+
+const channel = (i, which) => (i * [37, 91, 53][which] + which * 60) % 256;
+const hex = (i) => `#${[0, 1, 2].map((which) => channel(i, which).toString(16).padStart(2, "0")).join("")}`;
+
+// LibreOffice: more than one 64 KiB piece of XML, names beyond ASCII and XML's escapes.
+const socColours = Array.from({ length: 2500 }, (_, i) => `  <draw:color draw:name="Couleur ${i} — été &amp; ciel" draw:color="${hex(i)}"/>`);
+const soc = Buffer.from(
+  '<?xml version="1.0" encoding="UTF-8"?>\n' +
+    '<office:color-table xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ' +
+    'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0">\n' +
+    `${socColours.join("\n")}\n</office:color-table>\n`,
+);
+
+// Krita: RGB in sRGB (numbers as C's strtod reads them), Lab, grey, and a CMYK swatch that is
+// named and passed over; in a group.
+const kritaXml =
+  '<?xml version="1.0" encoding="UTF-8"?>\n<ColorSet version="1.0" name="Studio" columns="4">\n' +
+  ' <ColorSetEntry name="Cadmium" id="1" spot="false" bitdepth="U8"><RGB r="0.890196" g="2E-1" b=" 0.05" space="sRGB"/></ColorSetEntry>\n' +
+  ' <ColorSetEntry name="Sky (Lab)" id="2" spot="false" bitdepth="F32"><Lab L="70" a="-10" b="-30" space="Lab"/></ColorSetEntry>\n' +
+  ' <ColorSetEntry name="Press" id="3" spot="false" bitdepth="U8"><CMYK c="0.1" m="0.9" y="0.2" k="0" space="FOGRA"/></ColorSetEntry>\n' +
+  ' <Group name="Greys">\n' +
+  '  <ColorSetEntry name="Mid grey" id="4" spot="false" bitdepth="U8"><Gray g="0.5" space="Gray"/></ColorSetEntry>\n' +
+  " </Group>\n</ColorSet>\n";
+const kpl = zipped({ mimetype: "krita/x-colorset", "colorset.xml": kritaXml, "profiles.xml": "<Profiles/>" });
+
+// Procreate: HSB fractions, an empty place (null) among them.
+const procreate = JSON.stringify([
+  {
+    name: "Garden",
+    swatches: [
+      { hue: 0.33, saturation: 0.6, brightness: 0.5, alpha: 1, colorSpace: 0 },
+      null,
+      { hue: 0.95, saturation: 0.25, brightness: 0.9, alpha: 1, colorSpace: 0 },
+      { hue: 0.6, saturation: 1, brightness: 0.35, alpha: 1, colorSpace: 0 },
+    ],
+  },
+]);
+const swatches = zipped({ "Swatches.json": procreate });
+
+// tintavo-mix's answer for `bytes` saved as `name`: its JSON lines, its messages, its status.
+function mixAnswer(name, bytes, quality) {
+  const file = path.join(folder, name);
+  writeFileSync(file, bytes);
+  const run = spawnSync(mix, ["--json", "--quality", String(quality), file], { encoding: "utf8" });
+  return { json: run.stdout, messages: run.stderr.split("\n").filter(Boolean).map((line) => line.replace(`tintavo-mix: ${file}`, name)), status: run.status };
+}
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+  rmSync(folder, { recursive: true, force: true });
+});
+
+async function openPage(context = browser.context, url = server.url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  await page.goto(url);
+  await page.waitForSelector("html[data-ready]");
+  return { page, problems };
+}
+
+async function waitUntil(page, predicate, arg) {
+  const deadline = Date.now() + 15000;
+  while (!(await page.evaluate(predicate, arg))) {
+    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+async function choosePalette(page, name, bytes, mimeType = "application/octet-stream") {
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open palette file" }).click();
+  await (await chooser).setFiles({ name, mimeType, buffer: bytes });
+}
+
+// The table's every colour as the page's JSON Lines download holds it.
+async function downloadedJson(page) {
+  const downloading = page.waitForEvent("download");
+  await page.getByRole("button", { name: "Download JSON Lines" }).click();
+  return readFileSync(await (await downloading).path(), "utf8");
+}
+
+test("a .soc, a .kpl and a .swatches give the tables tintavo-mix --json prints for them", async () => {
+  const { page, problems } = await openPage();
+  const requested = [];
+  page.on("request", (request) => requested.push(new URL(request.url()).pathname));
+  // The first palette and the page come without the containers' module.
+  assert.ok(!requested.some((name) => name.endsWith("containers.wasm")));
+  for (const quality of [10, 55]) {
+    await page.getByLabel("Quality").fill(String(quality));
+    for (const [name, bytes] of [
+      ["studio.soc", soc],
+      ["studio.kpl", kpl],
+      ["garden.swatches", swatches],
+    ]) {
+      const expected = mixAnswer(name, bytes, quality);
+      assert.ok(expected.json.length > 0, expected.messages.join("\n"));
+      await choosePalette(page, name, bytes);
+      await waitUntil(page, (wanted) => document.getElementById("table-title").textContent === wanted, name);
+      assert.equal(await downloadedJson(page), expected.json, `${name} at quality ${quality}`);
+      // The first row as shown: the name and the colour tintavo-mix gives.
+      const first = JSON.parse(expected.json.split("\n")[0]);
+      const row = page.locator("#table tbody tr").first();
+      assert.equal(await row.locator("td").nth(1).textContent(), first.name ?? "");
+      assert.equal(await row.locator("td").nth(2).textContent(), first.color.hex);
+      // The swatches passed over (Krita's CMYK) are listed as tintavo-mix reports them, but for
+      // the file's name before each.
+      const skipped = await page.locator("#table-errors li").allTextContents();
+      assert.deepEqual(skipped, expected.messages.map((line) => line.replace(`${name}:`, "")));
+      assert.equal(await page.textContent("#message"), "");
+    }
+  }
+  assert.equal(requested.filter((name) => name.endsWith("containers.wasm")).length, 1, requested.join(" "));
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("damaged and oversized containers get tintavo-mix's one message, and the table shown stays", async () => {
+  const { page, problems } = await openPage();
+  await choosePalette(page, "studio.kpl", kpl);
+  await waitUntil(page, () => document.getElementById("table-title").textContent === "studio.kpl");
+  const rows = await page.locator("#table tbody tr").count();
+  const cases = [
+    ["cut.kpl", kpl.subarray(0, kpl.length - 30)], // the directory at the end lost
+    ["cut.soc", soc.subarray(0, 300)],
+    ["broken.swatches", zipped({ "Swatches.json": procreate.slice(0, 40) })],
+    ["nothing.kpl", zipped({ "readme.txt": "no palette here" })],
+    // 20 MiB of JSON in a ZIP of some kilobytes: refused once past the bound, not unpacked.
+    ["huge.swatches", zipped({ "Swatches.json": `[{"swatches":[${" ".repeat(20 << 20)}]}]` })],
+  ];
+  for (const [name, bytes] of cases) {
+    const expected = mixAnswer(name, bytes, 10);
+    assert.notEqual(expected.status, 0, name);
+    assert.equal(expected.messages.length, 1, expected.messages.join("\n"));
+    await choosePalette(page, name, bytes);
+    await waitUntil(page, (wanted) => document.getElementById("message").textContent.includes(wanted), name);
+    assert.equal(await page.textContent("#message"), expected.messages[0]);
+    assert.equal(await page.textContent("#table-title"), "studio.kpl");
+    assert.equal(await page.locator("#table tbody tr").count(), rows);
+  }
+  // The module reads on after every refusal.
+  await choosePalette(page, "garden.swatches", swatches);
+  await waitUntil(page, () => document.getElementById("table-title").textContent === "garden.swatches");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("a container dropped under any name is read as a palette, told by its content", async () => {
+  const { page, problems } = await openPage();
+  await page.evaluate(
+    (files) => {
+      const transfer = new DataTransfer();
+      for (const [name, data] of files) {
+        transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+      }
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    },
+    [["Krita palette", kpl.toString("base64")]],
+  );
+  await waitUntil(page, () => document.getElementById("table-title").textContent === "Krita palette");
+  assert.equal(await downloadedJson(page), mixAnswer("Krita palette", kpl, 10).json);
+  assert.equal(await page.textContent("#message"), "");
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
+test("offline, the containers' module comes from what the service worker kept at install", async () => {
+  const own = await serve();
+  const { context, close } = await launch();
+  try {
+    const { page, problems } = await openPage(context, own.url);
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => navigator.serviceWorker.addEventListener("controllerchange", resolve));
+      }
+    });
+    await own.stop();
+    await page.reload();
+    await page.waitForSelector("html[data-ready]");
+    await choosePalette(page, "studio.soc", soc);
+    await waitUntil(page, () => document.getElementById("table-title").textContent === "studio.soc");
+    assert.equal(await downloadedJson(page), mixAnswer("studio.soc", soc, 10).json);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+    await own.stop();
+  }
+});

@@ -1,0 +1,160 @@
+// The web edition's second module: palette files read as tintavo-mix reads them, containers
+// included (Krita's .kpl and Procreate's .swatches ZIPs, LibreOffice's .soc XML), by the same
+// palettefiles/ and palettecontainers/ code, linked with zlib, libzip and libxml2 built for
+// wasm32 by scripts/wasm-libs and Boost.JSON header-only. The page fetches it only when such a
+// file is opened (the core's tv_palette_container tells), so the first palette does not wait
+// for it.
+//
+// Its palette functions are the core module's (Interface.cpp): the page reads a palette
+// through either with the same code. The file's bytes stay in the page's buffer, and a ZIP is
+// read in place, seeking in that buffer: the module's memory holds the file, one piece of its
+// palette and that piece's entries. Its memory has a fixed bound (CMakeLists.txt); reaching it
+// ends the module, which the page reports as memory running out.
+#include "palettecontainers/ContainerReader.h"
+#include "palettecontainers/PieceParser.h"
+#include "palettefiles/PaletteReader.h"
+
+#include <boost/throw_exception.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#define TV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
+
+// Boost is built without exceptions here: what it would throw (never on the paths the reader
+// takes, which report errors through error codes) ends the module.
+namespace boost {
+void throw_exception(const std::exception&) {
+    std::abort();
+}
+void throw_exception(const std::exception&, const boost::source_location&) {
+    std::abort();
+}
+} // namespace boost
+
+namespace {
+
+// A palette file being read: its bytes (held by the page's buffer), where the reader is in
+// them, and the reader.
+struct PaletteFile {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    std::optional<palettefiles::PaletteReader> reader;
+    palettefiles::Entry entry = palettefiles::EndOfInput{};
+};
+PaletteFile paletteFile;
+
+std::ptrdiff_t ReadFile(char* buffer, std::size_t wanted) {
+    const std::size_t count = std::min(wanted, paletteFile.size - paletteFile.position);
+    if (count > 0) { // no bytes at all after the reading ends: data is then null
+        std::memcpy(buffer, paletteFile.data + paletteFile.position, count);
+    }
+    paletteFile.position += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+std::int64_t SeekFile(std::int64_t offset, palettefiles::SeekFrom from) {
+    const std::int64_t size = static_cast<std::int64_t>(paletteFile.size);
+    const std::int64_t at = from == palettefiles::SeekFrom::Start ? offset : size + offset;
+    if (at < 0 || at > size) {
+        return -1;
+    }
+    paletteFile.position = static_cast<std::size_t>(at);
+    return at;
+}
+
+std::string_view EntryText() {
+    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
+        return color->name;
+    }
+    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
+        return error->reason;
+    }
+    if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&paletteFile.entry)) {
+        return notPalette->reason;
+    }
+    return {};
+}
+
+} // namespace
+
+TV_EXPORT(tv_alloc) std::uint8_t* tv_alloc(std::size_t size) {
+    return static_cast<std::uint8_t*>(std::malloc(size == 0 ? 1 : size));
+}
+
+TV_EXPORT(tv_free) void tv_free(std::uint8_t* buffer) {
+    std::free(buffer);
+}
+
+// Starts reading a palette file from `size` bytes at `data`, which stay in place until the
+// reading ends. Any earlier reading ends.
+TV_EXPORT(tv_palette_file_open) void tv_palette_file_open(const char* data, std::size_t size) {
+    paletteFile.reader.reset();
+    paletteFile.data = data;
+    paletteFile.size = size;
+    paletteFile.position = 0;
+    paletteFile.entry = palettefiles::EndOfInput{};
+    paletteFile.reader.emplace(ReadFile, palettecontainers::OpenContainer, SeekFile);
+}
+
+// The next entry: 1 a colour, 2 a line (or swatch) that is not one, 3 the input is not a
+// palette at all (its text says why; the end follows), 0 the end.
+TV_EXPORT(tv_palette_file_next) int tv_palette_file_next() {
+    if (!paletteFile.reader) {
+        return 0;
+    }
+    paletteFile.entry = paletteFile.reader->Next();
+    if (std::holds_alternative<palettefiles::PaletteColor>(paletteFile.entry)) {
+        return 1;
+    }
+    if (std::holds_alternative<palettefiles::LineError>(paletteFile.entry)) {
+        return 2;
+    }
+    if (std::holds_alternative<palettefiles::NotAPalette>(paletteFile.entry)) {
+        return 3;
+    }
+    return 0;
+}
+
+// The entry's line number (or swatch, in a binary palette or Procreate's).
+TV_EXPORT(tv_entry_line) std::size_t tv_entry_line() {
+    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
+        return color->line;
+    }
+    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
+        return error->line;
+    }
+    return 0;
+}
+
+// The colour of a colour entry, as 0xRRGGBB.
+TV_EXPORT(tv_entry_color) std::uint32_t tv_entry_color() {
+    const auto* entry = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry);
+    const TColor color = entry ? entry->color : clBlack;
+    return static_cast<std::uint32_t>(color.Red() << 16 | color.Green() << 8 | color.Blue());
+}
+
+// The colour's name, the line's message or why the input is no palette: its bytes, and their
+// count.
+TV_EXPORT(tv_entry_text) const char* tv_entry_text() {
+    return EntryText().data();
+}
+
+TV_EXPORT(tv_entry_text_length) std::size_t tv_entry_text_length() {
+    return EntryText().size();
+}
+
+// Why a file is given up when memory runs out while it is read: the page reads it once, as the
+// module starts, and says it if a reading ends the module (its memory is bounded).
+TV_EXPORT(tv_out_of_memory_text) const char* tv_out_of_memory_text() {
+    static const std::string text = palettecontainers::OutOfMemory();
+    return text.c_str();
+}
