@@ -4,6 +4,7 @@
 #include "palette/Fit.h"
 #include "pictures/CmykJpeg.h"
 #include "pictures/EncodedChecks.h"
+#include "pictures/RowDecoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,16 @@ QString TooLarge(QSize size) {
 QString UnreadableFormat(std::string_view name) {
     return QStringLiteral("It is in the %1 format, which this program cannot read.")
         .arg(QLatin1String(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+// A PNG or TIFF larger than the allocation limit of a kind that is decoded in rows only at
+// smaller sizes (pictures/RowDecoder.h).
+QString TooLargeOfKind(QSize size, const QString& kind) {
+    return QStringLiteral("The picture is too large to open: %1 × %2 pixels, %3, which this "
+                          "program opens only at smaller sizes.")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(kind);
 }
 
 OpenedPicture Failure(QString reason) {
@@ -150,6 +162,37 @@ OpenedPicture WithFullSize(OpenedPicture opened, QSize upright, const QByteArray
     return opened;
 }
 
+// A PNG or TIFF whose pixels would not fit the allocation limit, decoded in rows and reduced
+// as it is read to the largest size the limit allows (at 4 bytes a pixel), so that zooming
+// in shows as much of it as a picture that fits; nothing for another format.
+std::optional<OpenedPicture> OpenInRows(Bytes data, const QByteArray& format,
+                                        QImageIOHandler::Transformations transformation,
+                                        QSize upright, const QByteArray& bytes) {
+    const std::int64_t maxPixels = kAllocationLimitMiB * kMiB / 4;
+    RowDecoded rows;
+    if (format == "png") {
+        rows = DecodePngInRows(data, maxPixels);
+    } else if (format == "tiff") {
+        rows = DecodeTiffInRows(data, maxPixels);
+    } else {
+        return std::nullopt;
+    }
+    switch (rows.outcome) {
+    case RowDecoded::Outcome::Decoded:
+        return WithFullSize(ToBitmap(Upright(std::move(rows.image), transformation)), upright,
+                            bytes);
+    case RowDecoded::Outcome::NotThisFormat:
+        return std::nullopt;
+    case RowDecoded::Outcome::Damaged:
+        return Failure(kDamaged);
+    case RowDecoded::Outcome::TooLarge:
+        return Failure(TooLarge(upright));
+    case RowDecoded::Outcome::UnreadableKind:
+        return Failure(TooLargeOfKind(upright, rows.kind));
+    }
+    return std::nullopt;
+}
+
 OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted) {
     if (bytes.isEmpty()) {
         return Failure(kEmpty);
@@ -221,6 +264,12 @@ OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted)
                 }
             }
         } else if (!WithinAllocationLimit(stored, reader.imageFormat())) {
+            if (reading == Reading::Fitted) {
+                if (std::optional<OpenedPicture> rows = OpenInRows(
+                        data, reader.format(), reader.transformation(), upright, bytes)) {
+                    return std::move(*rows);
+                }
+            }
             return Failure(TooLarge(upright));
         }
     }

@@ -623,16 +623,15 @@ private slots:
         QTest::newRow("PNG claiming 20000 × 20000")
             << Write("big.png", PngClaiming({20000, 20000}))
             << QStringLiteral("The picture is too large to open: 20000 × 20000 pixels.");
-        // At the allocation limit the header passes and the missing rows are found while
-        // decoding; one column more and it is refused before.
+        // At the allocation limit Qt's reader finds the missing rows while decoding; one
+        // column more (or 16 bits a channel) and the PNG is decoded in rows, which find them
+        // too (pictures/RowDecoder.h; tst_largepictures opens such pictures whole).
         QTest::newRow("PNG claiming 8192 × 4096, 128 MiB")
             << Write("limit.png", PngClaiming({8192, 4096})) << damaged;
         QTest::newRow("PNG claiming 8193 × 4096, over 128 MiB")
-            << Write("over.png", PngClaiming({8193, 4096}))
-            << QStringLiteral("The picture is too large to open: 8193 × 4096 pixels.");
+            << Write("over.png", PngClaiming({8193, 4096})) << damaged;
         QTest::newRow("16-bit PNG claiming 4097 × 4096, over 128 MiB at 8 bytes a pixel")
-            << Write("deep.png", PngClaiming({4097, 4096}, QImage::Format_RGBA64))
-            << QStringLiteral("The picture is too large to open: 4097 × 4096 pixels.");
+            << Write("deep.png", PngClaiming({4097, 4096}, QImage::Format_RGBA64)) << damaged;
         QTest::newRow("BMP claiming 9000 × 9000")
             << Write("big.bmp", BmpClaiming({9000, 9000}))
             << QStringLiteral("The picture is too large to open: 9000 × 9000 pixels.");

@@ -1,0 +1,187 @@
+// Large PNGs decoded in rows by libpng's progressive reader, which hands over each row as it
+// is decoded: the rows of a plain PNG in order, and those of an interlaced one pass by pass
+// (each pass's pixels only, which go straight to where they lie in the picture), so that no
+// picture-sized buffer is needed for either.
+#include "pictures/RowDecoder.h"
+#include "pictures/RowReducer.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace pictures {
+
+namespace {
+
+struct PngState {
+    std::int64_t maxPixels = 0;
+    RowDecoded result;
+    bool interlaced = false;
+    std::int64_t rowsExpected = 0;
+    std::int64_t rowsSeen = 0;
+    std::vector<std::uint16_t> row;
+    std::unique_ptr<RowReducer> reducer;
+};
+
+// libpng reports a fault by calling the error function, which must not return: it jumps
+// back to the call that fed the data (Feed), through libpng's own frames and the callbacks
+// below, which hold nothing that needs destroying when it happens.
+[[noreturn]] void JumpOnError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void Quiet(png_structp, png_const_charp) {}
+
+// Where the sizes are checked, the colours found and the reducer made: before any pixel.
+void OnInfo(png_structp png, png_infop info) {
+    auto* state = static_cast<PngState*>(png_get_progressive_ptr(png));
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    int depth = 0;
+    int colourType = 0;
+    int interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &depth, &colourType, &interlace, nullptr, nullptr);
+    state->result.full = QSize(static_cast<int>(width), static_cast<int>(height));
+    // A row at 8 bytes a pixel, as the reducer takes it.
+    if (std::int64_t{width} * height > kMaxRowDecodedPixels ||
+        std::int64_t{width} * 8 > kMaxRowBandBytes) {
+        state->result.outcome = RowDecoded::Outcome::TooLarge;
+        png_error(png, "too large");
+    }
+    state->interlaced = interlace != PNG_INTERLACE_NONE;
+
+    // The colours as Qt's PNG reader takes them: sRGB when the sRGB chunk says so, else the
+    // embedded profile, else gAMA (with cHRM).
+    SourceColours colours;
+    int intent = 0;
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    double gamma = 0.0;
+    if (png_get_sRGB(png, info, &intent) != 0) {
+        // sRGB: no conversion.
+    } else if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) != 0) {
+        colours.icc = {profile, profileLength};
+    } else if (png_get_gAMA(png, info, &gamma) != 0 && gamma > 0.0) {
+        colours.gamma = gamma;
+        double* c = colours.chromaticities;
+        colours.hasChromaticities =
+            png_get_cHRM(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
+    }
+
+    // Every kind to RGBA at 16 bits, in the machine's byte order.
+    png_set_expand(png);
+    png_set_expand_16(png);
+    if ((colourType & PNG_COLOR_MASK_COLOR) == 0) {
+        png_set_gray_to_rgb(png);
+    }
+    if ((colourType & PNG_COLOR_MASK_ALPHA) == 0) {
+        // Where there is no tRNS chunk to become the alpha.
+        png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+    }
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_swap(png);
+#endif
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{width} * 8) {
+        png_error(png, "unexpected row");
+    }
+
+    if (state->interlaced) {
+        for (int pass = 0; pass < 7; ++pass) {
+            if (PNG_PASS_COLS(width, pass) > 0) {
+                state->rowsExpected += PNG_PASS_ROWS(height, pass);
+            }
+        }
+    } else {
+        state->rowsExpected = height;
+    }
+    const std::int64_t maxPixels = state->interlaced ? state->maxPixels / 4 : state->maxPixels;
+    const QSize reduced = ReducedSize(state->result.full, maxPixels);
+    state->row.resize(std::size_t{width} * 4);
+    state->reducer =
+        std::make_unique<RowReducer>(state->result.full, reduced, state->interlaced, colours);
+}
+
+void OnRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
+    auto* state = static_cast<PngState*>(png_get_progressive_ptr(png));
+    if (row == nullptr || !state->reducer) {
+        return;
+    }
+    const auto width = static_cast<png_uint_32>(state->result.full.width());
+    int y = static_cast<int>(rowNumber);
+    int x0 = 0;
+    int dx = 1;
+    png_uint_32 count = width;
+    if (state->interlaced) {
+        y = static_cast<int>(PNG_ROW_FROM_PASS_ROW(rowNumber, pass));
+        x0 = static_cast<int>(PNG_PASS_START_COL(pass));
+        dx = 1 << PNG_PASS_COL_SHIFT(pass);
+        count = PNG_PASS_COLS(width, pass);
+    }
+    std::memcpy(state->row.data(), row, std::size_t{count} * 8);
+    state->reducer->AddRow(y, x0, dx, state->row.data(), static_cast<int>(count));
+    ++state->rowsSeen;
+}
+
+struct ReadStruct {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ReadStruct() {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpOnError, Quiet);
+        if (png != nullptr) {
+            info = png_create_info_struct(png);
+        }
+    }
+    ReadStruct(const ReadStruct&) = delete;
+    ReadStruct& operator=(const ReadStruct&) = delete;
+    ~ReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+// All of `data` to the progressive reader; false on a fault. Holds nothing but plain values,
+// so the jump skips no destructor.
+bool Feed(ReadStruct& read, PngState& state, Bytes data) {
+    if (setjmp(png_jmpbuf(read.png)) != 0) {
+        return false;
+    }
+    png_set_progressive_read_fn(read.png, &state, OnInfo, OnRow, nullptr);
+    // The sizes are checked in OnInfo against the limits above, not libpng's default million.
+    png_set_user_limits(read.png, 0x7fffffff, 0x7fffffff);
+    png_set_crc_action(read.png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
+    png_process_data(read.png, read.info, const_cast<png_bytep>(data.data()), data.size());
+    return true;
+}
+
+} // namespace
+
+RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels) {
+    PngState state;
+    state.maxPixels = maxPixels;
+    if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) {
+        state.result.outcome = RowDecoded::Outcome::NotThisFormat;
+        return std::move(state.result);
+    }
+    ReadStruct read;
+    if (read.info == nullptr) {
+        return std::move(state.result);
+    }
+    const bool fed = Feed(read, state, data);
+    if (state.result.outcome == RowDecoded::Outcome::TooLarge) {
+        return std::move(state.result);
+    }
+    // A PNG cut short leaves the reader waiting for more: it is damaged as surely as one
+    // whose data fails its checks.
+    if (!fed || !state.reducer || state.rowsSeen < state.rowsExpected) {
+        state.result.outcome = RowDecoded::Outcome::Damaged;
+        return std::move(state.result);
+    }
+    state.result.image = state.reducer->Finish();
+    state.result.outcome = RowDecoded::Outcome::Decoded;
+    return std::move(state.result);
+}
+
+} // namespace pictures

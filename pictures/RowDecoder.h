@@ -1,0 +1,63 @@
+#pragma once
+
+// Large PNG and TIFF pictures, whose pixels would not fit the allocation limit, decoded a few
+// rows at a time (libpng, libtiff) and reduced as they are read: each row is converted to
+// sRGB (through its ICC profile, or a PNG's gAMA and cHRM), laid over white and added, in
+// linear light, into the rows of the reduced picture it covers (an area filter), so that the
+// full picture is never in memory. Knows no window.
+
+#include "pictures/EncodedChecks.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+
+namespace pictures {
+
+// A picture decoded in rows may claim at most this many pixels: every one of them is decoded,
+// which takes about a second for 50 million.
+inline constexpr std::int64_t kMaxRowDecodedPixels = 128'000'000;
+// Rows that a TIFF holds together (a row of tiles, or one strip's scanline) may take at most
+// this many bytes as the file stores them.
+inline constexpr std::int64_t kMaxRowBandBytes = 64 * 1024 * 1024;
+
+struct RowDecoded {
+    enum class Outcome {
+        Decoded,
+        // The data is not a PNG (or TIFF) at all.
+        NotThisFormat,
+        // Cut short, or corrupt.
+        Damaged,
+        // Beyond kMaxRowDecodedPixels, or rows too wide for kMaxRowBandBytes.
+        TooLarge,
+        // A kind of PNG or TIFF that is read here only at smaller sizes: `kind` names it.
+        UnreadableKind,
+    };
+    Outcome outcome = Outcome::Damaged;
+    // When decoded: the reduced picture, as stored (not turned upright), in sRGB, over white,
+    // Format_RGB888.
+    QImage image;
+    // The picture's size as the file claims it, as stored; valid once the header was read.
+    QSize full;
+    // For UnreadableKind, the kind in a few words ("a TIFF in CMYK").
+    QString kind;
+};
+
+// The size the picture `full` is reduced to: the largest of its proportions (each side
+// rounded down, at least 1) with at most `maxPixels` pixels, never larger than `full`.
+QSize ReducedSize(QSize full, std::int64_t maxPixels);
+
+// The PNG `data` reduced to ReducedSize(its size, maxPixels), where `maxPixels` is what the
+// decoded picture may take at 4 bytes a pixel. An interlaced PNG, whose passes each cover the
+// whole picture, is reduced into a picture held whole while the passes are read: a quarter
+// of `maxPixels`, so that its sums (12 bytes a pixel) and the picture stay within the same
+// bytes.
+RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels);
+
+// The TIFF `data` (its first image) reduced likewise: 1 to 16 bits a sample, grey, palette
+// or RGB, with or without alpha, in strips or tiles, its samples stored together.
+RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels);
+
+} // namespace pictures

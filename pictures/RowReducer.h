@@ -1,0 +1,69 @@
+#pragma once
+
+// The area filter behind the pictures decoded in rows (pictures/RowDecoder.h): rows of RGBA
+// at 16 bits a sample go in, in the file's colours; the reduced picture comes out in sRGB,
+// over white. Each input pixel covers a rectangle of the reduced picture that overlaps at
+// most two of its columns and two of its rows; it adds its linear-light colour to them in
+// proportion to the area it covers, so that every reduced pixel is the mean of the picture
+// under it.
+
+#include <QImage>
+#include <QSize>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace pictures {
+
+// A LittleCMS profile to convert from, or none for a picture in sRGB.
+struct SourceColours {
+    // An embedded ICC profile (RGB only; another kind is ignored, as Qt's reader does).
+    std::span<const std::uint8_t> icc;
+    // Without a profile: a PNG's gAMA (the encoding exponent, 0.45455 for 1/2.2), with its
+    // cHRM chromaticities when `hasChromaticities`: white x, y, then red, green, blue.
+    double gamma = 0.0;
+    bool hasChromaticities = false;
+    double chromaticities[8] = {};
+};
+
+class RowReducer {
+public:
+    // A picture of `full` pixels reduced to `reduced` (no larger in either side). With
+    // `anyOrder`, rows may come in any order and more than once in part (the passes of an
+    // interlaced PNG), and the reduced picture's sums are held whole; otherwise rows come in
+    // order, each once, and only two reduced rows are summed at a time.
+    RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours);
+    ~RowReducer();
+    RowReducer(const RowReducer&) = delete;
+    RowReducer& operator=(const RowReducer&) = delete;
+
+    // Pixels of row `y` at columns x0, x0 + dx, ... (`count` of them): R, G, B, A at 16 bits,
+    // not premultiplied. The samples are converted in place.
+    void AddRow(int y, int x0, int dx, std::uint16_t* rgba, int count);
+    // The reduced picture, Format_RGB888; every row must have been added.
+    QImage Finish();
+
+private:
+    void FinishRow(int row, const float* sums);
+
+    QSize full_;
+    QSize reduced_;
+    bool anyOrder_;
+    void* transform_ = nullptr;
+    // For each column of the picture: the reduced column it starts in and the share of its
+    // width that falls there (the rest falls in the next column).
+    std::vector<int> column_;
+    std::vector<float> columnShare_;
+    // One row's sums across the reduced columns (one extra, which the last column spills
+    // nothing into), R, G, B.
+    std::vector<float> rowSums_;
+    // The reduced rows' sums: two in order (the row being summed and the next), all with
+    // `anyOrder_`.
+    std::vector<float> sums_;
+    int firstSummedRow_ = 0;
+    QImage image_;
+};
+
+} // namespace pictures

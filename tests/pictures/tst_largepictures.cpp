@@ -1,0 +1,662 @@
+// PNGs and TIFFs too large for Qt's reader, decoded in rows and reduced as they are read
+// (pictures/RowDecoder.h). The pictures are written by the test with libpng and libtiff, a
+// row (or a tile) at a time, so that even an 8000 × 6000 one is never whole in memory here.
+#include "pictures/Picture.h"
+#include "pictures/RowDecoder.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <lcms2.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using pictures::OpenedPicture;
+
+namespace {
+
+struct Rgba16 {
+    std::uint16_t r = 0, g = 0, b = 0, a = 65535;
+};
+using PixelAt = std::function<Rgba16(int x, int y)>;
+
+// Detail at every scale: gradients, fine stripes, a checker of single pixels in one corner,
+// noise, and alpha that falls off to the right in the lower half.
+Rgba16 Detailed(int x, int y) {
+    const std::uint32_t noise = (std::uint32_t(x) * 2654435761U) ^ (std::uint32_t(y) * 40503U);
+    Rgba16 p;
+    if (x < 64 && y < 64) {
+        const std::uint16_t v = ((x + y) % 2) != 0 ? 65535 : 0;
+        p = {v, v, v, 65535};
+    } else {
+        p.r = std::uint16_t((x * 97 + (noise & 0xFFF)) % 65536);
+        p.g = std::uint16_t(((y * 131) ^ (x % 7 == 0 ? 0xFFFF : 0)) % 65536);
+        p.b = std::uint16_t((x * y * 7 + (noise >> 16)) % 65536);
+    }
+    p.a = y % 200 > 100 ? std::uint16_t(std::max(0, 65535 - (x % 300) * 218)) : 65535;
+    return p;
+}
+
+// Four flat quadrants: red, green, blue, white, from the top left clockwise.
+Rgba16 Quadrants(int x, int y, QSize size) {
+    const bool right = x >= size.width() / 2;
+    const bool bottom = y >= size.height() / 2;
+    if (!bottom) {
+        return right ? Rgba16{0, 65535, 0, 65535} : Rgba16{65535, 0, 0, 65535};
+    }
+    return right ? Rgba16{65535, 65535, 65535, 65535} : Rgba16{0, 0, 65535, 65535};
+}
+
+// ---- PNG, by libpng -------------------------------------------------------------------
+
+struct PngKind {
+    int depth = 8;
+    int colourType = PNG_COLOR_TYPE_RGB;
+    bool interlaced = false;
+    double gamma = 0.0;
+    bool p3Chromaticities = false;
+    QByteArray icc = {};
+    bool transparentIndex = false;
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+void Flush(png_structp) {}
+
+int PaletteIndex(const Rgba16& p) {
+    const auto level = [](std::uint16_t v) { return (v * 5 + 32767) / 65535; };
+    return level(p.r) * 36 + level(p.g) * 6 + level(p.b);
+}
+
+QByteArray WritePng(QSize size, const PngKind& kind, const PixelAt& pixel, int level = 6) {
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendBytes, Flush);
+    png_set_compression_level(png, level);
+    png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), kind.depth,
+                 kind.colourType, kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(216);
+        std::vector<png_byte> alpha(216, 255);
+        for (int i = 0; i < 216; ++i) {
+            palette[std::size_t(i)] = {png_byte(i / 36 * 51), png_byte(i / 6 % 6 * 51),
+                                       png_byte(i % 6 * 51)};
+        }
+        png_set_PLTE(png, info, palette.data(), 216);
+        if (kind.transparentIndex) {
+            alpha[0] = 0;
+            alpha[1] = 128;
+            png_set_tRNS(png, info, alpha.data(), 216, nullptr);
+        }
+    }
+    if (kind.gamma > 0) {
+        png_set_gAMA(png, info, kind.gamma);
+    }
+    if (kind.p3Chromaticities) {
+        png_set_cHRM(png, info, 0.3127, 0.3290, 0.680, 0.320, 0.265, 0.690, 0.150, 0.060);
+    }
+    if (!kind.icc.isEmpty()) {
+        png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(kind.icc.constData()),
+                     png_uint_32(kind.icc.size()));
+    }
+    png_write_info(png, info);
+    const int passes = kind.interlaced ? png_set_interlace_handling(png) : 1;
+    const int channels = png_get_channels(png, info);
+    std::vector<png_byte> row(std::size_t(size.width()) * std::size_t(channels) * 2 + 8);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < size.height(); ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            for (int x = 0; x < size.width(); ++x) {
+                const Rgba16 p = pixel(x, y);
+                std::uint16_t samples[4] = {p.r, p.g, p.b, p.a};
+                int count = 0;
+                switch (kind.colourType) {
+                case PNG_COLOR_TYPE_PALETTE:
+                    samples[0] = std::uint16_t(PaletteIndex(p));
+                    count = 1;
+                    break;
+                case PNG_COLOR_TYPE_GRAY:
+                    count = 1;
+                    break;
+                case PNG_COLOR_TYPE_GRAY_ALPHA:
+                    samples[1] = p.a;
+                    count = 2;
+                    break;
+                case PNG_COLOR_TYPE_RGB:
+                    count = 3;
+                    break;
+                default:
+                    count = 4;
+                }
+                for (int c = 0; c < count; ++c) {
+                    const std::size_t at = std::size_t(x * count + c);
+                    if (kind.colourType == PNG_COLOR_TYPE_PALETTE) {
+                        row[at] = png_byte(samples[c]);
+                    } else if (kind.depth == 16) {
+                        row[at * 2] = png_byte(samples[c] >> 8);
+                        row[at * 2 + 1] = png_byte(samples[c] & 0xFF);
+                    } else if (kind.depth == 8) {
+                        row[at] = png_byte(samples[c] >> 8);
+                    } else {
+                        // Grey below 8 bits, packed from the high bit.
+                        const int value = samples[c] >> (16 - kind.depth);
+                        const std::size_t bit = at * std::size_t(kind.depth);
+                        row[bit / 8] |= png_byte(value << (8 - kind.depth - int(bit % 8)));
+                    }
+                }
+            }
+            png_write_row(png, row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// A Display P3 profile, made by LittleCMS.
+QByteArray DisplayP3Profile() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    const cmsFloat64Number parameters[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number length = 0;
+    cmsSaveProfileToMem(profile, nullptr, &length);
+    QByteArray bytes(qsizetype(length), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &length);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// ---- TIFF, by libtiff -----------------------------------------------------------------
+
+struct TiffKind {
+    int bits = 8;
+    int photometric = PHOTOMETRIC_RGB;
+    int extra = -1; // EXTRASAMPLE_ASSOCALPHA or EXTRASAMPLE_UNASSALPHA for an alpha sample
+    int tile = 0;   // tile side, 0 for strips
+    int rowsPerStrip = 16;
+    int orientation = ORIENTATION_TOPLEFT;
+    int compression = COMPRESSION_NONE;
+    QByteArray icc = {};
+};
+
+QByteArray WriteTiff(const QString& path, QSize size, const TiffKind& kind, const PixelAt& pixel) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (tiff == nullptr) {
+        return {};
+    }
+    const int colours = kind.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const int samples = colours + (kind.extra >= 0 ? 1 : 0);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t(kind.bits));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, std::uint16_t(kind.photometric));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, std::uint16_t(kind.compression));
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, std::uint16_t(kind.orientation));
+    if (kind.extra >= 0) {
+        const std::uint16_t type = std::uint16_t(kind.extra);
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &type);
+    }
+    std::vector<std::uint16_t> map(std::size_t(3) << kind.bits);
+    if (kind.photometric == PHOTOMETRIC_PALETTE) {
+        const std::size_t n = std::size_t(1) << kind.bits;
+        for (std::size_t i = 0; i < n && i < 216; ++i) {
+            map[i] = std::uint16_t(i / 36 * 51 * 257);
+            map[n + i] = std::uint16_t(i / 6 % 6 * 51 * 257);
+            map[2 * n + i] = std::uint16_t(i % 6 * 51 * 257);
+        }
+        TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data() + n, map.data() + 2 * n);
+    }
+    if (!kind.icc.isEmpty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, std::uint32_t(kind.icc.size()),
+                     kind.icc.constData());
+    }
+    const auto put = [&](std::uint8_t* line, int x, const Rgba16& source) {
+        Rgba16 p = source;
+        if (kind.extra == EXTRASAMPLE_ASSOCALPHA) {
+            p.r = std::uint16_t(std::uint32_t(p.r) * p.a / 65535);
+            p.g = std::uint16_t(std::uint32_t(p.g) * p.a / 65535);
+            p.b = std::uint16_t(std::uint32_t(p.b) * p.a / 65535);
+        }
+        std::uint16_t values[4] = {p.r, p.g, p.b, p.a};
+        if (colours == 1) {
+            values[0] = kind.photometric == PHOTOMETRIC_PALETTE ? std::uint16_t(PaletteIndex(p))
+                        : kind.photometric == PHOTOMETRIC_MINISWHITE ? std::uint16_t(65535 - p.r)
+                                                                     : p.r;
+            values[1] = p.a;
+        }
+        for (int c = 0; c < samples; ++c) {
+            const std::size_t at = std::size_t(x * samples + c);
+            const bool index = kind.photometric == PHOTOMETRIC_PALETTE && c == 0;
+            if (kind.bits == 16) {
+                std::memcpy(line + at * 2, &values[c], 2);
+            } else if (kind.bits == 8) {
+                line[at] = std::uint8_t(index ? values[c] : values[c] >> 8);
+            } else {
+                const int value = index ? values[c] : values[c] >> (16 - kind.bits);
+                const std::size_t bit = at * std::size_t(kind.bits);
+                line[bit / 8] |= std::uint8_t(value << (8 - kind.bits - int(bit % 8)));
+            }
+        }
+    };
+    bool written = true;
+    if (kind.tile > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, std::uint32_t(kind.tile));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, std::uint32_t(kind.tile));
+        std::vector<std::uint8_t> tile(std::size_t(TIFFTileSize(tiff)));
+        const std::size_t rowBytes = std::size_t(TIFFTileRowSize(tiff));
+        for (int top = 0; top < size.height() && written; top += kind.tile) {
+            for (int left = 0; left < size.width() && written; left += kind.tile) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (int y = 0; y < kind.tile && top + y < size.height(); ++y) {
+                    for (int x = 0; x < kind.tile && left + x < size.width(); ++x) {
+                        put(tile.data() + std::size_t(y) * rowBytes, x, pixel(left + x, top + y));
+                    }
+                }
+                written = TIFFWriteTile(tiff, tile.data(), std::uint32_t(left), std::uint32_t(top),
+                                        0, 0) >= 0;
+            }
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t(kind.rowsPerStrip));
+        std::vector<std::uint8_t> line(std::size_t(TIFFScanlineSize(tiff)));
+        for (int y = 0; y < size.height() && written; ++y) {
+            std::fill(line.begin(), line.end(), 0);
+            for (int x = 0; x < size.width(); ++x) {
+                put(line.data(), x, pixel(x, y));
+            }
+            written = TIFFWriteScanline(tiff, line.data(), std::uint32_t(y), 0) >= 0;
+        }
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    if (!written || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll();
+}
+
+pictures::Bytes BytesOf(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
+
+// The largest difference of a channel between two pictures of one size, and where.
+struct Difference {
+    int largest = 0;
+    QPoint at;
+};
+Difference Compare(const QImage& a, const QImage& b) {
+    Difference d;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                       std::abs(qBlue(p) - qBlue(q))});
+            if (most > d.largest) {
+                d = {most, {x, y}};
+            }
+        }
+    }
+    return d;
+}
+
+double Linear(int encoded) {
+    const double v = encoded / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+int Encoded(double linear) {
+    const double v =
+        linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
+    return int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
+}
+
+// The picture reduced to `size` by averaging in linear light the part of each pixel that
+// lies under each reduced pixel: the reduced pixel (i, j) covers [i·w/W', (i+1)·w/W').
+QImage AreaReduced(const QImage& image, QSize size) {
+    const auto weights = [](int from, int to) {
+        std::vector<std::vector<std::pair<int, double>>> of(static_cast<std::size_t>(to));
+        const double step = double(from) / to;
+        for (int i = 0; i < to; ++i) {
+            const double start = i * step;
+            const double end = (i + 1) * step;
+            for (int x = int(start); x < from && x < end; ++x) {
+                const double overlap = std::min(end, x + 1.0) - std::max(start, double(x));
+                if (overlap > 0) {
+                    of[std::size_t(i)].push_back({x, overlap / step});
+                }
+            }
+        }
+        return of;
+    };
+    const auto across = weights(image.width(), size.width());
+    const auto down = weights(image.height(), size.height());
+    QImage out(size, QImage::Format_RGB888);
+    for (int j = 0; j < size.height(); ++j) {
+        for (int i = 0; i < size.width(); ++i) {
+            double sum[3] = {};
+            for (const auto& [y, wy] : down[std::size_t(j)]) {
+                for (const auto& [x, wx] : across[std::size_t(i)]) {
+                    const QRgb p = image.pixel(x, y);
+                    sum[0] += wx * wy * Linear(qRed(p));
+                    sum[1] += wx * wy * Linear(qGreen(p));
+                    sum[2] += wx * wy * Linear(qBlue(p));
+                }
+            }
+            out.setPixel(i, j, qRgb(Encoded(sum[0]), Encoded(sum[1]), Encoded(sum[2])));
+        }
+    }
+    return out;
+}
+
+enum class Format { Png, Tiff };
+
+// The PNG chunk checksum, to make a header that claims another size.
+quint32 Crc32(const char* data, qsizetype size) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < size; ++i) {
+        crc ^= quint8(data[i]);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PngKind)
+Q_DECLARE_METATYPE(TiffKind)
+
+class TestLargePictures : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QByteArray Encode(Format format, QSize size, const PngKind& png, const TiffKind& tiff,
+                      const PixelAt& pixel, const QString& name) {
+        return format == Format::Png ? WritePng(size, png, pixel)
+                                     : WriteTiff(dir_.filePath(name), size, tiff, pixel);
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    // Every kind decoded in rows, unreduced, is the picture Qt's reader and the rest of the
+    // opener make of it (upright aside): the same sRGB colours over white.
+    void sameColoursAsQtsReader_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<PngKind>("png");
+        QTest::addColumn<TiffKind>("tiff");
+        const QByteArray p3 = DisplayP3Profile();
+        const auto png = [](const char* name, PngKind kind) {
+            QTest::newRow(name) << int(Format::Png) << kind << TiffKind();
+        };
+        const auto tiff = [](const char* name, TiffKind kind) {
+            QTest::newRow(name) << int(Format::Tiff) << PngKind() << kind;
+        };
+        png("png rgb 8", {});
+        png("png rgb 16", {.depth = 16});
+        png("png rgba 8", {.colourType = PNG_COLOR_TYPE_RGBA});
+        png("png rgba 16", {.depth = 16, .colourType = PNG_COLOR_TYPE_RGBA});
+        png("png grey 8", {.colourType = PNG_COLOR_TYPE_GRAY});
+        png("png grey 4", {.depth = 4, .colourType = PNG_COLOR_TYPE_GRAY});
+        png("png grey alpha 16", {.depth = 16, .colourType = PNG_COLOR_TYPE_GRAY_ALPHA});
+        png("png palette", {.colourType = PNG_COLOR_TYPE_PALETTE});
+        png("png palette tRNS", {.colourType = PNG_COLOR_TYPE_PALETTE, .transparentIndex = true});
+        png("png interlaced", {.colourType = PNG_COLOR_TYPE_RGBA, .interlaced = true});
+        png("png gAMA 1.0", {.gamma = 1.0});
+        png("png gAMA 1/1.8", {.gamma = 1 / 1.8});
+        png("png gAMA cHRM P3", {.gamma = 1 / 2.2, .p3Chromaticities = true});
+        png("png Display P3 profile", {.depth = 16, .icc = p3});
+        tiff("tiff rgb 8 strips", {});
+        tiff("tiff rgb 16 LZW", {.bits = 16, .compression = COMPRESSION_LZW});
+        tiff("tiff rgba unassociated", {.extra = EXTRASAMPLE_UNASSALPHA});
+        tiff("tiff rgba associated", {.extra = EXTRASAMPLE_ASSOCALPHA});
+        tiff("tiff grey 8 white is zero", {.photometric = PHOTOMETRIC_MINISWHITE});
+        tiff("tiff grey 16", {.bits = 16, .photometric = PHOTOMETRIC_MINISBLACK});
+        tiff("tiff grey 1", {.bits = 1, .photometric = PHOTOMETRIC_MINISBLACK});
+        tiff("tiff palette 8", {.photometric = PHOTOMETRIC_PALETTE});
+        tiff("tiff tiled deflate", {.tile = 64, .compression = COMPRESSION_ADOBE_DEFLATE});
+        tiff("tiff one strip", {.rowsPerStrip = 1000, .compression = COMPRESSION_ADOBE_DEFLATE});
+        tiff("tiff Display P3 profile", {.icc = p3});
+    }
+    void sameColoursAsQtsReader() {
+        QFETCH(int, format);
+        QFETCH(PngKind, png);
+        QFETCH(TiffKind, tiff);
+        const QSize size(301, 203);
+        const QByteArray bytes =
+            Encode(Format(format), size, png, tiff, Detailed, QStringLiteral("kind.tif"));
+        QVERIFY(!bytes.isEmpty());
+        const OpenedPicture qt = pictures::OpenPictureBytes(bytes);
+        QVERIFY2(qt.reason.isEmpty(), qPrintable(qt.reason));
+        // An interlaced PNG is held whole in a quarter of the pixels.
+        const qint64 pixels = 301 * 203 * (png.interlaced ? 4 : 1);
+        const pictures::RowDecoded rows = Format(format) == Format::Png
+                                              ? pictures::DecodePngInRows(BytesOf(bytes), pixels)
+                                              : pictures::DecodeTiffInRows(BytesOf(bytes), pixels);
+        QCOMPARE(int(rows.outcome), int(pictures::RowDecoded::Outcome::Decoded));
+        QCOMPARE(rows.full, size);
+        QCOMPARE(rows.image.size(), size);
+        QCOMPARE(rows.image.format(), QImage::Format_RGB888);
+        const Difference d = Compare(rows.image, qt.decoded);
+        // Qt converts a 16-bit picture through a coarser table than LittleCMS's exact curves:
+        // up to 6 levels apart on the most saturated colours of Display P3.
+        const int tolerance = png.depth == 16 && !png.icc.isEmpty() ? 6 : 2;
+        QVERIFY2(
+            d.largest <= tolerance,
+            qPrintable(
+                QStringLiteral("%1 off at %2, %3").arg(d.largest).arg(d.at.x()).arg(d.at.y())));
+    }
+
+    // Reduced, each pixel is the mean in linear light of the picture under it: against an
+    // area filter of Qt's full decode, for sizes that divide evenly and that do not, in rows
+    // and in the passes of an interlaced PNG (held whole, a quarter of the pixels).
+    void reducedByAreaInLinearLight_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<PngKind>("png");
+        QTest::addColumn<TiffKind>("tiff");
+        QTest::addColumn<qint64>("maxPixels");
+        QTest::addColumn<QSize>("reduced");
+        QTest::newRow("png by 2") << int(Format::Png) << PngKind() << TiffKind()
+                                  << qint64(450 * 300) << QSize(450, 300);
+        QTest::newRow("png by 2.7")
+            << int(Format::Png) << PngKind{.colourType = PNG_COLOR_TYPE_RGBA} << TiffKind()
+            << qint64(100'000) << QSize(387, 258);
+        QTest::newRow("png interlaced by 2.7 × 2")
+            << int(Format::Png) << PngKind{.colourType = PNG_COLOR_TYPE_RGBA, .interlaced = true}
+            << TiffKind() << qint64(100'000) << QSize(193, 129);
+        QTest::newRow("tiff strips by 1.3")
+            << int(Format::Tiff) << PngKind() << TiffKind{.bits = 16} << qint64(320'000)
+            << QSize(692, 461);
+        QTest::newRow("tiff tiles by 5") << int(Format::Tiff) << PngKind()
+                                         << TiffKind{.extra = EXTRASAMPLE_UNASSALPHA, .tile = 48}
+                                         << qint64(180 * 120) << QSize(180, 120);
+    }
+    void reducedByAreaInLinearLight() {
+        QFETCH(int, format);
+        QFETCH(PngKind, png);
+        QFETCH(TiffKind, tiff);
+        QFETCH(qint64, maxPixels);
+        QFETCH(QSize, reduced);
+        const QSize size(900, 600);
+        const QByteArray bytes =
+            Encode(Format(format), size, png, tiff, Detailed, QStringLiteral("reduced.tif"));
+        const pictures::RowDecoded rows =
+            Format(format) == Format::Png ? pictures::DecodePngInRows(BytesOf(bytes), maxPixels)
+                                          : pictures::DecodeTiffInRows(BytesOf(bytes), maxPixels);
+        QCOMPARE(int(rows.outcome), int(pictures::RowDecoded::Outcome::Decoded));
+        QCOMPARE(rows.image.size(), reduced);
+        const QImage expected = AreaReduced(pictures::OpenPictureBytes(bytes).decoded, reduced);
+        const Difference d = Compare(rows.image, expected);
+        QVERIFY2(
+            d.largest <= 1,
+            qPrintable(
+                QStringLiteral("%1 off at %2, %3").arg(d.largest).arg(d.at.x()).arg(d.at.y())));
+        // Reduced by an even number, the checker of black and white pixels is the grey of half
+        // the light, not 128.
+        if (size.width() % reduced.width() != 0 || size.width() / reduced.width() % 2 != 0) {
+            return;
+        }
+        const QRgb checker = rows.image.pixel(5, 5);
+        QVERIFY2(std::abs(qRed(checker) - 188) <= 1, qPrintable(QString::number(qRed(checker))));
+    }
+
+    void reducedSize_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<qint64>("maxPixels");
+        QTest::addColumn<QSize>("reduced");
+        QTest::newRow("fits") << QSize(4000, 3000) << qint64(12'000'000) << QSize(4000, 3000);
+        QTest::newRow("8000 × 6000")
+            << QSize(8000, 6000) << qint64(33'554'432) << QSize(6688, 5016);
+        QTest::newRow("a line") << QSize(50'000'000, 2) << qint64(1'000'000) << QSize(1'000'000, 1);
+        QTest::newRow("a column") << QSize(1, 50'000'000) << qint64(1'000'000)
+                                  << QSize(1, 1'000'000);
+    }
+    void reducedSize() {
+        QFETCH(QSize, full);
+        QFETCH(qint64, maxPixels);
+        QFETCH(QSize, reduced);
+        const QSize size = pictures::ReducedSize(full, maxPixels);
+        QCOMPARE(size, reduced);
+        QVERIFY(qint64(size.width()) * size.height() <= maxPixels);
+    }
+
+    // 8000 × 6000 pictures, refused before, open reduced to what the allocation limit holds:
+    // upright, their quadrants where they belong, in the bitmap and in the decoded picture.
+    void largePicturesOpen_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<PngKind>("png");
+        QTest::addColumn<TiffKind>("tiff");
+        QTest::addColumn<QSize>("decoded");
+        QTest::addColumn<bool>("turned");
+        const TiffKind deflate{.compression = COMPRESSION_ADOBE_DEFLATE};
+        QTest::newRow("png") << int(Format::Png) << PngKind() << TiffKind() << QSize(6688, 5016)
+                             << false;
+        QTest::newRow("png 16-bit with alpha")
+            << int(Format::Png) << PngKind{.depth = 16, .colourType = PNG_COLOR_TYPE_RGBA}
+            << TiffKind() << QSize(6688, 5016) << false;
+        QTest::newRow("png interlaced") << int(Format::Png) << PngKind{.interlaced = true}
+                                        << TiffKind() << QSize(3344, 2508) << false;
+        QTest::newRow("tiff in strips")
+            << int(Format::Tiff) << PngKind() << deflate << QSize(6688, 5016) << false;
+        QTest::newRow("tiff in tiles, turned a quarter")
+            << int(Format::Tiff) << PngKind()
+            << TiffKind{.tile = 256,
+                        .orientation = ORIENTATION_RIGHTTOP,
+                        .compression = COMPRESSION_ADOBE_DEFLATE}
+            << QSize(5016, 6688) << true;
+    }
+    void largePicturesOpen() {
+        QFETCH(int, format);
+        QFETCH(PngKind, png);
+        QFETCH(TiffKind, tiff);
+        QFETCH(QSize, decoded);
+        QFETCH(bool, turned);
+        const QSize size(8000, 6000);
+        const PixelAt quadrants = [size](int x, int y) { return Quadrants(x, y, size); };
+        const QString path = dir_.filePath(QStringLiteral("large"));
+        QByteArray bytes = Format(format) == Format::Png ? WritePng(size, png, quadrants, 1)
+                                                         : WriteTiff(path, size, tiff, quadrants);
+        QVERIFY(!bytes.isEmpty());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        const OpenedPicture opened = pictures::OpenPictureFile(path);
+        QVERIFY2(opened.reason.isEmpty(), qPrintable(opened.reason));
+        QCOMPARE(opened.full, turned ? size.transposed() : size);
+        QCOMPARE(opened.decoded.size(), decoded);
+        QVERIFY(!opened.encoded.isEmpty());
+        // Stored red, green / blue, white; turned a quarter clockwise the blue comes to the
+        // top left.
+        const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
+                   white = qRgb(255, 255, 255);
+        const QRgb corners[4] = {turned ? blue : red, turned ? red : green, turned ? white : blue,
+                                 turned ? green : white};
+        const QSize shown = opened.shown;
+        for (const auto& [image, area] :
+             {std::pair{opened.decoded, decoded}, std::pair{opened.bitmap, shown}}) {
+            const QPoint points[4] = {{area.width() / 4, area.height() / 4},
+                                      {area.width() * 3 / 4, area.height() / 4},
+                                      {area.width() / 4, area.height() * 3 / 4},
+                                      {area.width() * 3 / 4, area.height() * 3 / 4}};
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(QColor(image.pixel(points[i])), QColor(corners[i]));
+            }
+        }
+        QCOMPARE(shown, pictures::FittedSize(opened.full));
+    }
+
+    // What even rows cannot hold, and large files cut short or corrupt, get one reason each.
+    void largeBadFiles_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QString damaged = QStringLiteral("The picture is damaged or incomplete.");
+        const QSize size(6000, 6000);
+        const PixelAt quadrants = [size](int x, int y) { return Quadrants(x, y, size); };
+        const QByteArray png = WritePng(size, {}, quadrants, 1);
+        QTest::newRow("png cut short") << png.left(png.size() * 2 / 3) << damaged;
+        QByteArray corrupt = png;
+        for (qsizetype at = corrupt.size() / 2; at < corrupt.size() / 2 + 64; ++at) {
+            corrupt[at] = char(corrupt[at] ^ 0x5A);
+        }
+        QTest::newRow("png corrupt") << corrupt << damaged;
+        const QByteArray interlaced = WritePng(size, {.interlaced = true}, quadrants, 1);
+        QTest::newRow("png interlaced cut short")
+            << interlaced.left(interlaced.size() - 100) << damaged;
+        const QByteArray tiff =
+            WriteTiff(dir_.filePath(QStringLiteral("bad.tif")), size, {}, quadrants);
+        QTest::newRow("tiff cut short") << tiff.left(tiff.size() / 2) << damaged;
+        // A header alone, claiming more pixels than are decoded in rows.
+        QByteArray huge = WritePng({8, 8}, {}, Detailed);
+        qToBigEndian<quint32>(12000, huge.data() + 16);
+        qToBigEndian<quint32>(11000, huge.data() + 20);
+        qToBigEndian<quint32>(Crc32(huge.constData() + 12, 17), huge.data() + 29);
+        QTest::newRow("png beyond the pixels decoded in rows")
+            << huge << QStringLiteral("The picture is too large to open: 12000 × 11000 pixels.");
+        const QByteArray cmyk = WriteTiff(dir_.filePath(QStringLiteral("cmyk.tif")), {6000, 6000},
+                                          {.photometric = PHOTOMETRIC_SEPARATED,
+                                           .rowsPerStrip = 6000,
+                                           .compression = COMPRESSION_ADOBE_DEFLATE},
+                                          quadrants);
+        QTest::newRow("tiff in cmyk")
+            << cmyk
+            << QStringLiteral("The picture is too large to open: 6000 × 6000 pixels, a TIFF in "
+                              "CMYK, which this program opens only at smaller sizes.");
+    }
+    void largeBadFiles() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QVERIFY(!bytes.isEmpty());
+        const OpenedPicture opened = pictures::OpenPictureBytes(bytes);
+        QCOMPARE(opened.reason, reason);
+        QVERIFY(opened.bitmap.isNull());
+    }
+};
+
+QTEST_MAIN(TestLargePictures)
+#include "tst_largepictures.moc"
