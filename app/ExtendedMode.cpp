@@ -5,6 +5,7 @@
 #include "app/PictureView.h"
 #include "app/SampleRing.h"
 #include "app/Settings.h"
+#include "app/SheetMarks.h"
 #include "app/SheetWindow.h"
 #include "app/Tubes.h"
 #include "app/Unit1.h"
@@ -32,6 +33,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
@@ -112,8 +114,25 @@ public:
     std::optional<QPoint> paletteSpot;
     bool valueView = false;
 
+    // The line at the foot of the main window under the picture: its name and size.
+    QLabel* nameLine = nullptr;
+    QString nameText;
+    // The picture shown, or the one that gave way to the palette last (the view keeps its
+    // pixels and zoom): what the name line calls it, and its file's name (empty for one
+    // pasted or dropped as data).
+    struct Named {
+        QString title;
+        QString fileName;
+    };
+    std::optional<Named> shown;
+    std::optional<Named> kept;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == nameLine && event->type() == QEvent::Resize) {
+            ElideNameLine();
+            return QObject::eventFilter(watched, event);
+        }
         // The control panel's controls are watched for the picture's keys only.
         if (event->type() == QEvent::KeyPress && FromControlPanel(watched) &&
             ForwardToPicture(*static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
@@ -163,9 +182,38 @@ protected:
             return QObject::eventFilter(watched, event);
         }
     }
+
+public:
+    // The name line's text, cut in the middle where the window is too narrow for it all.
+    void ElideNameLine() {
+        const int room = nameLine->contentsRect().width() - 2 * nameLine->margin();
+        nameLine->setText(nameLine->fontMetrics().elidedText(nameText, Qt::ElideMiddle, room));
+    }
 };
 
 QPointer<Mode> mode;
+
+// Shows or hides the name line; the view's area gives up its height to the line, so that the
+// line never covers the picture, at once (the view takes the new size before it draws).
+void NameLineShown(bool on) {
+    if (mode->nameLine->isHidden() == on) {
+        mode->nameLine->setVisible(on);
+        Form1->clientArea->activate();
+    }
+}
+
+// The name line tells the picture shown: "EveningGlow.jpg · 6000 × 4000".
+void NameLineTells(const QString& title) {
+    const QSize size = mode->view->Full();
+    mode->nameText = QStringLiteral("%1 · %2 × %3").arg(title).arg(size.width()).arg(size.height());
+    mode->nameLine->setAccessibleName(mode->nameText);
+    mode->nameLine->setToolTip(mode->nameText);
+    mode->ElideNameLine();
+    // The view's area was made lower while the palette's larger bitmap was in it, which showed
+    // its scroll bars; the picture now fits, and the area hides them at once rather than on
+    // its queued call.
+    QCoreApplication::sendPostedEvents(Form1->autoScroll, QEvent::MetaCall);
+}
 
 bool PictureShown() {
     return mode && mode->view->Showing();
@@ -357,8 +405,32 @@ bool ForwardToPicture(const QWidget& from, const QKeyEvent& key) {
     return true;
 }
 
+// The palette's menu, once a picture has given way to it: the way back to the picture, and
+// the mixing sheet. The right button picks there first, as it does on the palette.
+void ShowPaletteMenu(QPoint at) {
+    Form1->Image1MouseUp(Qt::RightButton, QGuiApplication::keyboardModifiers(), at.x(), at.y());
+    auto* menu = new QMenu(Form1->Image1);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addSection(QStringLiteral("Picture"));
+    QAction* back = menu->addAction(QStringLiteral("Back to %1").arg(LastPictureTitle()));
+    back->setShortcut(QKeySequence(Qt::Key_B));
+    QObject::connect(back, &QAction::triggered, mode, &BackToPicture);
+    menu->addSection(QStringLiteral("Mixing sheet"));
+    QAction* add = menu->addAction(QStringLiteral("Add to sheet"));
+    add->setShortcut(QKeySequence(Qt::Key_A));
+    add->setEnabled(mode->picked.has_value());
+    QObject::connect(add, &QAction::triggered, mode, &AddToSheet);
+    QAction* show = menu->addAction(QStringLiteral("Show the mixing sheet"));
+    QObject::connect(show, &QAction::triggered, mode, &sheet::Show);
+    menu->popup(Form1->Image1->mapToGlobal(at));
+}
+
 // The picture's context menu: the sample size and the value view.
 void ShowPictureMenu(QPoint at) {
+    if (CanGoBack()) {
+        ShowPaletteMenu(at);
+        return;
+    }
     if (!PictureShown()) {
         return;
     }
@@ -398,6 +470,11 @@ void ShowPictureMenu(QPoint at) {
     mirror->setCheckable(true);
     mirror->setChecked(mode->view->Mirrored());
     QObject::connect(mirror, &QAction::toggled, mode, &SetMirrored);
+    QAction* marks = menu->addAction(QStringLiteral("Sheet's colours marked"));
+    marks->setShortcut(QKeySequence(Qt::Key_R));
+    marks->setCheckable(true);
+    marks->setChecked(phototools::SheetMarksShown());
+    QObject::connect(marks, &QAction::toggled, mode, &phototools::SetSheetMarks);
     menu->addSection(QStringLiteral("Real paints"));
     QAction* paints = menu->addAction(QStringLiteral("Paints…"));
     paints->setShortcut(QKeySequence(Qt::Key_P));
@@ -492,12 +569,26 @@ QString CouldNotOpen(const QString& path) {
     return QStringLiteral("Could not open \"%1\".").arg(QDir::toNativeSeparators(path));
 }
 
-// Shows an opened picture in place of the palette. The palette-level slider and its two
-// labels give way to "Pick color", the way back to the palette.
-void Show(pictures::OpenedPicture&& opened) {
+// The control panel while a picture shows: the palette-level slider and its two labels give
+// way to "Pick color", the way back to the palette.
+void PanelForPicture() {
+    Form1->Image1->setFocus();
+    Form2->TrackBar1->setVisible(false);
+    Form2->Label9->setVisible(false);
+    Form2->Label10->setVisible(false);
+    Form2->BitBtn1->setVisible(true);
+}
+
+// Shows an opened picture in place of the palette, called `title` on the name line (its file's
+// name, or what it came from), with its file's name `fileName` (empty for data).
+void Show(pictures::OpenedPicture&& opened, const QString& title, const QString& fileName) {
     ++mode->pictureNumber;
     mode->hoverSpot.reset();
     mode->pickedSpot.reset();
+    // The picture that gave way to the palette is dropped: one is kept, the last shown.
+    mode->kept.reset();
+    mode->shown = Mode::Named{title, fileName};
+    NameLineShown(true);
     mode->view->Show(opened.decoded, opened.full);
     phototools::PictureChanged();
     ClearMix(*mode);
@@ -507,11 +598,9 @@ void Show(pictures::OpenedPicture&& opened) {
     if (!opened.encoded.isEmpty()) {
         ReadFullSizeLater(std::move(opened.encoded));
     }
-    Form1->Image1->setFocus();
-    Form2->TrackBar1->setVisible(false);
-    Form2->Label9->setVisible(false);
-    Form2->Label10->setVisible(false);
-    Form2->BitBtn1->setVisible(true);
+    NameLineTells(title);
+    phototools::PictureNamed(QString::fromStdString(sheet::SourceName(fileName)));
+    PanelForPicture();
 }
 
 // Opens a file, returning the reason when it cannot be shown.
@@ -520,11 +609,12 @@ QString OpenFile(const QString& path) {
     if (opened.bitmap.isNull()) {
         return opened.reason;
     }
-    Show(std::move(opened));
+    const QString fileName = QFileInfo(path).fileName();
+    Show(std::move(opened), fileName, fileName);
     // "Open Picture" starts in its folder next time, and a sheet of its colours is offered
     // under its name.
     settings::PictureOpened(path);
-    sheet::PictureShown(QFileInfo(path).fileName());
+    sheet::PictureShown(fileName);
     return {};
 }
 
@@ -552,6 +642,20 @@ void Start(const QString& picture) {
     phototools::Start(mode, Form1->Image1, mode->view);
     mode->ring = new SampleRing(Form1->Image1);
     mode->ring->show();
+    // The picture's name and size on a line under it, while a picture shows.
+    mode->nameLine = new QLabel(Form1);
+    mode->nameLine->setObjectName(QStringLiteral("pictureNameLine"));
+    mode->nameLine->setMargin(2);
+    mode->nameLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // One line's height whatever it says, so that the view's size never waits on its text.
+    mode->nameLine->setText(QStringLiteral("Ág"));
+    mode->nameLine->setFixedHeight(mode->nameLine->sizeHint().height());
+    mode->nameLine->setAutoFillBackground(true);
+    mode->nameLine->setBackgroundRole(QPalette::Window);
+    mode->nameLine->setForegroundRole(QPalette::WindowText);
+    mode->nameLine->hide();
+    mode->nameLine->installEventFilter(mode);
+    Form1->clientArea->addWidget(mode->nameLine);
     // The picture takes the keys that zoom and pan whenever the main window is active.
     Form1->autoScroll->setFocusPolicy(Qt::NoFocus);
     Form1->Image1->setFocusPolicy(Qt::StrongFocus);
@@ -584,6 +688,16 @@ void Start(const QString& picture) {
         QObject::connect(mirror, &QShortcut::activated, mode, [] {
             if (PictureShown()) {
                 SetMirrored(!Mirrored());
+            }
+        });
+        // B goes back from the palette to the picture that gave way to it; R marks the sheet's
+        // colours on a picture.
+        auto* back = new QShortcut(QKeySequence(Qt::Key_B), window);
+        QObject::connect(back, &QShortcut::activated, mode, &BackToPicture);
+        auto* marks = new QShortcut(QKeySequence(Qt::Key_R), window);
+        QObject::connect(marks, &QShortcut::activated, mode, [] {
+            if (PictureShown()) {
+                phototools::SetSheetMarks(!phototools::SheetMarksShown());
             }
         });
     }
@@ -646,6 +760,16 @@ void OpenPictureFile(const QString& path) {
     }
 }
 
+namespace {
+
+// What the name line calls a picture that came as data, without a file.
+QString DataTitle(Source source) {
+    return source == Source::Pasted ? QStringLiteral("Pasted picture")
+                                    : QStringLiteral("Dropped picture");
+}
+
+} // namespace
+
 void OpenPictureData(const QMimeData& data, Source source) {
     // A file named by the data opens as a file, with the file's own limits and name.
     for (const QUrl& url : data.urls()) {
@@ -666,7 +790,7 @@ void OpenPictureData(const QMimeData& data, Source source) {
         encoded = true;
         pictures::OpenedPicture opened = pictures::OpenPictureBytes(data.data(format));
         if (!opened.bitmap.isNull()) {
-            Show(std::move(opened));
+            Show(std::move(opened), DataTitle(source), QString());
             return;
         }
         reason = opened.reason;
@@ -675,7 +799,7 @@ void OpenPictureData(const QMimeData& data, Source source) {
         pictures::OpenedPicture opened =
             pictures::OpenPictureImage(qvariant_cast<QImage>(data.imageData()));
         if (!opened.bitmap.isNull()) {
-            Show(std::move(opened));
+            Show(std::move(opened), DataTitle(source), QString());
             return;
         }
         reason = opened.reason;
@@ -734,12 +858,49 @@ void PaletteShown() {
     if (mode) {
         sheet::PictureShown(QString());
         ++mode->pictureNumber;
+        // The view keeps the picture's pixels and zoom, for going back to it.
+        if (PictureShown()) {
+            mode->kept = std::exchange(mode->shown, std::nullopt);
+        }
         mode->view->Clear();
+        NameLineShown(false);
+        phototools::PictureNamed(QString());
         phototools::PictureChanged();
         mode->hoverSpot.reset();
         mode->pickedSpot.reset();
         UpdateRing();
     }
+}
+
+bool CanGoBack() {
+    return mode && !PictureShown() && mode->kept.has_value();
+}
+
+QString LastPictureTitle() {
+    return mode && mode->kept ? mode->kept->title : QString();
+}
+
+void BackToPicture() {
+    if (!CanGoBack()) {
+        return;
+    }
+    NameLineShown(true);
+    if (!mode->view->ShowAgain()) {
+        NameLineShown(false);
+        return;
+    }
+    mode->shown = std::exchange(mode->kept, std::nullopt);
+    // The samples start afresh: the mix shows what was picked last (on the palette, perhaps),
+    // and no ring marks a spot of the picture that it did not come from.
+    mode->hoverSpot.reset();
+    mode->pickedSpot.reset();
+    mode->pickInPicture.reset();
+    UpdateRing();
+    NameLineTells(mode->shown->title);
+    sheet::PictureShown(mode->shown->fileName);
+    phototools::PictureNamed(QString::fromStdString(sheet::SourceName(mode->shown->fileName)));
+    phototools::PictureChanged();
+    PanelForPicture();
 }
 
 bool ValueView() {

@@ -65,8 +65,17 @@ void SetMirrored(bool on);
 std::optional<TColor> HoverAt(const QImage& bitmap, int x, int y);
 std::optional<TColor> PickAt(const QImage& bitmap, int x, int y);
 
-// The palette takes the picture's place again ("Pick color").
+// The palette takes the picture's place again ("Pick color"). The picture's pixels and zoom
+// are kept (the last picture's only), so that the painter can go back to it.
 void PaletteShown();
+
+// Back from the palette to the picture that last gave way to it (B, or "Back to …" in the
+// palette's menu), zoomed and panned as it was left; the mix stays what was picked last and
+// the rings start afresh. Nothing while a picture shows or none was shown.
+void BackToPicture();
+bool CanGoBack();
+// What the name line called the picture that gave way to the palette last; empty for none.
+QString LastPictureTitle();
 
 // Adds the colour picked last to the mixing sheet and shows the sheet ("Add to sheet", the
 // A key); without a picked colour, only shows the sheet.

@@ -5,6 +5,7 @@
 #include "app/MainColoursWindow.h"
 #include "app/PictureView.h"
 #include "app/SampleRing.h"
+#include "app/SheetMarks.h"
 #include "app/SheetWindow.h"
 #include "app/Unit1.h"
 #include "app/ValueGroupsWindow.h"
@@ -12,6 +13,10 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QString>
+
+#include <cstddef>
+#include <vector>
 
 namespace phototools {
 
@@ -29,6 +34,10 @@ public:
     QPointer<MainColoursWindow> mainColours;
     QPointer<GridWindow> grid;
     QPointer<GridOverlay> overlay;
+    QPointer<SheetMarks> marks;
+    bool marksOn = false;
+    // The name the sheet keeps with colours picked on the picture shown.
+    QString pictureName;
 
 protected:
     // The picture shows its value groups while their window does.
@@ -54,6 +63,30 @@ void Raise(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+SampleRing* Ring() {
+    return state->image->findChild<SampleRing*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The marks' spots: the sheet's colours picked on the picture shown, numbered by their rows.
+void UpdateMarks() {
+    if (!state || !state->marks) {
+        return;
+    }
+    std::vector<SheetMarks::Spot> spots;
+    const SheetWindow* window = sheet::Window();
+    if (window && !state->pictureName.isEmpty()) {
+        const std::string name = state->pictureName.toStdString();
+        const std::vector<workspace::SheetEntry>& entries = window->Sheet().Entries();
+        for (std::size_t row = 0; row < entries.size(); ++row) {
+            if (entries[row].source && entries[row].source->picture == name) {
+                spots.push_back(
+                    {int(row) + 1, QPoint(entries[row].source->x, entries[row].source->y)});
+            }
+        }
+    }
+    state->marks->SetSpots(std::move(spots));
 }
 
 } // namespace
@@ -93,9 +126,12 @@ void ShowGrid() {
         // Made once asked for, as a window over the picture changes what is under the pointer;
         // under the sample ring, which must show over the grid.
         state->overlay = new GridOverlay(state->image, state->view);
-        if (auto* ring =
-                state->image->findChild<SampleRing*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (SampleRing* ring = Ring()) {
             state->overlay->stackUnder(ring);
+        }
+        // The sheet's rings and numbers show over the grid's lines.
+        if (state->marks) {
+            state->overlay->stackUnder(state->marks);
         }
     }
     if (!state->grid) {
@@ -105,6 +141,36 @@ void ShowGrid() {
         state->overlay->SetLook(state->grid->Look());
     }
     Raise(state->grid);
+}
+
+void SetSheetMarks(bool on) {
+    if (!state) {
+        return;
+    }
+    if (on && !state->marks) {
+        state->marks = new SheetMarks(state->image, state->view);
+        if (SampleRing* ring = Ring()) {
+            state->marks->stackUnder(ring);
+        }
+        // The marks follow the sheet: its additions, removals, moves, undo and redo.
+        sheet::OnChange(state->marks, &UpdateMarks);
+        UpdateMarks();
+    }
+    state->marksOn = on;
+    if (state->marks) {
+        state->marks->setVisible(on);
+    }
+}
+
+bool SheetMarksShown() {
+    return state && state->marksOn;
+}
+
+void PictureNamed(const QString& sourceName) {
+    if (state) {
+        state->pictureName = sourceName;
+        UpdateMarks();
+    }
 }
 
 void PictureChanged() {
@@ -120,6 +186,9 @@ void PictureChanged() {
 void ViewChanged() {
     if (state && state->overlay) {
         state->overlay->ViewChanged();
+    }
+    if (state && state->marks) {
+        state->marks->ViewChanged();
     }
 }
 
@@ -143,6 +212,10 @@ GridWindow* Grid() {
 
 GridOverlay* Overlay() {
     return state ? state->overlay.data() : nullptr;
+}
+
+SheetMarks* Marks() {
+    return state ? state->marks.data() : nullptr;
 }
 
 } // namespace phototools

@@ -72,6 +72,7 @@ PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
 }
 
 void PictureView::Show(const QImage& pixels, QSize full) {
+    kept_.reset();
     full_ = full.isValid() ? full : pixels.size();
     levels_ = Levels(mirrored_ ? pixels.mirrored(true, false) : pixels);
     const QSize view = ViewSize();
@@ -97,10 +98,32 @@ void PictureView::AddPixels(std::vector<QImage> levels) {
 }
 
 void PictureView::Clear() {
+    if (zoom_) {
+        // The pixels stay as they are, kept with the zoom for ShowAgain.
+        kept_ = std::move(zoom_);
+        keptMirrored_ = mirrored_;
+    }
     zoom_.reset();
     drawn_.reset();
-    levels_.clear();
     panFrom_.reset();
+}
+
+bool PictureView::ShowAgain() {
+    if (zoom_ || !kept_ || levels_.empty()) {
+        return false;
+    }
+    zoom_ = std::move(kept_);
+    kept_.reset();
+    drawn_.reset();
+    // The pixels as they were shown, turned to the mirroring chosen since.
+    const bool mirrored = mirrored_;
+    mirrored_ = keptMirrored_;
+    if (mirrored != mirrored_) {
+        SetMirrored(mirrored);
+    } else {
+        Render();
+    }
+    return true;
 }
 
 QSize PictureView::ViewSize() const {

@@ -38,8 +38,12 @@ public:
     // The levels of the picture at a larger size than shown so far (its full-size read): the
     // view stays where it is and draws and samples from them from now on.
     void AddPixels(std::vector<QImage> levels);
-    // The picture gives way to the palette.
+    // The picture gives way to the palette. Its pixels and zoom are kept (the last picture's
+    // only, until another is shown), so that ShowAgain can bring it back.
     void Clear();
+    // Shows the picture that last gave way to the palette again, zoomed and panned as it was
+    // left and mirrored as the view is now; false when none is kept.
+    bool ShowAgain();
     bool Showing() const { return zoom_.has_value(); }
 
     // The view pixels the picture covers in the bitmap (the rest is the white margin).
@@ -146,4 +150,8 @@ private:
     std::optional<Drawn> drawn_;
     // The threads that draw bands of a reduced view.
     mutable QThreadPool bands_;
+    // The zoom of the picture that gave way to the palette, whose pixels levels_ still holds,
+    // and whether they were mirrored then.
+    std::optional<workspace::ZoomView> kept_;
+    bool keptMirrored_ = false;
 };

@@ -422,9 +422,7 @@ void SheetWindow::Add(TColor color) {
     // The colour picked last on a picture goes on with where it was picked.
     const bool fromPicture = picked_ && *picked_ == color && pickedSpot_;
     const bool added =
-        fromPicture ? sheet_.Add(color, workspace::SheetSource{pictureName_.isEmpty()
-                                                                   ? std::string("pasted picture")
-                                                                   : pictureName_.toStdString(),
+        fromPicture ? sheet_.Add(color, workspace::SheetSource{sheet::SourceName(pictureName_),
                                                                pickedSpot_->x(), pickedSpot_->y()})
                     : sheet_.Add(color);
     if (added) {
@@ -716,6 +714,7 @@ void SheetWindow::Refresh() {
     filling_ = false;
     RefreshRecipes();
     UpdateControls();
+    emit EntriesChanged();
 }
 
 void SheetWindow::RefreshRecipes() {
@@ -846,11 +845,20 @@ QPointer<SheetWindow> window;
 std::optional<TColor> lastPicked;
 std::optional<QPoint> lastSpot;
 QString pictureName;
+QPointer<QObject> listener;
+std::function<void()> onChange;
+
+void Listen() {
+    if (window && listener && onChange) {
+        QObject::connect(window, &SheetWindow::EntriesChanged, listener, onChange);
+    }
+}
 
 SheetWindow& Made() {
     if (!window) {
         // A window of its own that goes with the main window, above it.
         window = new SheetWindow(Form1);
+        Listen();
         window->SetPicked(lastPicked, lastSpot);
         window->SetPictureName(pictureName);
         if (Form2) {
@@ -926,6 +934,20 @@ void AskBeforeClosing(QWidget* mainWindow) {
 
 SheetWindow* Window() {
     return window;
+}
+
+std::string SourceName(const QString& fileName) {
+    return fileName.isEmpty() ? std::string("pasted picture")
+                              : workspace::SheetName(fileName.toStdString());
+}
+
+void OnChange(QObject* context, std::function<void()> changed) {
+    if (window && listener) {
+        QObject::disconnect(window, &SheetWindow::EntriesChanged, listener, nullptr);
+    }
+    listener = context;
+    onChange = std::move(changed);
+    Listen();
 }
 
 } // namespace sheet

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -79,6 +80,11 @@ public:
     bool MayClose();
     // Whether MayClose would ask.
     bool HasUnsavedChanges() const;
+
+signals:
+    // The entries shown changed: added, removed, moved, renamed, undone or redone, opened, or
+    // put away with the window.
+    void EntriesChanged();
 
 protected:
     // Closing the window puts the sheet away (after MayClose): the next colour added starts
@@ -153,5 +159,13 @@ void AskBeforeClosing(QWidget* mainWindow);
 
 // The window, once made (for tests).
 SheetWindow* Window();
+
+// The picture's name that a colour picked on it is kept with: the file's name `fileName` as
+// the sheet keeps names, or "pasted picture" for a picture without one.
+std::string SourceName(const QString& fileName);
+
+// Calls `changed` whenever the sheet's entries change, for as long as `context` lives (one
+// listener; a later call takes its place).
+void OnChange(QObject* context, std::function<void()> changed);
 
 } // namespace sheet

@@ -6,7 +6,8 @@ shorter than the window, and for `-` about the keyboard cursor); a sample of 5 �
 from the picture's menu and picked, and the readout, the picked colour's numbers and the mix
 read through accessibility against the average worked out here; the keyboard cursor moved
 and a colour picked with Return, both announced through the picture's accessible name; three
-colours added to the mixing sheet with A, saved, and read back by tintavo-mix.
+colours added to the mixing sheet with A, saved, and read back by tintavo-mix; "Pick color"
+and back to the picture with B, where it was left, with its name line under it.
 """
 
 import math
@@ -19,7 +20,7 @@ import unittest
 
 import pyatspi
 
-from accessible import control_at, find_accessible, mix_labels, slider_value
+from accessible import control_at, extents, find_accessible, is_showing, mix_labels, slider_value
 from harness import Rect, Session, UI_TIMEOUT, wait_until
 from picture_files import write_png
 from program import (
@@ -36,6 +37,8 @@ from program import (
 # Twice the view's size both ways, so that the fitted view fills it and a zoom about a point
 # is not held back by an edge.
 WIDTH, HEIGHT = 1006, 1050
+# The line under the picture: its file's name and size.
+NAME_LINE = f"photo.png · {WIDTH} × {HEIGHT}"
 
 
 def numbered(x, y):
@@ -99,6 +102,10 @@ class WorkspaceTest(unittest.TestCase):
         client = self.session.client_rect(self.main_id)
         return client.x + x, client.y + y
 
+    def name_line(self):
+        """The line under the picture that names it, as assistive technology reads it."""
+        return find_accessible(self.session.accessible_application(), pyatspi.ROLE_LABEL, NAME_LINE)
+
     def readout(self):
         found = re.fullmatch(r"red (\d+), green (\d+), blue (\d+)", self.current_box.description)
         return tuple(map(int, found.groups())) if found else None
@@ -120,10 +127,13 @@ class WorkspaceTest(unittest.TestCase):
         return seen[-1]
 
     def test_1_the_photo_shows_whole(self):
-        # Reduced to fit the 503 × 525 view: its bottom-right corner on screen, no scroll bar
-        # over it.
+        # Reduced to fit the view, the main window's client area above the name line: its
+        # bottom-right corner on screen, no scroll bar over it.
         client = self.session.client_rect(self.main_id)
-        scale = min(client.width / WIDTH, client.height / HEIGHT)
+        line = extents(self.name_line())
+        self.assertEqual(line.y + line.height, client.y + client.height)
+        view_height = line.y - client.y
+        scale = min(client.width / WIDTH, view_height / HEIGHT)
         shown = (math.ceil(WIDTH * scale - 0.5), math.ceil(HEIGHT * scale - 0.5))
         last = self.read_at(self.screen_point(shown[0] - 1, shown[1] - 1))
         x, y = position(last)
@@ -249,6 +259,21 @@ class WorkspaceTest(unittest.TestCase):
             hex_form = "#%02X%02X%02X" % colour
             self.assertIn(f'"{hex_form}"', row)
             self.assertIn(f"{colour[0]},{colour[1]},{colour[2]}", row)
+
+    def test_6_back_to_the_picture_with_b(self):
+        # "Pick color" shows the palette without the name line; B on the main window brings the
+        # picture back as it was left (zoomed in by the tests before), its name line under it.
+        s = self.session
+        point = self.screen_point(200, 200)
+        before = self.read_at(point)
+        button = extents(find_accessible(self.panel, pyatspi.ROLE_PUSH_BUTTON, "Pick color"))
+        s.click(button.x + button.width // 2, button.y + button.height // 2)
+        wait_until(lambda: not is_showing(self.name_line()), UI_TIMEOUT, "the palette without the name line")
+        s.request_activate(self.main_id)
+        wait_until(lambda: s.active_window() == self.main_id, UI_TIMEOUT, "the main window active")
+        s.press_keys("b")
+        wait_until(lambda: is_showing(self.name_line()), UI_TIMEOUT, "the name line again")
+        self.assertEqual(self.read_at(point), before)
 
 
 class ShorterPictureZoomTest(unittest.TestCase):

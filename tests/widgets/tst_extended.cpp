@@ -16,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -176,6 +177,7 @@ private slots:
     void openPictureStartsWhereTheLastOneWas();
     void damagedFoldersFileIsToldOfAndKept();
     void menuEntryOffersReadableFormats();
+    void paletteRightButtonPicksAndOffersTheWayBack();
 
 private:
     QString Save(const QImage& image, const QString& name);
@@ -765,6 +767,43 @@ void TestExtended::plainModeTakesNoPictures() {
     QTest::keyClick(Form2, Qt::Key_O, Qt::ControlModifier);
     QTest::qWait(20);
     QVERIFY(!asked);
+    // No name line under the palette.
+    QVERIFY(!Form1->findChild<QLabel*>(QStringLiteral("pictureNameLine")));
+}
+
+void TestExtended::paletteRightButtonPicksAndOffersTheWayBack() {
+    // Before any picture: B does nothing, and the right button picks on the palette with no
+    // menu, as ever.
+    const QImage palette = Form1->Image1->Bitmap();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key_B);
+    QCOMPARE(Form1->Image1->Bitmap(), palette);
+    QVERIFY(!extended::View()->Showing());
+    const auto colourAt = [](int x, int y) {
+        const QColor c = Form1->Image1->Bitmap().pixelColor(x, y);
+        return TColor::FromRgb(c.red(), c.green(), c.blue());
+    };
+    ClickAt(40, 200, Qt::RightButton);
+    QCOMPARE(Form2->Label5->Color(), colourAt(40, 200));
+    QVERIFY(!OpenPictureMenu(QPoint(40, 200)));
+    // Once a picture gave way to the palette, a right click there picks and then offers the way
+    // back, named after the picture.
+    extended::OpenPictureFile(Save(Blocks(), QStringLiteral("blocks.png")));
+    QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+    const QPoint at(220, 90);
+    const TColor expected = colourAt(at.x(), at.y());
+    QMenu* menu = OpenPictureMenu(at);
+    QVERIFY(menu);
+    QCOMPARE(Form2->Label5->Color(), expected);
+    QAction* back = ActionNamed(*menu, QStringLiteral("Back to blocks.png"));
+    QVERIFY(back);
+    QCOMPARE(back->shortcut(), QKeySequence(Qt::Key_B));
+    menu->close();
+    QVERIFY(!extended::View()->Showing());
+    QTest::keyClick(Form1, Qt::Key_B);
+    QVERIFY(extended::View()->Showing());
+    QVERIFY(ShowsPickColor());
 }
 
 void TestExtended::termsCreditThePaintMeasurements() {
@@ -876,8 +915,9 @@ void TestExtended::helpTellsHowToWorkOnAPicture() {
                 help.indexOf(QStringLiteral("For more tips and tricks")) &&
             help.indexOf(QStringLiteral("YOUR OWN PICTURES")) <
                 help.indexOf(QStringLiteral("RECIPES FROM REAL PAINTS")));
-    for (const char* words : {"Right-click the picture", "Press A", "Press P", "+ and - keys",
-                              "press 0", "middle mouse button", "arrow keys", "Values in greys"}) {
+    for (const char* words :
+         {"Right-click the picture", "Press A", "Press P", "+ and - keys", "press 0",
+          "middle mouse button", "arrow keys", "Values in greys", "press B", "or R"}) {
         QVERIFY2(help.contains(QLatin1String(words)), words);
     }
 }

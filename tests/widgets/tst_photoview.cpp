@@ -1,6 +1,7 @@
 // The photo tools of the extended mode on a picture: opened from the picture's menu, the main
 // colours picked and sent to the sheet, the value groups shown while their window is, the grid
-// drawn over the picture as it is zoomed, and the picture mirrored.
+// drawn over the picture as it is zoomed, the picture mirrored, and the sheet's colours marked
+// on it; the picture's name line, and the way back to the picture from the palette.
 #include "PdfText.h"
 #include "StartUp.h"
 #include "WidgetTestHelpers.h"
@@ -11,21 +12,30 @@
 #include "app/MainColoursWindow.h"
 #include "app/PhotoTools.h"
 #include "app/PictureView.h"
+#include "app/SampleRing.h"
+#include "app/SheetMarks.h"
 #include "app/SheetWindow.h"
 #include "app/ValueGroupsWindow.h"
 #include "mixing/Recipe.h"
 #include "workspace/ValueGroups.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +61,34 @@ TColor ToTColor(const QColor& colour) {
 
 QColor Shown(int x, int y) {
     return Form1->Image1->grab().toImage().pixelColor(x, y);
+}
+
+QLabel* NameLine() {
+    return Form1->findChild<QLabel*>(QStringLiteral("pictureNameLine"));
+}
+
+// The name line is at the foot of the main window, right under the view, which draws the
+// picture into all of its area and no more.
+bool NameLineUnderTheView() {
+    const QRect line = NameLine()->geometry();
+    const QRect area = Form1->autoScroll->geometry();
+    return NameLine()->isVisible() && line.bottom() + 1 == Form1->height() &&
+           area.bottom() + 1 == line.top() && !area.intersects(line) &&
+           Form1->Image1->Bitmap().size() == Form1->autoScroll->maximumViewportSize();
+}
+
+void ActivateMainWindow() {
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+// The marks drawn, as (number, centre) pairs.
+std::vector<std::pair<int, QPointF>> MarksShown() {
+    std::vector<std::pair<int, QPointF>> shown;
+    for (const SheetMarks::Mark& mark : phototools::Marks()->Marks()) {
+        shown.emplace_back(mark.number, mark.centre);
+    }
+    return shown;
 }
 
 } // namespace
@@ -214,6 +252,182 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QString text = PdfText(file.readAll());
         QVERIFY2(text.contains("from blocks.png · Recipes at quality"), qPrintable(text));
+    }
+
+    // The name line tells the picture shown and its size, under the view (never over the
+    // picture), at the foot of the window as it is resized; a new picture, a pasted one and the
+    // palette each change it.
+    void nameLineTellsThePicture() {
+        QVERIFY(NameLine());
+        QCOMPARE(NameLine()->text(), QString("blocks.png · 120 × 80"));
+        QVERIFY(NameLineUnderTheView());
+        QImage wide(300, 200, QImage::Format_RGB888);
+        wide.fill(kBlue);
+        const QString path = folder_->filePath("wide view.png");
+        QVERIFY(wide.save(path));
+        extended::OpenPictureFile(path);
+        QCOMPARE(NameLine()->text(), QString("wide view.png · 300 × 200"));
+        QCOMPARE(NameLine()->accessibleName(), QString("wide view.png · 300 × 200"));
+        const QSize before = Form1->size();
+        Form1->resize(before + QSize(150, 90));
+        QTRY_COMPARE(Form1->size(), before + QSize(150, 90));
+        QTRY_VERIFY(NameLineUnderTheView());
+        // The picture's last row is drawn in the view, above the line.
+        QCOMPARE(Form1->Image1->Bitmap().pixelColor(10, 199), kBlue);
+        QVERIFY(Form1->autoScroll->geometry().bottom() >=
+                Form1->Image1->mapTo(Form1, QPoint(0, 199)).y());
+        QMimeData pasted;
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && Blocks().save(&buffer, "PNG"));
+        pasted.setData(QStringLiteral("image/png"), png);
+        extended::OpenPictureData(pasted, extended::Source::Pasted);
+        QCOMPARE(NameLine()->text(), QString("Pasted picture · 120 × 80"));
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        QVERIFY(!NameLine()->isVisible());
+        QCOMPARE(Form1->autoScroll->geometry().bottom() + 1, Form1->height());
+        Form1->resize(before);
+    }
+
+    // "Pick color" and then B (or the palette's menu) shows the picture again at the zoom and pan
+    // it was left at, mirrored as the view is now; the rings start afresh, the mix stays the
+    // palette's pick, picks go onto the sheet with the picture's name again. One picture is
+    // kept: the last shown.
+    void backToThePictureAsItWasLeft() {
+        PictureView* view = extended::View();
+        view->ZoomAbout(4.0, QPointF(100, 50));
+        view->Pan(QPointF(-30, -20));
+        const double scale = view->Scale();
+        const QPointF corner = view->PictureAt(QPointF(0, 0));
+        QVERIFY(!view->Fitted());
+        const QImage zoomed = Form1->Image1->Bitmap();
+        auto* ring = Form1->Image1->findChild<SampleRing*>();
+        ClickAt(50, 30);
+        QVERIFY(ring->Picked());
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        QVERIFY(!view->Showing());
+        QVERIFY(extended::CanGoBack());
+        ClickAt(300, 300); // a pick on the palette
+        const TColor fromPalette = Form2->Label5->Color();
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_B);
+        QVERIFY(view->Showing());
+        QCOMPARE(view->Scale(), scale);
+        QCOMPARE(view->PictureAt(QPointF(0, 0)), corner);
+        QCOMPARE(Form1->Image1->Bitmap(), zoomed);
+        QCOMPARE(NameLine()->text(), QString("blocks.png · 120 × 80"));
+        QVERIFY(NameLineUnderTheView());
+        QVERIFY(Form2->BitBtn1->isVisible() && !Form2->TrackBar1->isVisible());
+        QVERIFY(!ring->Picked() && !ring->Hover());
+        QCOMPARE(Form2->Label5->Color(), fromPalette);
+        QVERIFY(!extended::CanGoBack());
+        ClickAt(10, 10);
+        extended::AddToSheet();
+        QCOMPARE(sheet::Window()->Sheet().Entries().back().source->picture,
+                 std::string("blocks.png"));
+
+        // Through the palette's menu, which a right click opens once it picked there; mirrored
+        // meanwhile, the picture comes back mirrored.
+        view->Fit();
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        extended::SetMirrored(true);
+        QMenu* menu = OpenPictureMenu(QPoint(20, 20));
+        QVERIFY(menu);
+        QAction* back = ActionNamed(*menu, QStringLiteral("Back to blocks.png"));
+        QVERIFY(back);
+        back->trigger();
+        menu->close();
+        QVERIFY(view->Showing());
+        QCOMPARE(Form1->Image1->Bitmap().pixelColor(10, 10), kBlue);
+        QCOMPARE(Form1->Image1->Bitmap().pixelColor(100, 10), kOrange);
+        MoveTo(10, 10);
+        QCOMPARE(Form2->GroupBox2->Color(), ToTColor(kBlue));
+        extended::SetMirrored(false);
+
+        // Another picture shown since: it is the one kept.
+        QImage other(90, 60, QImage::Format_RGB888);
+        other.fill(kBlue);
+        const QString path = folder_->filePath("other.png");
+        QVERIFY(other.save(path));
+        extended::OpenPictureFile(path);
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        QCOMPARE(extended::LastPictureTitle(), QString("other.png"));
+        extended::BackToPicture();
+        QCOMPARE(view->Full(), QSize(90, 60));
+        QCOMPARE(NameLine()->text(), QString("other.png · 90 × 60"));
+    }
+
+    // R marks the sheet's colours picked on this picture with rings numbered by their rows:
+    // over the picture, not in its bitmap; at their spots through zoom, pan and mirror; the
+    // numbers following a move, a removal and its undo; none for another picture's colours or
+    // one without a spot.
+    void sheetColoursMarkedWithNumberedRings() {
+        ClickAt(100, 10);
+        extended::AddToSheet();
+        ClickAt(20, 60);
+        extended::AddToSheet();
+        phototools::ShowMainColours();
+        phototools::MainColours()->ColourListActivate(
+            phototools::MainColours()->ColourList->item(0));
+        extended::AddToSheet();
+        QVERIFY(!phototools::SheetMarksShown());
+        ActivateMainWindow();
+        QTest::keyClick(Form1, Qt::Key_R);
+        QVERIFY(phototools::SheetMarksShown());
+        QVERIFY(phototools::Marks()->isVisible());
+        using Marks = std::vector<std::pair<int, QPointF>>;
+        QCOMPARE(MarksShown(), (Marks{{1, {100.5, 10.5}}, {2, {20.5, 60.5}}}));
+        // The ring's lines (black and white) over the blue, seven pixels right of the spot; the
+        // bitmap that hovers read is the picture's.
+        const QColor ringPixel = Shown(107, 10);
+        QVERIFY2(ringPixel.red() == ringPixel.green() && ringPixel.green() == ringPixel.blue(),
+                 qPrintable(ringPixel.name()));
+        QCOMPARE(Form1->Image1->Bitmap().pixelColor(107, 10), kBlue);
+
+        // Zoomed and panned: each ring's centre is on its own picture pixel, moved.
+        PictureView* view = extended::View();
+        view->ZoomAbout(1.5, QPointF(60, 35));
+        view->Pan(QPointF(10, 10));
+        const Marks zoomed = MarksShown();
+        QCOMPARE(zoomed.size(), std::size_t{2});
+        const QPoint spots[] = {{100, 10}, {20, 60}};
+        for (std::size_t i = 0; i < zoomed.size(); ++i) {
+            const QPointF centre = zoomed[i].second;
+            QCOMPARE(view->PixelAt(int(centre.x()), int(centre.y())), spots[i]);
+            const QPointF corner = view->PictureAt({0, 0});
+            QVERIFY(std::abs(centre.x() - (spots[i].x() + 0.5 - corner.x()) * 1.5) < 1e-6);
+            QVERIFY(std::abs(centre.y() - (spots[i].y() + 0.5 - corner.y()) * 1.5) < 1e-6);
+        }
+        // Mirrored (fitted, pixel for pixel): at the mirrored spots.
+        view->Fit();
+        QTest::keyClick(Form1, Qt::Key_M);
+        QCOMPARE(MarksShown(), (Marks{{1, {19.5, 10.5}}, {2, {99.5, 60.5}}}));
+        QTest::keyClick(Form1, Qt::Key_M);
+
+        // The numbers follow the sheet's rows.
+        SheetWindow* window = sheet::Window();
+        auto* table = window->findChild<QTableWidget*>();
+        table->selectRow(0);
+        window->MoveSelectedDown();
+        QCOMPARE(MarksShown(), (Marks{{1, {20.5, 60.5}}, {2, {100.5, 10.5}}}));
+        table->selectRow(0);
+        window->RemoveSelected();
+        QCOMPARE(MarksShown(), (Marks{{1, {100.5, 10.5}}}));
+        window->Undo();
+        QCOMPARE(MarksShown(), (Marks{{1, {20.5, 60.5}}, {2, {100.5, 10.5}}}));
+
+        // Another picture: none of these colours came from it.
+        QImage other(90, 60, QImage::Format_RGB888);
+        other.fill(kBlue);
+        const QString path = folder_->filePath("other.png");
+        QVERIFY(other.save(path));
+        extended::OpenPictureFile(path);
+        QVERIFY(MarksShown().empty());
+        extended::OpenPictureFile(folder_->filePath("blocks.png"));
+        QCOMPARE(MarksShown().size(), std::size_t{2});
+        QTest::keyClick(Form1, Qt::Key_R);
+        QVERIFY(!phototools::SheetMarksShown());
+        QVERIFY(!phototools::Marks()->isVisible());
     }
 
 private:
