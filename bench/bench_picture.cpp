@@ -5,6 +5,9 @@
 // scale is timed beside them. All three in the same run: the median CPU time of each (wall
 // clock beside it), the ratios, and the peak memory each adds, measured in a fresh child process as
 // the growth of its peak resident set (VmHWM).
+// Then an 8000 × 6000 PNG (48 megapixels, beyond the allocation limit, so decoded in rows and
+// reduced as it is read) opened to the bitmap, against the floor of a bare libpng read of the
+// same file a row at a time into one row's buffer, which any decode of it costs.
 //   bench_picture [--runs N]   (default 7)
 #include "pictures/Picture.h"
 
@@ -19,10 +22,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace {
 
@@ -108,7 +113,81 @@ QImage LibjpegReducedAndScale(const QString& path) {
     return decoded.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+const QSize kLargePngSize(8000, 6000);
+
+void AppendPng(png_structp png, png_bytep data, png_size_t length) {
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+}
+void FlushPng(png_structp) {}
+
+// The photo's gradients and noise at 8000 × 6000, written by libpng a row at a time (at its
+// default compression), as a camera's PNG export would be.
+QByteArray PhotoLikePng(int amplitude) {
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &out, AppendPng, FlushPng);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(kLargePngSize.width()),
+                 static_cast<png_uint_32>(kLargePngSize.height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    quint32 state = 0x9E3779B9u;
+    const auto noise = [&state, amplitude] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<int>(state % static_cast<quint32>(2 * amplitude + 1)) - amplitude;
+    };
+    std::vector<png_byte> row(static_cast<std::size_t>(kLargePngSize.width()) * 3);
+    const int w = kLargePngSize.width();
+    const int h = kLargePngSize.height();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            png_byte* p = row.data() + static_cast<std::size_t>(x) * 3;
+            p[0] = static_cast<png_byte>(std::clamp(40 + 160 * x / w + noise(), 0, 255));
+            p[1] = static_cast<png_byte>(std::clamp(60 + 120 * y / h + noise(), 0, 255));
+            p[2] =
+                static_cast<png_byte>(std::clamp(180 - 100 * (x + y) / (w + h) + noise(), 0, 255));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// The floor for a PNG: libpng reads every row into one row's buffer and does nothing else.
+// The file is well formed, so libpng's default error handling is enough.
+bool LibpngRows(const QString& path) {
+    const QByteArray bytes = ReadAll(path);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    struct Source {
+        const QByteArray* bytes;
+        qsizetype at;
+    } source{&bytes, 0};
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep data, png_size_t length) {
+        auto* from = static_cast<Source*>(png_get_io_ptr(p));
+        std::memcpy(data, from->bytes->constData() + from->at, length);
+        from->at += static_cast<qsizetype>(length);
+    });
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_read_info(png, info);
+    std::vector<png_byte> row(png_get_rowbytes(png, info));
+    const png_uint_32 height = png_get_image_height(png, info);
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(png, row.data(), nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return height > 0;
+}
+
 bool RunCase(const QString& name, const QString& path) {
+    if (name == QLatin1String("png-floor")) {
+        return LibpngRows(path);
+    }
     if (name == QLatin1String("open")) {
         return !pictures::OpenPictureFile(path).bitmap.isNull();
     }
@@ -225,6 +304,34 @@ bool Compare(const QString& path, int runs) {
     return true;
 }
 
+// The opener against the floor on the large PNG, in turn, and the peak memory of each.
+bool ComparePng(const QString& path, int runs) {
+    const QString cases[] = {QStringLiteral("open"), QStringLiteral("png-floor")};
+    std::vector<double> times[2];
+    for (int run = -1; run < runs; ++run) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const int which = (turn + std::max(run, 0)) % 2;
+            const double cpuBefore = ProcessCpuMs();
+            if (!RunCase(cases[which], path)) {
+                std::fprintf(stderr, "the PNG did not open\n");
+                return false;
+            }
+            if (run >= 0) {
+                times[which].push_back(ProcessCpuMs() - cpuBefore);
+            }
+        }
+    }
+    const double openMs = Median(times[0]);
+    const double floorMs = Median(times[1]);
+    std::printf("CPU time: libpng's bare row read (floor) %.1f ms; OpenPictureFile to the fitted "
+                "bitmap (decoded in rows, reduced to %d x %d) %.1f ms = %.2f x the floor\n",
+                floorMs, pictures::OpenPictureFile(path).decoded.width(),
+                pictures::OpenPictureFile(path).decoded.height(), openMs, openMs / floorMs);
+    std::printf("peak memory added: OpenPictureFile %.1f MiB, floor %.1f MiB\n",
+                PeakMiB(QStringLiteral("open"), path), PeakMiB(QStringLiteral("png-floor"), path));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -258,6 +365,19 @@ int main(int argc, char** argv) {
         if (!Compare(path, runs)) {
             return 1;
         }
+    }
+    const QString pngPath = dir.filePath(QStringLiteral("large.png"));
+    QFile pngFile(pngPath);
+    const QByteArray png = PhotoLikePng(12);
+    if (!pngFile.open(QIODevice::WriteOnly) || pngFile.write(png) != png.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(pngPath));
+        return 1;
+    }
+    pngFile.close();
+    std::printf("== detailed photo: %d x %d PNG, %.1f MB, medians of %d\n", kLargePngSize.width(),
+                kLargePngSize.height(), png.size() / 1e6, runs);
+    if (!ComparePng(pngPath, runs)) {
+        return 1;
     }
     return 0;
 }

@@ -37,7 +37,7 @@ struct RowDecoded {
     };
     Outcome outcome = Outcome::Damaged;
     // When decoded: the reduced picture, as stored (not turned upright), in sRGB, over white,
-    // Format_RGB888.
+    // Format_RGB32.
     QImage image;
     // The picture's size as the file claims it, as stored; valid once the header was read.
     QSize full;

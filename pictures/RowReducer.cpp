@@ -111,7 +111,7 @@ RowReducer::RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceCol
     const std::size_t rowFloats = static_cast<std::size_t>(reducedWidth + 1) * 3;
     rowSums_.assign(rowFloats, 0.0F);
     sums_.assign(rowFloats * static_cast<std::size_t>(anyOrder ? reduced.height() + 1 : 2), 0.0F);
-    image_ = QImage(reduced, QImage::Format_RGB888);
+    image_ = QImage(reduced, QImage::Format_RGB32);
 }
 
 RowReducer::~RowReducer() {
@@ -195,12 +195,14 @@ void RowReducer::FinishRow(int row, const float* sums) {
     const double area =
         (double(full_.width()) / reduced_.width()) * (double(full_.height()) / reduced_.height());
     const float scale = static_cast<float>(kMax16 / area);
-    uchar* line = image_.scanLine(row);
-    const std::size_t samples = static_cast<std::size_t>(reduced_.width()) * 3;
-    for (std::size_t i = 0; i < samples; ++i) {
-        const float value = sums[i] * scale + 0.5F;
-        const int index = std::clamp(static_cast<int>(value), 0, kMax16);
-        line[i] = tables.encoded[static_cast<std::size_t>(index)];
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+    const auto encoded = [&](float sum) {
+        const int index = std::clamp(static_cast<int>(sum * scale + 0.5F), 0, kMax16);
+        return tables.encoded[static_cast<std::size_t>(index)];
+    };
+    for (int x = 0; x < reduced_.width(); ++x) {
+        const float* pixel = sums + static_cast<std::size_t>(x) * 3;
+        line[x] = qRgb(encoded(pixel[0]), encoded(pixel[1]), encoded(pixel[2]));
     }
 }
 

@@ -42,7 +42,8 @@ public:
     // Pixels of row `y` at columns x0, x0 + dx, ... (`count` of them): R, G, B, A at 16 bits,
     // not premultiplied. The samples are converted in place.
     void AddRow(int y, int x0, int dx, std::uint16_t* rgba, int count);
-    // The reduced picture, Format_RGB888; every row must have been added.
+    // The reduced picture, Format_RGB32 (the opener's working format, which it then takes
+    // without a copy); every row must have been added.
     QImage Finish();
 
 private:

@@ -460,7 +460,7 @@ private slots:
         QCOMPARE(int(rows.outcome), int(pictures::RowDecoded::Outcome::Decoded));
         QCOMPARE(rows.full, size);
         QCOMPARE(rows.image.size(), size);
-        QCOMPARE(rows.image.format(), QImage::Format_RGB888);
+        QCOMPARE(rows.image.format(), QImage::Format_RGB32);
         const Difference d = Compare(rows.image, qt.decoded);
         // Qt converts a 16-bit picture through a coarser table than LittleCMS's exact curves:
         // up to 6 levels apart on the most saturated colours of Display P3.
