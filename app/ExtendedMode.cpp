@@ -650,6 +650,11 @@ void Start(const QString& picture) {
     // One line's height whatever it says, so that the view's size never waits on its text.
     mode->nameLine->setText(QStringLiteral("Ág"));
     mode->nameLine->setFixedHeight(mode->nameLine->sizeHint().height());
+    // Black on light grey, apart from the white beside a picture.
+    QPalette colours = mode->nameLine->palette();
+    colours.setColor(QPalette::Window, QColor(0xE4, 0xE4, 0xE4));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    mode->nameLine->setPalette(colours);
     mode->nameLine->setAutoFillBackground(true);
     mode->nameLine->setBackgroundRole(QPalette::Window);
     mode->nameLine->setForegroundRole(QPalette::WindowText);

@@ -3,8 +3,9 @@
 in docs/paints.md: the sample photo fitted, zoomed in with a 5 x 5 sample's ring on the picked
 spot, in its values, the Paints window with an earthy palette's tubes and a pick's recipe, the
 mixing sheet with three colours and their recipes, the photo with what those tubes cannot
-mix hatched, and the photo tools (value groups, main colours, a grid over the mirrored photo),
-each from the real program on a private X server.
+mix hatched, and the photo tools (value groups, main colours, a grid over the mirrored photo,
+the sheet's three colours ringed and numbered on the photo), each from the real program on a
+private X server.
 Usage: tools/workspace_screenshots.py PROGRAM OUTPUT_FOLDER   (run with Debian's Python)"""
 
 import os
@@ -156,6 +157,20 @@ def main():
             s.press_keys("m")
             time.sleep(SETTLE)
             save(s, s.frame_rect(main_id), os.path.join(folder, "workspace-grid.png"))
+
+            # The grid off and the photo as it is, with the sheet's three colours ringed (R) and
+            # numbered by their rows on the sheet.
+            s.request_activate(grid)
+            wait_until(lambda: s.active_window() == grid, UI_TIMEOUT, "the Grid window active")
+            s.press_keys("Alt_L", "s")
+            s.request_close(grid)
+            s.request_activate(main_id)
+            wait_until(lambda: s.active_window() == main_id, UI_TIMEOUT, "the main window active")
+            s.press_keys("m")
+            s.press_keys("r")
+            s.move_pointer(client.x + client.width - 5, client.y + 5)
+            time.sleep(SETTLE)
+            save(s, s.frame_rect(main_id), os.path.join(folder, "workspace-rings.png"))
 
 
 if __name__ == "__main__":
