@@ -258,23 +258,34 @@ void ViewChanged() {
     UpdateRing();
 }
 
-// A large JPEG is shown from a reduced decode at once; its full size is read on another
-// thread and takes over the view when it is ready, if the picture is still shown.
+// A large picture is shown from a reduced decode at once. A JPEG's full-size pixels are then
+// read in tiles as the zoom needs them, and its whole reduced levels are made on another
+// thread in one pass; another picture is read at full size there. Either takes over the view
+// when it is ready, if the picture is still shown.
 void ReadFullSizeLater(QByteArray encoded) {
     const int number = mode->pictureNumber;
     QPointer<Mode> target = mode;
-    QThreadPool::globalInstance()->start([encoded = std::move(encoded), number, target] {
-        QImage full = pictures::ReadFullSize(encoded);
-        if (full.isNull()) {
+    std::shared_ptr<const pictures::JpegTiles> tiles = pictures::JpegTiles::Open(encoded);
+    if (tiles) {
+        mode->view->SetFullSize(tiles);
+        encoded.clear();
+    }
+    QThreadPool::globalInstance()->start([encoded = std::move(encoded), tiles, number, target] {
+        // The levels too are made here, so that the view takes them over without a pause.
+        PictureView::WholeLevels whole;
+        if (tiles) {
+            whole = PictureView::ReduceWhole(*tiles, PictureView::kWholeLevelBytes);
+        } else if (QImage full = pictures::ReadFullSize(encoded); !full.isNull()) {
+            whole = {PictureView::Levels(std::move(full)), 0.0};
+        }
+        if (whole.levels.empty()) {
             return;
         }
-        // The levels too are made here, so that the view takes them over without a pause.
-        std::vector<QImage> levels = PictureView::Levels(std::move(full));
         QMetaObject::invokeMethod(
             qApp,
-            [levels = std::move(levels), number, target]() mutable {
+            [whole = std::move(whole), number, target]() mutable {
                 if (target && target->pictureNumber == number && target->view->Showing()) {
-                    target->view->AddPixels(std::move(levels));
+                    target->view->AddPixels(std::move(whole.levels), whole.factor);
                 }
             },
             Qt::QueuedConnection);

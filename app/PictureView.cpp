@@ -33,6 +33,9 @@ constexpr double kWheelPan = 60.0;
 // level pixel there gives too much or too little weight stays small (on photos of fine
 // detail, a mean of about one level against the full picture reduced exactly).
 constexpr double kLeastDensity = 2.0;
+// The view pixels drawn from full-size tiles are taken in cells of this side, each drawn from
+// its tiles once they are all there.
+constexpr int kCell = 128;
 
 } // namespace
 
@@ -62,11 +65,59 @@ std::vector<QImage> PictureView::Levels(QImage finest) {
     return levels;
 }
 
+PictureView::WholeLevels PictureView::ReduceWhole(const pictures::JpegTiles& tiles,
+                                                  std::int64_t maxBytes) {
+    // Halved as often as brings the finest level within the bound.
+    const QSize stored = tiles.StoredSize();
+    int halvings = 1;
+    const auto bytes = [&stored](int step) {
+        return std::int64_t{(stored.width() + step - 1) / step} *
+               ((stored.height() + step - 1) / step) * 3;
+    };
+    while (halvings < 12 && bytes(1 << halvings) > maxBytes) {
+        ++halvings;
+    }
+    const int step = 1 << halvings;
+    // The blocks of `step` × `step` pixels lie on the upright picture's grid, from its top
+    // left: along a stored axis that runs backwards upright, they start `step` beyond its
+    // far end, so the first stored block may be cut short.
+    const auto start = [step](int length, bool reversed) {
+        return reversed && length % step != 0 ? length % step - step : 0;
+    };
+    const int left = start(stored.width(), tiles.StoredXReversed());
+    const int top = start(stored.height(), tiles.StoredYReversed());
+    QImage level((stored.width() - left + step - 1) / step,
+                 (stored.height() - top + step - 1) / step, QImage::Format_RGB888);
+    if (level.isNull()) {
+        return {};
+    }
+    // Bands of whole blocks, the first as far as the second block row starts.
+    const int blockRows = 16;
+    const bool read = tiles.ReadStoredBands(
+        step * blockRows, top + step * blockRows, [&](const QImage& band, int bandTop) {
+            const int firstRow = (bandTop - top) / step;
+            const int rows =
+                std::min(level.height() - firstRow,
+                         (bandTop + band.height() - top - firstRow * step + step - 1) / step);
+            if (rows > 0) {
+                workspace::ReduceArea(ViewOf(band), left, top + firstRow * step - bandTop, step,
+                                      ViewOf(level, QRect(0, firstRow, level.width(), rows)));
+            }
+        });
+    if (!read) {
+        return {};
+    }
+    return {Levels(tiles.ToUpright(std::move(level))), 1.0 / step};
+}
+
 PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
     : QObject(parent), image_(image), area_(area) {
     // Up to five threads beside this one draw a reduced view, kept ready between draws.
     bands_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 0, 5));
     bands_.setExpiryTimeout(-1);
+    // Up to three decode tiles, so that a decode of the whole levels or a sample still finds
+    // a core.
+    tilePool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
     image_->installEventFilter(this);
     area_->installEventFilter(this);
 }
@@ -75,6 +126,9 @@ void PictureView::Show(const QImage& pixels, QSize full) {
     kept_.reset();
     full_ = full.isValid() ? full : pixels.size();
     levels_ = Levels(mirrored_ ? pixels.mirrored(true, false) : pixels);
+    frontFactor_ = double(levels_.front().width()) / full_.width();
+    tiles_.reset();
+    waiting_ = QRegion();
     const QSize view = ViewSize();
     zoom_.emplace(full_.width(), full_.height(), view.width(), view.height());
     panFrom_.reset();
@@ -82,10 +136,17 @@ void PictureView::Show(const QImage& pixels, QSize full) {
     Render();
 }
 
-void PictureView::AddPixels(std::vector<QImage> levels) {
-    if (!zoom_ || levels.empty() || levels.front().width() <= levels_.front().width()) {
+void PictureView::AddPixels(std::vector<QImage> levels, double factor) {
+    if (!zoom_ || levels.empty()) {
         return;
     }
+    if (factor <= 0.0) {
+        factor = double(levels.front().width()) / full_.width();
+    }
+    if (factor <= frontFactor_) {
+        return;
+    }
+    frontFactor_ = factor;
     if (mirrored_) {
         QImage finest = std::move(levels.front());
         levels.clear();
@@ -95,6 +156,36 @@ void PictureView::AddPixels(std::vector<QImage> levels) {
     levels_ = std::move(levels);
     drawn_.reset();
     Render();
+}
+
+void PictureView::SetFullSize(std::shared_ptr<const pictures::JpegTiles> tiles) {
+    if (!zoom_ || !tiles || tiles->Size() != full_) {
+        return;
+    }
+    tiles_ = std::make_unique<pictures::TileCache>(std::move(tiles), kTileBytes, &tilePool_);
+    tiles_->SetArrived([this] {
+        // On a decoding thread: one refinement at a time is posted to the view's own.
+        if (!refining_.exchange(true)) {
+            QMetaObject::invokeMethod(
+                this, [this] { Refine(); }, Qt::QueuedConnection);
+        }
+    });
+    drawn_.reset();
+    Render();
+}
+
+void PictureView::Refine() {
+    refining_ = false;
+    if (!zoom_ || waiting_.isEmpty() || image_->Bitmap().size() != ViewSize()) {
+        return;
+    }
+    const QRegion parts = waiting_;
+    waiting_ = QRegion();
+    DrawParts(parts);
+    image_->PictureChanged();
+    if (onViewChanged) {
+        onViewChanged();
+    }
 }
 
 void PictureView::Clear() {
@@ -132,7 +223,15 @@ QSize PictureView::ViewSize() const {
 
 double PictureView::LevelFactor(std::size_t level) const {
     // Each level is exactly half the one before (its last pixel may reach past the picture).
-    return std::ldexp(double(levels_.front().width()) / full_.width(), -int(level));
+    return std::ldexp(frontFactor_, -int(level));
+}
+
+double PictureView::FinestFactor() const {
+    return tiles_ ? 1.0 : LevelFactor(0);
+}
+
+QSize PictureView::FinestSize() const {
+    return tiles_ ? full_ : Pixels().size();
 }
 
 QRect PictureView::Covered() const {
@@ -148,22 +247,23 @@ std::optional<QPoint> PictureView::PixelAt(int x, int y) const {
     if (!Covered().contains(x, y)) {
         return std::nullopt;
     }
-    const QImage& pixels = Pixels();
-    const double factor = LevelFactor(0);
+    const QSize finest = FinestSize();
+    const double factor = FinestFactor();
     const int px = int(std::floor(zoom_->PictureX(x + 0.5) * factor));
     const int py = int(std::floor(zoom_->PictureY(y + 0.5) * factor));
-    return QPoint(std::clamp(px, 0, pixels.width() - 1), std::clamp(py, 0, pixels.height() - 1));
+    return QPoint(std::clamp(px, 0, finest.width() - 1), std::clamp(py, 0, finest.height() - 1));
 }
 
 QPointF PictureView::ToFull(QPoint pixel) const {
-    const double factor = LevelFactor(0);
+    const double factor = FinestFactor();
     return {(pixel.x() + 0.5) / factor, (pixel.y() + 0.5) / factor};
 }
 
 QPoint PictureView::FromFull(QPointF point) const {
-    const double factor = LevelFactor(0);
-    return {std::clamp(int(std::floor(point.x() * factor)), 0, Pixels().width() - 1),
-            std::clamp(int(std::floor(point.y() * factor)), 0, Pixels().height() - 1)};
+    const double factor = FinestFactor();
+    const QSize finest = FinestSize();
+    return {std::clamp(int(std::floor(point.x() * factor)), 0, finest.width() - 1),
+            std::clamp(int(std::floor(point.y() * factor)), 0, finest.height() - 1)};
 }
 
 QPoint PictureView::ViewPixelOf(QPoint pixel) const {
@@ -195,6 +295,21 @@ std::optional<TColor> PictureView::SampleAt(int x, int y, int side) const {
     // The square of view pixels about the one that shows the picture pixel's centre, in the
     // finest pixels' own units.
     const QRect square = SampleSquare(*pixel, side);
+    if (tiles_) {
+        // The full-size pixels under the square, as far as they lie on the picture.
+        const double left = zoom_->PictureX(square.left());
+        const double top = zoom_->PictureY(square.top());
+        const double step = 1.0 / zoom_->Scale();
+        const QPoint from(int(std::floor(left)), int(std::floor(top)));
+        const QPoint to(int(std::ceil(left + step * square.width())) - 1,
+                        int(std::ceil(top + step * square.height())) - 1);
+        const QRect under = QRect(from, to) & QRect(QPoint(0, 0), full_);
+        const QImage pixels = FullPixels(under, true);
+        if (!pixels.isNull()) {
+            return workspace::ViewAverage(
+                ViewOf(pixels), {left - under.left(), top - under.top(), step, square.width()});
+        }
+    }
     const double factor = LevelFactor(0);
     return workspace::ViewAverage(ViewOf(Pixels()), {zoom_->PictureX(square.left()) * factor,
                                                      zoom_->PictureY(square.top()) * factor,
@@ -318,11 +433,29 @@ void PictureView::Render() {
     if (const std::optional<QPoint> shift = ShiftSinceDrawn()) {
         workspace::ShiftPixels(ViewOf(bitmap, whole), shift->x(), shift->y());
         parts -= whole.translated(*shift);
+        // What waits for its tiles moves with it.
+        waiting_ = waiting_.translated(*shift) & whole;
+    } else {
+        waiting_ = QRegion();
     }
+    waiting_ -= parts;
     drawn_ = Drawn{zoom_->Scale(), zoom_->Left(), zoom_->Top()};
+    if (tiles_) {
+        // Tiles asked for before and out of view now are not decoded.
+        tiles_->NextRound();
+    }
+    DrawParts(parts);
+    image_->PictureChanged();
+    if (onViewChanged) {
+        onViewChanged();
+    }
+}
+
+void PictureView::DrawParts(const QRegion& parts) {
+    QImage& bitmap = image_->Bitmap();
     const QRect covered = Covered();
     for (const QRect& part : parts) {
-        DrawColours(bitmap, part);
+        DrawColours(bitmap, part, &waiting_);
         const QRect greys = part & covered;
         if ((values_ || groups_) && !greys.isEmpty()) {
             const palette::PixelView pixels = ViewOf(bitmap, greys);
@@ -334,10 +467,6 @@ void PictureView::Render() {
                 workspace::ToValueGreys(colours, pixels);
             }
         }
-    }
-    image_->PictureChanged();
-    if (onViewChanged) {
-        onViewChanged();
     }
 }
 
@@ -354,10 +483,112 @@ std::optional<QPoint> PictureView::ShiftSinceDrawn() const {
     return shift;
 }
 
-void PictureView::DrawColours(QImage& bitmap, const QRect& part) const {
+bool PictureView::UseTiles() const {
+    const double scale = zoom_->Scale();
+    if (!tiles_ || LevelFactor(0) >= kLeastDensity * scale) {
+        return false;
+    }
+    // The full-size pixels in view, with the tiles that reach beyond it.
+    const QSize view = ViewSize();
+    const auto across = [scale](int side, int full) {
+        return std::min<std::int64_t>(full, std::int64_t(std::ceil(side / scale)) +
+                                                2 * pictures::TileCache::kSide);
+    };
+    return across(view.width(), full_.width()) * across(view.height(), full_.height()) * 3 <=
+           tiles_->MaxBytes() / 2;
+}
+
+QImage PictureView::FullPixels(const QRect& region, bool now) const {
+    if (!tiles_) {
+        return {};
+    }
+    // The tiles hold the picture as stored upright; mirrored, the view shows it flipped.
+    const QRect stored = mirrored_ ? QRect(full_.width() - 1 - region.right(), region.top(),
+                                           region.width(), region.height())
+                                   : region;
+    QImage pixels = now ? tiles_->RegionNow(stored) : tiles_->Region(stored);
+    if (mirrored_ && !pixels.isNull()) {
+        pixels.mirror(true, false);
+    }
+    return pixels;
+}
+
+void PictureView::DrawColours(QImage& bitmap, const QRect& part, QRegion* waiting) const {
     for (int y = part.top(); y <= part.bottom(); ++y) {
         std::memset(bitmap.scanLine(y) + 3 * part.left(), 0xFF, 3 * std::size_t(part.width()));
     }
+    const QRect target = Covered() & part;
+    if (target.isEmpty()) {
+        return;
+    }
+    if (!UseTiles()) {
+        DrawWhole(bitmap, part);
+        return;
+    }
+    // In cells, each from its full-size pixels once they are all decoded, else for now from
+    // the whole levels.
+    const double scale = zoom_->Scale();
+    struct Ready {
+        QRect cell;
+        QImage pixels;
+        QPoint at;
+    };
+    std::vector<Ready> ready;
+    for (int top = target.top() / kCell * kCell; top <= target.bottom(); top += kCell) {
+        for (int left = target.left() / kCell * kCell; left <= target.right(); left += kCell) {
+            const QRect cell = QRect(left, top, kCell, kCell) & target;
+            const QPoint from(int(std::floor(zoom_->PictureX(cell.left()))),
+                              int(std::floor(zoom_->PictureY(cell.top()))));
+            const QPoint to(int(std::ceil(zoom_->PictureX(cell.right() + 1))) - 1,
+                            int(std::ceil(zoom_->PictureY(cell.bottom() + 1))) - 1);
+            const QRect under = QRect(from, to) & QRect(QPoint(0, 0), full_);
+            QImage pixels = under.isEmpty() ? QImage() : FullPixels(under, false);
+            if (pixels.isNull()) {
+                DrawWhole(bitmap, cell);
+                if (waiting) {
+                    *waiting += cell;
+                }
+                continue;
+            }
+            ready.push_back({cell, std::move(pixels), under.topLeft()});
+        }
+    }
+    if (scale >= 1.0) {
+        // Enlarged: each view pixel the full-size pixel under its centre.
+        QPainter painter(&bitmap);
+        for (const Ready& one : ready) {
+            painter.resetTransform();
+            painter.setClipRect(one.cell);
+            painter.translate(-zoom_->Left() * scale, -zoom_->Top() * scale);
+            painter.scale(scale, scale);
+            painter.drawImage(one.at, one.pixels);
+        }
+        return;
+    }
+    // Reduced: each view pixel the average of the full-size pixels under it, in linear light,
+    // the cells shared among the view's threads and this one.
+    std::atomic<std::size_t> next = 0;
+    const auto reduce = [&] {
+        for (std::size_t i = next++; i < ready.size(); i = next++) {
+            const Ready& one = ready[i];
+            workspace::ReduceArea(ViewOf(one.pixels), zoom_->PictureX(one.cell.left()) - one.at.x(),
+                                  zoom_->PictureY(one.cell.top()) - one.at.y(), 1.0 / scale,
+                                  ViewOf(bitmap, one.cell));
+        }
+    };
+    const int helpers = std::min<int>(bands_.maxThreadCount(), int(ready.size()) - 1);
+    std::latch done(std::max(helpers, 0));
+    for (int helper = 0; helper < helpers; ++helper) {
+        bands_.start([&reduce, &done] {
+            reduce();
+            done.count_down();
+        });
+    }
+    reduce();
+    done.wait();
+}
+
+void PictureView::DrawWhole(QImage& bitmap, const QRect& part) const {
     const double scale = zoom_->Scale();
     if (scale >= LevelFactor(0)) {
         // Enlarged: the finest pixels as squares, each view pixel the one under its centre.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TColor.h"
+#include "pictures/JpegTiles.h"
 #include "workspace/ZoomView.h"
 
 #include <QImage>
@@ -8,10 +9,14 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QThreadPool>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -35,9 +40,30 @@ public:
     // The picture's pixels as the view draws them: the finest first (Format_RGB888), each
     // level half the size of the one before. Made on any thread.
     static std::vector<QImage> Levels(QImage finest);
-    // The levels of the picture at a larger size than shown so far (its full-size read): the
-    // view stays where it is and draws and samples from them from now on.
-    void AddPixels(std::vector<QImage> levels);
+    // The levels of the picture at a larger size than shown so far (its full-size read, or the
+    // whole reduced copies of a large JPEG), the finest `factor` of the picture's own pixels a
+    // side (0: its width against the picture's): the view stays where it is and draws and
+    // samples from them from now on.
+    void AddPixels(std::vector<QImage> levels, double factor = 0.0);
+    // The whole levels of a large JPEG that the view holds beside its full-size tiles: the
+    // finest halves the picture as often as brings it within `maxBytes` (at least once), each
+    // pixel the average of the pixels under it in linear light, made in one pass over the
+    // picture's rows (one band of them in memory). Made on any thread; no levels when the
+    // data cannot be decoded.
+    struct WholeLevels {
+        std::vector<QImage> levels = {};
+        double factor = 1.0;
+    };
+    static WholeLevels ReduceWhole(const pictures::JpegTiles& tiles, std::int64_t maxBytes);
+    // What the whole levels and the tiles of a large JPEG may take.
+    static constexpr std::int64_t kWholeLevelBytes = 24 << 20;
+    static constexpr std::int64_t kTileBytes = 40 << 20;
+    // The full-size pixels of the picture shown, read in tiles as the view needs them (on the
+    // view's threads, drawn when they arrive; the whole levels stand in meanwhile), so that
+    // zoom reaches the picture's own pixels in bounded memory. Kept until another picture
+    // shows.
+    void SetFullSize(std::shared_ptr<const pictures::JpegTiles> tiles);
+    bool HasFullSize() const { return tiles_ != nullptr; }
     // The picture gives way to the palette. Its pixels and zoom are kept (the last picture's
     // only, until another is shown), so that ShowAgain can bring it back.
     void Clear();
@@ -48,11 +74,15 @@ public:
 
     // The view pixels the picture covers in the bitmap (the rest is the white margin).
     QRect Covered() const;
-    // The finest pixels of the picture, which samples read.
+    // The finest pixels of the picture held whole (a large JPEG's full-size pixels are read in
+    // tiles beside them).
     const QImage& Pixels() const { return levels_.front(); }
-    // The pixel of Pixels() under view pixel (x, y); none outside the picture.
+    // The size of the finest pixels there are, whose grid PixelAt, ToFull and FromFull use:
+    // the picture's own size where there are full-size tiles, else that of Pixels().
+    QSize FinestSize() const;
+    // The pixel of the finest pixels under view pixel (x, y); none outside the picture.
     std::optional<QPoint> PixelAt(int x, int y) const;
-    // The view pixels of a side × side sample at `pixel` of Pixels(): the square of view
+    // The view pixels of a side × side sample at finest pixel `pixel`: the square of view
     // pixels about the one that shows the pixel's centre, as far as it lies on the picture in
     // view; none when none of it does.
     std::optional<QRect> SampleInView(QPoint pixel, int side) const;
@@ -60,10 +90,11 @@ public:
     // light, of what the square of view pixels about the one that shows the centre of
     // PixelAt(x, y) shows of the picture (workspace::ViewAverage over the finest pixels): in a
     // reduced view each view pixel the area of the picture under it, enlarged the picture
-    // pixel under its centre. None outside the picture.
+    // pixel under its centre; from the full-size tiles where there are, decoded then if they
+    // are not yet. None outside the picture.
     std::optional<TColor> SampleAt(int x, int y, int side) const;
-    // A pixel of Pixels() in the picture's own pixels and back, so that a spot outlives a
-    // finer decode.
+    // A finest pixel in the picture's own pixels and back, so that a spot outlives a finer
+    // decode.
     QPointF ToFull(QPoint pixel) const;
     QPoint FromFull(QPointF point) const;
 
@@ -108,8 +139,22 @@ private:
     // Draws the part of the picture in view into the bitmap.
     void Render();
     // Draws view pixels `part` of the picture in view, in its colours, into `bitmap` (of the
-    // view's size), white beside the picture.
-    void DrawColours(QImage& bitmap, const QRect& part) const;
+    // view's size), white beside the picture: from the full-size tiles where the zoom needs
+    // them and they are there, else from the whole levels (those view pixels are then noted
+    // in `waiting`, to be drawn again when the tiles arrive).
+    void DrawColours(QImage& bitmap, const QRect& part, QRegion* waiting = nullptr) const;
+    // The same from the whole levels only.
+    void DrawWhole(QImage& bitmap, const QRect& part) const;
+    // Draws the parts of the bitmap, in colours or greys as the view shows them.
+    void DrawParts(const QRegion& parts);
+    // Whether the zoom is drawn from the full-size tiles: the whole levels are not dense
+    // enough there, and the tiles in view fit the cache with room to spare.
+    bool UseTiles() const;
+    // The full-size pixels `region` (in the picture as shown, so mirrored when it is), from the
+    // tiles; null when they are not all decoded yet, unless `now`, which decodes them.
+    QImage FullPixels(const QRect& region, bool now) const;
+    // Draws again what was drawn before its tiles arrived.
+    void Refine();
     // How far, in whole view pixels, a pan has moved the picture since the bitmap was drawn;
     // none when anything else changed.
     std::optional<QPoint> ShiftSinceDrawn() const;
@@ -119,7 +164,9 @@ private:
                        const QRect& target) const;
     // The factor from the picture's own pixels to those of level `level`.
     double LevelFactor(std::size_t level) const;
-    // The view pixel that shows the centre of pixel `pixel` of Pixels(), and the square of
+    // That of the finest pixels: 1 with full-size tiles, else LevelFactor(0).
+    double FinestFactor() const;
+    // The view pixel that shows the centre of finest pixel `pixel`, and the square of
     // view pixels a side × side sample there takes.
     QPoint ViewPixelOf(QPoint pixel) const;
     QRect SampleSquare(QPoint pixel, int side) const;
@@ -133,7 +180,19 @@ private:
     // The picture's pixels, finest first, each level half the size of the one before, so
     // that a reduced view is drawn from pixels at most twice as dense as the screen's.
     std::vector<QImage> levels_;
+    // The factor from the picture's own pixels to those of levels_.front().
+    double frontFactor_ = 1.0;
     QSize full_;
+    // The threads that decode full-size tiles, apart from those that draw so that a draw never
+    // waits behind a decode (before the tiles, so that the cache goes first and the decodes
+    // still queued then find it gone).
+    QThreadPool tilePool_;
+    // A large JPEG's full-size pixels, and the view pixels drawn from the whole levels while
+    // their tiles are decoded.
+    std::unique_ptr<pictures::TileCache> tiles_;
+    mutable QRegion waiting_;
+    // A refinement is posted and not yet run.
+    std::atomic<bool> refining_ = false;
     std::optional<workspace::ZoomView> zoom_;
     bool values_ = false;
     std::optional<std::vector<double>> groups_;

@@ -414,9 +414,9 @@ QImage JpegTiles::ReadStored(const QRect& part) const {
 }
 
 bool JpegTiles::ReadStoredBands(
-    int rows, const std::function<void(const QImage& band, int top)>& band) const {
+    int rows, int firstRows, const std::function<void(const QImage& band, int top)>& band) const {
     const RowConverter converter(kind_, cmykProfile_, adobeInks_);
-    if (!converter.Usable() || rows < 1) {
+    if (!converter.Usable() || rows < 1 || firstRows < 1) {
         return false;
     }
     std::unique_lock<std::mutex> one(progressiveDecode_, std::defer_lock);
@@ -434,8 +434,9 @@ bool JpegTiles::ReadStoredBands(
     }
     std::vector<JSAMPLE> row(static_cast<std::size_t>(info.output_width) * components);
     const int height = stored_.height();
-    for (int top = 0; top < height; top += rows) {
-        QImage part(stored_.width(), std::min(rows, height - top), DecodedFormat(kind_));
+    for (int top = 0; top < height; top += top == 0 ? firstRows : rows) {
+        const int count = top == 0 ? firstRows : rows;
+        QImage part(stored_.width(), std::min(count, height - top), DecodedFormat(kind_));
         if (part.isNull()) {
             return false;
         }

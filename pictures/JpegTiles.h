@@ -38,10 +38,11 @@ public:
     QImage Read(const QRect& region) const;
 
     // The stored picture, before it is turned upright, row by row: `band` is called with
-    // each band of at most `rows` rows (the last may be shorter) and the stored row it starts
-    // at, in sRGB, Format_RGB888; at most one band is held. False when the data cannot be
-    // decoded. For making reduced copies of the whole picture in one pass.
-    bool ReadStoredBands(int rows,
+    // each band of rows, the first `firstRows` rows, then `rows` at a time (the last may be
+    // shorter), and the stored row it starts at, in sRGB, Format_RGB888; at most one band is
+    // held. False when the data cannot be decoded. For making reduced copies of the whole
+    // picture in one pass.
+    bool ReadStoredBands(int rows, int firstRows,
                          const std::function<void(const QImage& band, int top)>& band) const;
     // The stored size, and the image turned upright as the EXIF orientation says.
     QSize StoredSize() const { return stored_; }

@@ -2,7 +2,9 @@
 // nothing may crash, leak or run without bound (the run sets a time and memory limit per
 // input), and the answer is either the bitmap, of its one size and format, with the picture as
 // decoded, or a reason. A picture decoded at a reduced size is read again at full size, as the
-// workspace does on another thread: that read must give a larger picture or none.
+// workspace does: a JPEG in parts (pictures::JpegTiles, its corners and middle, and its rows in
+// bands), each of the size asked for or none; another picture whole, larger or none.
+#include "pictures/JpegTiles.h"
 #include "pictures/Picture.h"
 
 #include <QByteArray>
@@ -36,6 +38,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // may, under the sanitizers, and reads no other code.
     if (opens && !opened.encoded.isEmpty() &&
         qint64{opened.full.width()} * opened.full.height() <= 4'000'000) {
+        if (const auto tiles = pictures::JpegTiles::Open(opened.encoded)) {
+            if (tiles->Size() != opened.full) {
+                std::abort();
+            }
+            const QSize whole = tiles->Size();
+            constexpr int kPart = 256;
+            for (const QRect& part :
+                 {QRect(0, 0, kPart, kPart),
+                  QRect(whole.width() - kPart / 2, whole.height() - kPart / 2, kPart, kPart),
+                  QRect(whole.width() / 2, whole.height() / 2, 7, 5)}) {
+                const QImage read = tiles->Read(part);
+                if (!read.isNull() && (read.format() != QImage::Format_RGB888 ||
+                                       read.size() != (part & QRect(QPoint(0, 0), whole)).size())) {
+                    std::abort();
+                }
+            }
+            tiles->ReadStoredBands(64, 64, [&](const QImage& band, int top) {
+                if (band.width() != tiles->StoredSize().width() || top % 64 != 0 ||
+                    band.height() > 64 || band.format() != QImage::Format_RGB888) {
+                    std::abort();
+                }
+            });
+            return 0;
+        }
         const QImage full = pictures::ReadFullSize(opened.encoded);
         if (!full.isNull() &&
             (full.format() != QImage::Format_RGB888 || full.width() < opened.decoded.width() ||

@@ -120,15 +120,16 @@ private slots:
         }
         QImage stored(tiles->StoredSize(), QImage::Format_RGB888);
         int bands = 0;
-        QVERIFY(tiles->ReadStoredBands(40, [&](const QImage& band, int top) {
-            QCOMPARE(band.height(), std::min(40, stored.height() - top));
+        QVERIFY(tiles->ReadStoredBands(40, 27, [&](const QImage& band, int top) {
+            QCOMPARE(top, bands == 0 ? 0 : 27 + 40 * (bands - 1));
+            QCOMPARE(band.height(), std::min(bands == 0 ? 27 : 40, stored.height() - top));
             for (int y = 0; y < band.height(); ++y) {
                 std::memcpy(stored.scanLine(top + y), band.constScanLine(y),
                             std::size_t(band.bytesPerLine()));
             }
             ++bands;
         }));
-        QCOMPARE(bands, (stored.height() + 39) / 40);
+        QCOMPARE(bands, 1 + (stored.height() - 27 + 39) / 40);
         // The bands carry the profile's conversion; the assembled copy's pixels are compared.
         stored.setColorSpace(whole.colorSpace());
         QVERIFY(tiles->ToUpright(stored) == whole);

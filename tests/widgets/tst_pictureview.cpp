@@ -1,12 +1,17 @@
 // The extended mode's picture view: fitted to the visible area at every window size, reduced
 // in linear light, zoomed about the pointer, panned within the picture, sampled as it shows
-// the picture, and read at full size after a reduced first decode.
+// the picture, and read at full size after a reduced first decode (a large JPEG in tiles).
+#include "../pictures/SamplePictures.h"
 #include "StartUp.h"
 #include "WidgetTestHelpers.h"
 
 #include "app/ExtendedMode.h"
 #include "app/PictureView.h"
 #include "mixing/Recipe.h"
+#include "pictures/JpegTiles.h"
+#include "pictures/Picture.h"
+#include "workspace/Reduce.h"
+#include "workspace/Sample.h"
 
 #include <QCursor>
 #include <QLocale>
@@ -46,6 +51,53 @@ QImage Checkerboard(int width, int height) {
         }
     }
     return image;
+}
+
+// Fine detail and grain in every channel, as in a photo: a pixel from the wrong place, or a
+// reduction from the wrong level, shows.
+QImage Grainy(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    quint32 seed = 2027;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 26);
+            line[3 * x] = uchar((x * 3 + grain) % 256);
+            line[3 * x + 1] = uchar((y * 2 + x / 9 * 40 + grain) % 256);
+            line[3 * x + 2] = uchar(((x ^ y) * 5 + grain) % 256);
+        }
+    }
+    return image;
+}
+
+// The view's bitmap against the full-size picture `full` (as shown, so mirrored when the view
+// is): enlarged, each view pixel the picture pixel under its centre; reduced, the area filter
+// over the picture pixels under it. The number of view pixels that differ.
+int DifferingFromFull(const PictureView& view, const QImage& full) {
+    const QImage& bitmap = Form1->Image1->Bitmap();
+    const QRect covered = view.Covered();
+    QImage expected = bitmap.copy();
+    if (view.Scale() < 1.0) {
+        workspace::ReduceArea(
+            {full.constBits(), full.width(), full.height(), full.bytesPerLine()},
+            view.PictureAt(QPointF(covered.topLeft())).x(),
+            view.PictureAt(QPointF(covered.topLeft())).y(), 1.0 / view.Scale(),
+            {expected.bits() + covered.top() * expected.bytesPerLine() + 3 * covered.left(),
+             covered.width(), covered.height(), expected.bytesPerLine()});
+    }
+    int differing = 0;
+    for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        for (int x = covered.left(); x <= covered.right(); ++x) {
+            QRgb wanted = expected.pixel(x, y);
+            if (view.Scale() >= 1.0) {
+                const QPointF at = view.PictureAt(QPointF(x + 0.5, y + 0.5));
+                wanted = full.pixel(int(at.x()), int(at.y()));
+            }
+            differing += bitmap.pixel(x, y) != wanted;
+        }
+    }
+    return differing;
 }
 
 void WheelAt(QPointF at, int notches, Qt::KeyboardModifiers modifiers) {
@@ -90,6 +142,10 @@ private slots:
     void aPanDrawsWhatADrawAnewDoes();
     void theRingFollowsThePickedSpot();
     void largeJpegReadAtFullSize();
+    void largeJpegZoomedShowsItsFullSizeTiles_data();
+    void largeJpegZoomedShowsItsFullSizeTiles();
+    void jpegBeyondQtsLimitReachesItsOwnPixels();
+    void wholeLevelsLieOnTheUprightGrid();
     void keyboardMovesTheCursorAndPicks();
     void aLeaveWhileThePointerStaysKeepsItsSpot();
 
@@ -143,7 +199,9 @@ void TestPictureView::fitsTheVisibleArea() {
     // The bitmap takes the whole visible area: no scroll bar, nothing hidden behind one.
     QScrollArea* area = Form1->autoScroll;
     const QImage& bitmap = Form1->Image1->Bitmap();
-    QCOMPARE(bitmap.size(), Form1->size());
+    // (The picture's name line takes the foot of the window, under the view.)
+    QCOMPARE(bitmap.width(), Form1->width());
+    QVERIFY(bitmap.height() <= Form1->height());
     QCOMPARE(bitmap.size(), area->viewport()->size());
     QVERIFY(!area->horizontalScrollBar()->isVisible() && !area->verticalScrollBar()->isVisible());
 
@@ -349,8 +407,11 @@ void TestPictureView::largeJpegReadAtFullSize() {
     }
     extended::OpenPictureFile(Save(stripes, QStringLiteral("stripes.jpg"), "JPEG", 95));
     PictureView* view = extended::View();
-    QVERIFY(view->Pixels().width() < 3200); // shown first from the reduced decode
-    QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().size(), QSize(3200, 2400), 20000);
+    QVERIFY(view->Pixels().width() < 1600); // shown first from the reduced decode
+    // Then its full-size pixels in tiles, and whole levels from half its size down.
+    QVERIFY(view->HasFullSize());
+    QCOMPARE(view->FinestSize(), QSize(3200, 2400));
+    QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().size(), QSize(1600, 1200), 20000);
     // Zoomed in, a stripe reads as black or white, as the picture holds it.
     view->ZoomAbout(16.0, QPointF(0, 0));
     for (const int x : {8, 40, 72}) {
@@ -358,6 +419,107 @@ void TestPictureView::largeJpegReadAtFullSize() {
         const int expected = (x / 16 / 2) % 2 == 0 ? 255 : 0;
         QVERIFY2(std::abs(read.Red() - expected) < 40, qPrintable(QString::number(read.Red())));
     }
+}
+
+void TestPictureView::largeJpegZoomedShowsItsFullSizeTiles_data() {
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("mirrored");
+    QTest::newRow("4 : 1") << 4.0 << false;
+    QTest::newRow("1 : 1") << 1.0 << false;
+    QTest::newRow("1 : 2, from the tiles reduced") << 0.5 << false;
+    QTest::newRow("4 : 1 mirrored") << 4.0 << true;
+    QTest::newRow("1 : 2 mirrored") << 0.5 << true;
+}
+
+// Zoomed in, the view shows the picture's own pixels as the whole decode has them, once the
+// tiles in view have arrived (drawn from the whole levels until then); so do the samples.
+void TestPictureView::largeJpegZoomedShowsItsFullSizeTiles() {
+    QFETCH(double, scale);
+    QFETCH(bool, mirrored);
+    const QString path = Save(Grainy(2100, 1500), QStringLiteral("grainy.jpg"), "JPEG", 90);
+    extended::OpenPictureFile(path);
+    PictureView* view = extended::View();
+    QVERIFY(view->HasFullSize());
+    QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().width(), 1050, 20000);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QImage full = pictures::ReadFullSize(file.readAll());
+    QCOMPARE(full.size(), QSize(2100, 1500));
+    if (mirrored) {
+        view->SetMirrored(true);
+        full.mirror(true, false);
+    }
+    view->ZoomAbout(scale, QPointF(200, 150));
+    view->Pan(QPointF(-731, -437)); // away from the top left, over tile boundaries
+    QTRY_COMPARE_WITH_TIMEOUT(DifferingFromFull(*view, full), 0, 10000);
+    // A sample reads the full-size pixels under its view pixels.
+    for (const int side : {1, 5}) {
+        const QRect square = *view->SampleInView(*view->PixelAt(100, 120), side);
+        const QPointF at = view->PictureAt(QPointF(square.topLeft()));
+        const std::optional<TColor> expected = workspace::ViewAverage(
+            {full.constBits(), full.width(), full.height(), full.bytesPerLine()},
+            {at.x(), at.y(), 1.0 / view->Scale(), side});
+        QCOMPARE(view->SampleAt(100, 120, side), expected);
+    }
+    view->SetMirrored(false);
+}
+
+// A JPEG whose full size Qt's reader refuses (over its 128 MiB allocation limit, so only a
+// reduced size could be read before): zoomed in, the view shows its own pixels.
+void TestPictureView::jpegBeyondQtsLimitReachesItsOwnPixels() {
+    const QString path = Save(Grainy(7200, 4800), QStringLiteral("large.jpg"), "JPEG", 85);
+    extended::OpenPictureFile(path);
+    PictureView* view = extended::View();
+    QCOMPARE(view->Full(), QSize(7200, 4800));
+    QVERIFY(view->HasFullSize());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const auto tiles = pictures::JpegTiles::Open(file.readAll());
+    // The whole levels within their bound: a quarter of the size each way.
+    QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().size(), QSize(1800, 1200), 30000);
+    view->ZoomAbout(3.0, QPointF(0, 0));
+    view->Pan(QPointF(-15000, -9000));
+    const QPointF topLeft = view->PictureAt(QPointF(0, 0));
+    const QRect inView(topLeft.toPoint(), QSize(40, 40));
+    const QImage expected = tiles->Read(inView);
+    const auto shown = [&] {
+        int differing = 0;
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                const QPointF at = view->PictureAt(QPointF(x * 3 + 1.5, y * 3 + 1.5));
+                differing +=
+                    Form1->Image1->Bitmap().pixel(x * 3, y * 3) !=
+                    expected.pixel(int(at.x()) - inView.left(), int(at.y()) - inView.top());
+            }
+        }
+        return differing;
+    };
+    QCOMPARE(QPoint(int(view->PictureAt(QPointF(1.5, 1.5)).x()),
+                    int(view->PictureAt(QPointF(1.5, 1.5)).y())),
+             inView.topLeft());
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), 0, 10000);
+}
+
+// The whole levels made from the stored rows in one pass are those of the whole decode turned
+// upright, in every orientation: each pixel averages the same two by two pixels of the
+// picture as shown. A tight bound gives a coarser first level.
+void TestPictureView::wholeLevelsLieOnTheUprightGrid() {
+    const QByteArray jpeg = samples::Encoded(Grainy(301, 203), "jpg", 90);
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QByteArray turned = samples::WithExifOrientation(jpeg, orientation);
+        const pictures::OpenedPicture opened = pictures::OpenPictureBytes(turned);
+        const std::vector<QImage> expected = PictureView::Levels(opened.decoded);
+        const auto tiles = pictures::JpegTiles::Open(turned);
+        QVERIFY(tiles);
+        const PictureView::WholeLevels whole = PictureView::ReduceWhole(*tiles, 1 << 20);
+        QCOMPARE(whole.factor, 0.5);
+        QCOMPARE(whole.levels.size(), expected.size() - 1);
+        QVERIFY2(whole.levels.front() == expected[1], qPrintable(QString::number(orientation)));
+    }
+    const auto tiles = pictures::JpegTiles::Open(jpeg);
+    const PictureView::WholeLevels small = PictureView::ReduceWhole(*tiles, 76 * 51 * 3);
+    QCOMPARE(small.factor, 0.25);
+    QCOMPARE(small.levels.front().size(), QSize(76, 51));
 }
 
 void TestPictureView::keyboardMovesTheCursorAndPicks() {
