@@ -50,11 +50,24 @@ await esbuild.build({
   outfile: path.join(out, "tintavo-worker.js"),
   logLevel: "warning",
 });
+// The palette table's worker, which reads palette files and works out their rows' recipes.
+await esbuild.build({
+  entryPoints: [path.join(here, "src/tableWorker.ts")],
+  bundle: true,
+  minify: true,
+  format: "iife",
+  target: ["es2022"],
+  outfile: path.join(out, "tintavo-table-worker.js"),
+  logLevel: "warning",
+});
 copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
 copyFileSync(values.containers, path.join(out, "tintavo-containers.wasm"));
 // The styles go into the page itself: one request fewer before the first palette shows. The
 // Content-Security-Policy admits that one style element by its hash, and no other.
-const styles = readFileSync(path.join(here, "tintavo.css"), "utf8");
+// The palette table's and the mixing sheet's styles, linked from the page beside tintavo.css,
+// go into the same element.
+const ownStyles = ["table.css", "sheet.css"];
+const styles = ["tintavo.css", ...ownStyles].map((name) => readFileSync(path.join(here, name), "utf8")).join("\n");
 const stylesHash = createHash("sha256").update(styles).digest("base64");
 // The page's indents go (a line end stays wherever there was white space, so nothing renders
 // otherwise: the page has no text of its own in a pre element).
@@ -66,7 +79,9 @@ if (!page.includes(stylesLink) || !page.includes("style-src 'self'")) {
 }
 writeFileSync(
   path.join(out, "index.html"),
-  page.replace(stylesLink, () => `<style>${styles}</style>`).replace("style-src 'self'", `style-src 'sha256-${stylesHash}'`),
+  ownStyles
+    .reduce((text, name) => text.replace(`<link rel="stylesheet" href="${name}" />\n`, ""), page)
+    .replace(stylesLink, () => `<style>${styles}</style>`).replace("style-src 'self'", `style-src 'sha256-${stylesHash}'`),
 );
 // The manifest without its indents, and the service worker below minified: fewer bytes to
 // download.

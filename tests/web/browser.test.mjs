@@ -310,7 +310,7 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   const bad = entries.find((entry) => entry.kind === "error");
   assert.equal(await page.textContent("#table-errors li"), `${bad.line}: ${bad.message}`);
   await page.getByLabel("Quality").fill("100");
-  assert.equal(await second.locator("td pre").textContent(), expectedLines(128, 128, 128, 100));
+  await waitUntil(page, (lines) => document.querySelectorAll("#table tbody tr")[1].querySelector("pre").textContent === lines, expectedLines(128, 128, 128, 100));
 
   // The downloads hold every colour at the chosen quality, as tintavo-mix writes them (the
   // core's forms are held to tintavo-mix's output by parity.test.mjs).

@@ -1,0 +1,306 @@
+// The mixing sheet in Debian's Chromium: colours added from the page's picks (the palette's
+// and a picture's, with its name and spot), renamed, removed, reordered by buttons, keys and
+// taps, undone and redone; its .gpl as the desktop saves it and its CSV as tintavo-mix --csv
+// prints it for that file (the real tintavo-mix, TINTAVO_MIX); kept over a reload, a damaged
+// kept sheet told once; printed alone; axe-core clean.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { test } from "node:test";
+
+import { axeSource, launch, serve } from "./browser-harness.mjs";
+import { loadCore } from "./core-harness.mjs";
+
+const core = await loadCore();
+const laptop = { viewport: { width: 1366, height: 768 } };
+const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+
+// A browser of its own for each test (the sheet is kept in its profile), and the site served.
+async function session(options, body) {
+  const server = await serve();
+  const { context, close } = await launch({ ...options, bypassCSP: true });
+  try {
+    await body(context, server.url);
+  } finally {
+    await close();
+    await server.stop();
+  }
+}
+
+async function openPage(context, url) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  await page.goto(url);
+  await page.waitForSelector("html[data-ready]");
+  // Every pick the page tells, as the sheet hears it.
+  await page.evaluate(() => {
+    window.picks = [];
+    document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
+  });
+  return { page, problems };
+}
+
+async function waitUntil(page, predicate, arg) {
+  const deadline = Date.now() + 15000;
+  while (!(await page.evaluate(predicate, arg))) {
+    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// Clicks (or taps) the point at a share of the figure's frame's width and height (the palette
+// or the picture shown in it); returns what the page tells of the pick.
+async function pick(page, across, down, tap = false) {
+  const figure = page.locator("#frame");
+  // The point to the middle of the window: the figure may be taller than it.
+  await figure.evaluate((node, down) => {
+    const box = node.getBoundingClientRect();
+    window.scrollBy(0, box.top + box.height * down - window.innerHeight / 2);
+  }, down);
+  const box = await figure.boundingBox();
+  const count = await page.evaluate(() => window.picks.length);
+  const [x, y] = [box.x + box.width * across, box.y + box.height * down];
+  await (tap ? page.touchscreen.tap(x, y) : page.mouse.click(x, y));
+  await waitUntil(page, (count) => window.picks.length > count, count);
+  return page.evaluate(() => window.picks.at(-1));
+}
+
+// The sheet as shown: each colour's name, hex, spot line and recipe lines.
+function shownSheet(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll("#sheet-entries li")].map((item) => ({
+      name: item.querySelector("input").value,
+      hex: item.querySelector(".sheet-hex").textContent,
+      source: item.querySelector(".sheet-source")?.textContent ?? "",
+      lines: item.querySelector("pre").textContent,
+    })),
+  );
+}
+
+const hexOf = (rgb) => core.hexText(rgb >>> 16, (rgb >>> 8) & 0xff, rgb & 0xff);
+const linesOf = (rgb, quality) =>
+  core
+    .recipe(rgb >>> 16, (rgb >>> 8) & 0xff, rgb & 0xff, quality)
+    .paintLines.map((line) => `${line}\n`)
+    .join("");
+// A colour as the sheet should show it.
+const entry = (rgb, quality, name = hexOf(rgb), source = "") => ({ name, hex: hexOf(rgb), source, lines: linesOf(rgb, quality) });
+
+const button = (page, name) => page.getByRole("button", { name, exact: true });
+
+// Two colours picked on the palette and one on a picture on the sheet; returns them as the
+// sheet should show them at quality 10, and the picture's pick.
+async function fillSheet(page, tap = false) {
+  const add = button(page, "Add to sheet");
+  const first = await pick(page, 0.3, 0.2, tap);
+  await add.click();
+  const second = await pick(page, 0.6, 0.5, tap);
+  await add.click();
+  // A pick on a picture as the page tells it (its picture view's pick is held to the core by
+  // workspace.test.mjs).
+  const third = { rgb: 0x145ab4, hex: "#145AB4", picture: "dots.png", x: 45, y: 20 };
+  await page.evaluate((detail) => document.dispatchEvent(new CustomEvent("tintavo:picked", { detail })), third);
+  await add.click();
+  const spot = `Picked at ${third.x}, ${third.y} of dots.png`;
+  const expected = [entry(first.rgb, 10), entry(second.rgb, 10), entry(third.rgb, 10, undefined, spot)];
+  await waitUntil(page, () => document.querySelectorAll("#sheet-entries li").length === 3);
+  assert.deepEqual(await shownSheet(page), expected);
+  return { expected, third };
+}
+
+test("add, rename, remove and reorder by buttons and keys, undo and redo, each as the core's sheet does it", async () => {
+  await session(laptop, async (context, url) => {
+    const { page, problems } = await openPage(context, url);
+    assert.equal(await button(page, "Add to sheet").isDisabled(), true, "nothing picked yet");
+    const { expected } = await fillSheet(page);
+    const [a, b, c] = expected;
+
+    // Renamed: the core keeps a name on one line, without spaces at its ends.
+    const name = page.getByLabel("Name of colour 1");
+    await name.fill("  Evening\tsky   glow ");
+    await name.press("Enter");
+    const renamed = { ...a, name: "Evening sky glow" };
+    await waitUntil(page, () => document.querySelector("#sheet-entries input").value === "Evening sky glow");
+    assert.deepEqual(await shownSheet(page), [renamed, b, c]);
+
+    // Moved by the buttons, which keep the focus on the colour moved.
+    await page.getByRole("button", { name: "Move colour 3 up" }).click();
+    assert.deepEqual(await shownSheet(page), [renamed, c, b]);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Move colour 2 up");
+    // By the keys: Alt+Up on a colour's name, then Alt+Down, then Delete on its button.
+    await page.getByLabel("Name of colour 2").press("Alt+ArrowUp");
+    assert.deepEqual(await shownSheet(page), [c, renamed, b]);
+    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Name of colour 1");
+    await page.keyboard.press("Alt+ArrowDown");
+    assert.deepEqual(await shownSheet(page), [renamed, c, b]);
+    await page.getByRole("button", { name: "Remove colour 1" }).focus();
+    await page.keyboard.press("Delete");
+    assert.deepEqual(await shownSheet(page), [c, b]);
+    await page.getByRole("button", { name: "Remove colour 2" }).click();
+    assert.deepEqual(await shownSheet(page), [c]);
+
+    // Undone step by step, back to the three as added, and redone.
+    const history = [[c, b], [renamed, c, b], [c, renamed, b], [renamed, c, b], [renamed, b, c], [a, b, c]];
+    for (const [i, state] of history.entries()) {
+      if (i % 2 === 0) {
+        await button(page, "Undo").click();
+      } else {
+        await page.locator("#sheet-entries button:enabled").first().focus();
+        await page.keyboard.press("Control+z");
+      }
+      assert.deepEqual(await shownSheet(page), state, `after undo ${i + 1}`);
+    }
+    await page.locator("#sheet-entries button:enabled").first().focus();
+    await page.keyboard.press("Control+Shift+z");
+    assert.deepEqual(await shownSheet(page), [renamed, b, c]);
+    await button(page, "Redo").click();
+    assert.deepEqual(await shownSheet(page), [renamed, c, b]);
+
+    // The recipes follow the quality slider.
+    await page.getByLabel("Quality").fill("64");
+    assert.deepEqual(await shownSheet(page), [renamed, c, b].map((shown) => ({ ...shown, lines: linesOf(parseInt(shown.hex.slice(1), 16), 64) })));
+    assert.deepEqual(problems, []);
+  });
+});
+
+test("the .gpl as the desktop saves it, and the CSV as tintavo-mix --csv prints it for that file", { skip: !process.env.TINTAVO_MIX && "TINTAVO_MIX is not set" }, async () => {
+  await session(laptop, async (context, url) => {
+    const { page, problems } = await openPage(context, url);
+    const { expected, third } = await fillSheet(page);
+    // Names a spreadsheet would take for a formula, with quotes, and of other scripts.
+    for (const [i, name] of ['=SUM(A1) "x"', "ocre jaune — 黄土"].entries()) {
+      await page.getByLabel(`Name of colour ${i + 1}`).fill(name);
+      await page.getByLabel(`Name of colour ${i + 1}`).press("Enter");
+    }
+    await page.getByLabel("Quality").fill("37");
+    const rgb = (hex) => [1, 3, 5].map((at) => String(parseInt(hex.slice(at, at + 2), 16)).padStart(3, " ")).join(" ");
+    const gpl = [
+      "GIMP Palette",
+      "Name: dots",
+      "Columns: 3",
+      "# Mixing sheet from Tintavo: R G B and the colour's name",
+      `${rgb(expected[0].hex)}\t=SUM(A1) "x"`,
+      `${rgb(expected[1].hex)}\tocre jaune — 黄土`,
+      `# picked at ${third.x}, ${third.y} of dots.png`,
+      `${rgb(expected[2].hex)}\t${expected[2].hex}`,
+      "",
+    ].join("\n");
+
+    const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-sheet-"));
+    try {
+      const save = async (name) => {
+        const downloading = page.waitForEvent("download");
+        await button(page, name).click();
+        return downloading;
+      };
+      const saved = await save("Save as .gpl");
+      assert.equal(saved.suggestedFilename(), "dots.gpl");
+      assert.equal(readFileSync(await saved.path(), "utf8"), gpl);
+      const file = path.join(folder, "dots.gpl");
+      writeFileSync(file, gpl);
+      const exported = await save("Export CSV");
+      assert.equal(exported.suggestedFilename(), "dots.csv");
+      const csv = execFileSync(process.env.TINTAVO_MIX, ["--csv", "--quality", "37", file]);
+      assert.ok(readFileSync(await exported.path()).equals(csv), `the CSV differs from tintavo-mix's:\n${csv}`);
+      assert.match(csv.toString(), /"'=SUM\(A1\) ""x"""/);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+    assert.deepEqual(problems, []);
+  });
+});
+
+test("kept over a reload with where each colour was picked; a damaged kept sheet is told once and kept until the sheet changes", async () => {
+  await session(laptop, async (context, url) => {
+    const { page, problems } = await openPage(context, url);
+    const { expected } = await fillSheet(page);
+    await page.reload();
+    await page.waitForSelector("html[data-ready]");
+    await waitUntil(page, () => document.querySelectorAll("#sheet-entries li").length === 3);
+    assert.deepEqual(await shownSheet(page), expected);
+    assert.equal(await page.textContent("#sheet-message"), "");
+
+    // A sheet of 1000 colours, the most it holds, reads back whole; one more is refused.
+    const full = ["GIMP Palette", "Name: full", ...Array.from({ length: 1000 }, (_, i) => `${i % 256} ${i >> 8} 9\tc${i}`), ""].join("\n");
+    for (const [stored, reason] of [
+      ["GIMP Palette\n1 2 3\tone\n12 34\n", /^The mixing sheet kept in this browser is damaged and was not opened: Line 3: .+ It is kept as it is until a colour is added\.$/],
+      ['{"colours": []}', /^The mixing sheet kept in this browser is damaged and was not opened: This is not a palette file \(it looks like JSON\)\. It is kept/],
+      ["#112233\n", /^The mixing sheet kept in this browser is damaged and was not opened: It is not a GIMP palette\. It is kept/],
+      [full, null],
+    ]) {
+      await page.evaluate((stored) => localStorage.setItem("tintavo-sheet", stored), stored);
+      await page.reload();
+      await page.waitForSelector("html[data-ready]");
+      await page.evaluate(() => {
+        window.picks = [];
+        document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
+      });
+      await waitUntil(page, () => document.getElementById("sheet-add") && document.getElementById("sheet-empty"));
+      if (reason) {
+        await waitUntil(page, () => document.getElementById("sheet-message").textContent !== "");
+        assert.match(await page.textContent("#sheet-message"), reason);
+        assert.deepEqual(await shownSheet(page), []);
+        assert.equal(await page.evaluate(() => localStorage.getItem("tintavo-sheet")), stored, "the damaged text is kept");
+      } else {
+        await waitUntil(page, () => document.querySelectorAll("#sheet-entries li").length === 1000);
+        assert.equal(await page.textContent("#sheet-message"), "");
+      }
+    }
+    const added = await pick(page, 0.4, 0.4);
+    await button(page, "Add to sheet").click();
+    assert.equal(await page.textContent("#sheet-message"), "The mixing sheet holds 1000 colours, the most it keeps: remove one to add another.");
+    await page.getByRole("button", { name: "Remove colour 1000" }).click();
+    await button(page, "Add to sheet").click();
+    assert.equal((await shownSheet(page)).at(-1).hex, hexOf(added.rgb));
+    assert.match(await page.evaluate(() => localStorage.getItem("tintavo-sheet")), new RegExp(`\\tc998\\n.*\\t${hexOf(added.rgb)}\\n$`));
+    assert.deepEqual(problems, []);
+  });
+});
+
+test("on a phone by taps; printed alone, without its buttons; axe-core finds nothing on a phone or a laptop", async () => {
+  for (const options of [phone, laptop]) {
+    await session(options, async (context, url) => {
+      const { page, problems } = await openPage(context, url);
+      const tap = options === phone;
+      const { expected } = await fillSheet(page, tap);
+      for (const control of await page.locator("#sheet button:visible, #sheet input").all()) {
+        const box = await control.boundingBox();
+        assert.ok(box.height >= 44 && box.width >= 44, `${await control.getAttribute("aria-label") ?? await control.textContent()} is ${box.width} × ${box.height}`);
+      }
+      const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
+      assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} wide in ${widths[1]}`);
+      const moveUp = page.getByRole("button", { name: "Move colour 2 up" });
+      await (tap ? moveUp.tap() : moveUp.click());
+      assert.deepEqual(await shownSheet(page), [expected[1], expected[0], expected[2]]);
+
+      await page.addScriptTag({ path: axeSource });
+      const result = await page.evaluate(() =>
+        window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
+      );
+      assert.deepEqual(result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`), []);
+
+      // Printed: the sheet alone, each colour with its name, spot and recipe, no buttons.
+      await page.emulateMedia({ media: "print" });
+      assert.deepEqual(
+        await page.evaluate(() => ({
+          shown: [...document.querySelectorAll("header, .stage, .panel, #sheet, #sheet-entries li pre, .sheet-source, .sheet-name")].filter((node) => node.checkVisibility()).map((node) => node.id || node.className || node.tagName),
+          buttons: [...document.querySelectorAll("button")].filter((node) => node.checkVisibility()).length,
+        })),
+        { shown: ["sheet", "sheet-name", "PRE", "sheet-name", "PRE", "sheet-name", "sheet-source", "PRE"], buttons: 0 },
+      );
+      await page.emulateMedia({ media: "screen" });
+      // The page's button calls the browser's printing.
+      await page.evaluate(() => {
+        window.printed = 0;
+        window.print = () => (window.printed += 1);
+      });
+      await button(page, "Print").click();
+      assert.equal(await page.evaluate(() => window.printed), 1);
+      assert.deepEqual(problems, []);
+    });
+  }
+});
