@@ -15,7 +15,12 @@ import { loadCore } from "./core-harness.mjs";
 
 const core = await loadCore();
 const laptop = { viewport: { width: 1366, height: 768 } };
-const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+const phone = {
+  viewport: { width: 390, height: 844 },
+  hasTouch: true,
+  isMobile: true,
+  deviceScaleFactor: 3,
+};
 
 // A browser of its own for each test (the sheet is kept in its profile), and the site served.
 async function session(options, body) {
@@ -33,13 +38,18 @@ async function openPage(context, url) {
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  page.on(
+    "console",
+    (message) => message.type() === "error" && problems.push(message.text()),
+  );
   await page.goto(url);
   await page.waitForSelector("html[data-ready]");
   // Every pick the page tells, as the sheet hears it.
   await page.evaluate(() => {
     window.picks = [];
-    document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
+    document.addEventListener("tintavo:picked", (event) =>
+      window.picks.push(event.detail),
+    );
   });
   return { page, problems };
 }
@@ -88,7 +98,12 @@ const linesOf = (rgb, quality) =>
     .paintLines.map((line) => `${line}\n`)
     .join("");
 // A colour as the sheet should show it.
-const entry = (rgb, quality, name = hexOf(rgb), source = "") => ({ name, hex: hexOf(rgb), source, lines: linesOf(rgb, quality) });
+const entry = (rgb, quality, name = hexOf(rgb), source = "") => ({
+  name,
+  hex: hexOf(rgb),
+  source,
+  lines: linesOf(rgb, quality),
+});
 
 const button = (page, name) => page.getByRole("button", { name, exact: true });
 
@@ -102,12 +117,29 @@ async function fillSheet(page, tap = false) {
   await add.click();
   // A pick on a picture as the page tells it (its picture view's pick is held to the core by
   // workspace.test.mjs).
-  const third = { rgb: 0x145ab4, hex: "#145AB4", picture: "dots.png", x: 45, y: 20 };
-  await page.evaluate((detail) => document.dispatchEvent(new CustomEvent("tintavo:picked", { detail })), third);
+  const third = {
+    rgb: 0x145ab4,
+    hex: "#145AB4",
+    picture: "dots.png",
+    x: 45,
+    y: 20,
+  };
+  await page.evaluate(
+    (detail) =>
+      document.dispatchEvent(new CustomEvent("tintavo:picked", { detail })),
+    third,
+  );
   await add.click();
   const spot = `Picked at ${third.x}, ${third.y} of dots.png`;
-  const expected = [entry(first.rgb, 10), entry(second.rgb, 10), entry(third.rgb, 10, undefined, spot)];
-  await waitUntil(page, () => document.querySelectorAll("#sheet-entries li").length === 3);
+  const expected = [
+    entry(first.rgb, 10),
+    entry(second.rgb, 10),
+    entry(third.rgb, 10, undefined, spot),
+  ];
+  await waitUntil(
+    page,
+    () => document.querySelectorAll("#sheet-entries li").length === 3,
+  );
   assert.deepEqual(await shownSheet(page), expected);
   return { expected, third };
 }
@@ -115,7 +147,11 @@ async function fillSheet(page, tap = false) {
 test("add, rename, remove and reorder by buttons and keys, undo and redo, each as the core's sheet does it", async () => {
   await session(laptop, async (context, url) => {
     const { page, problems } = await openPage(context, url);
-    assert.equal(await button(page, "Add to sheet").isDisabled(), true, "nothing picked yet");
+    assert.equal(
+      await button(page, "Add to sheet").isDisabled(),
+      true,
+      "nothing picked yet",
+    );
     const { expected } = await fillSheet(page);
     const [a, b, c] = expected;
 
@@ -124,17 +160,32 @@ test("add, rename, remove and reorder by buttons and keys, undo and redo, each a
     await name.fill("  Evening\tsky   glow ");
     await name.press("Enter");
     const renamed = { ...a, name: "Evening sky glow" };
-    await waitUntil(page, () => document.querySelector("#sheet-entries input").value === "Evening sky glow");
+    await waitUntil(
+      page,
+      () =>
+        document.querySelector("#sheet-entries input").value ===
+        "Evening sky glow",
+    );
     assert.deepEqual(await shownSheet(page), [renamed, b, c]);
 
     // Moved by the buttons, which keep the focus on the colour moved.
     await page.getByRole("button", { name: "Move colour 3 up" }).click();
     assert.deepEqual(await shownSheet(page), [renamed, c, b]);
-    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Move colour 2 up");
+    assert.equal(
+      await page.evaluate(() =>
+        document.activeElement.getAttribute("aria-label"),
+      ),
+      "Move colour 2 up",
+    );
     // By the keys: Alt+Up on a colour's name, then Alt+Down, then Delete on its button.
     await page.getByLabel("Name of colour 2").press("Alt+ArrowUp");
     assert.deepEqual(await shownSheet(page), [c, renamed, b]);
-    assert.equal(await page.evaluate(() => document.activeElement.getAttribute("aria-label")), "Name of colour 1");
+    assert.equal(
+      await page.evaluate(() =>
+        document.activeElement.getAttribute("aria-label"),
+      ),
+      "Name of colour 1",
+    );
     await page.keyboard.press("Alt+ArrowDown");
     assert.deepEqual(await shownSheet(page), [renamed, c, b]);
     await page.getByRole("button", { name: "Remove colour 1" }).focus();
@@ -144,7 +195,14 @@ test("add, rename, remove and reorder by buttons and keys, undo and redo, each a
     assert.deepEqual(await shownSheet(page), [c]);
 
     // Undone step by step, back to the three as added, and redone.
-    const history = [[c, b], [renamed, c, b], [c, renamed, b], [renamed, c, b], [renamed, b, c], [a, b, c]];
+    const history = [
+      [c, b],
+      [renamed, c, b],
+      [c, renamed, b],
+      [renamed, c, b],
+      [renamed, b, c],
+      [a, b, c],
+    ];
     for (const [i, state] of history.entries()) {
       if (i % 2 === 0) {
         await button(page, "Undo").click();
@@ -162,57 +220,80 @@ test("add, rename, remove and reorder by buttons and keys, undo and redo, each a
 
     // The recipes follow the quality slider.
     await page.getByLabel("Quality").fill("64");
-    assert.deepEqual(await shownSheet(page), [renamed, c, b].map((shown) => ({ ...shown, lines: linesOf(parseInt(shown.hex.slice(1), 16), 64) })));
+    assert.deepEqual(
+      await shownSheet(page),
+      [renamed, c, b].map((shown) => ({
+        ...shown,
+        lines: linesOf(parseInt(shown.hex.slice(1), 16), 64),
+      })),
+    );
     assert.deepEqual(problems, []);
   });
 });
 
-test("the .gpl as the desktop saves it, and the CSV as tintavo-mix --csv prints it for that file", { skip: !process.env.TINTAVO_MIX && "TINTAVO_MIX is not set" }, async () => {
-  await session(laptop, async (context, url) => {
-    const { page, problems } = await openPage(context, url);
-    const { expected, third } = await fillSheet(page);
-    // Names a spreadsheet would take for a formula, with quotes, and of other scripts.
-    for (const [i, name] of ['=SUM(A1) "x"', "ocre jaune — 黄土"].entries()) {
-      await page.getByLabel(`Name of colour ${i + 1}`).fill(name);
-      await page.getByLabel(`Name of colour ${i + 1}`).press("Enter");
-    }
-    await page.getByLabel("Quality").fill("37");
-    const rgb = (hex) => [1, 3, 5].map((at) => String(parseInt(hex.slice(at, at + 2), 16)).padStart(3, " ")).join(" ");
-    const gpl = [
-      "GIMP Palette",
-      "Name: dots",
-      "Columns: 3",
-      "# Mixing sheet from Tintavo: R G B and the colour's name",
-      `${rgb(expected[0].hex)}\t=SUM(A1) "x"`,
-      `${rgb(expected[1].hex)}\tocre jaune — 黄土`,
-      `# picked at ${third.x}, ${third.y} of dots.png`,
-      `${rgb(expected[2].hex)}\t${expected[2].hex}`,
-      "",
-    ].join("\n");
+test(
+  "the .gpl as the desktop saves it, and the CSV as tintavo-mix --csv prints it for that file",
+  { skip: !process.env.TINTAVO_MIX && "TINTAVO_MIX is not set" },
+  async () => {
+    await session(laptop, async (context, url) => {
+      const { page, problems } = await openPage(context, url);
+      const { expected, third } = await fillSheet(page);
+      // Names a spreadsheet would take for a formula, with quotes, and of other scripts.
+      for (const [i, name] of ['=SUM(A1) "x"', "ocre jaune — 黄土"].entries()) {
+        await page.getByLabel(`Name of colour ${i + 1}`).fill(name);
+        await page.getByLabel(`Name of colour ${i + 1}`).press("Enter");
+      }
+      await page.getByLabel("Quality").fill("37");
+      const rgb = (hex) =>
+        [1, 3, 5]
+          .map((at) =>
+            String(parseInt(hex.slice(at, at + 2), 16)).padStart(3, " "),
+          )
+          .join(" ");
+      const gpl = [
+        "GIMP Palette",
+        "Name: dots",
+        "Columns: 3",
+        "# Mixing sheet from Tintavo: R G B and the colour's name",
+        `${rgb(expected[0].hex)}\t=SUM(A1) "x"`,
+        `${rgb(expected[1].hex)}\tocre jaune — 黄土`,
+        `# picked at ${third.x}, ${third.y} of dots.png`,
+        `${rgb(expected[2].hex)}\t${expected[2].hex}`,
+        "",
+      ].join("\n");
 
-    const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-sheet-"));
-    try {
-      const save = async (name) => {
-        const downloading = page.waitForEvent("download");
-        await button(page, name).click();
-        return downloading;
-      };
-      const saved = await save("Save as .gpl");
-      assert.equal(saved.suggestedFilename(), "dots.gpl");
-      assert.equal(readFileSync(await saved.path(), "utf8"), gpl);
-      const file = path.join(folder, "dots.gpl");
-      writeFileSync(file, gpl);
-      const exported = await save("Export CSV");
-      assert.equal(exported.suggestedFilename(), "dots.csv");
-      const csv = execFileSync(process.env.TINTAVO_MIX, ["--csv", "--quality", "37", file]);
-      assert.ok(readFileSync(await exported.path()).equals(csv), `the CSV differs from tintavo-mix's:\n${csv}`);
-      assert.match(csv.toString(), /"'=SUM\(A1\) ""x"""/);
-    } finally {
-      rmSync(folder, { recursive: true, force: true });
-    }
-    assert.deepEqual(problems, []);
-  });
-});
+      const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-sheet-"));
+      try {
+        const save = async (name) => {
+          const downloading = page.waitForEvent("download");
+          await button(page, name).click();
+          return downloading;
+        };
+        const saved = await save("Save as .gpl");
+        assert.equal(saved.suggestedFilename(), "dots.gpl");
+        assert.equal(readFileSync(await saved.path(), "utf8"), gpl);
+        const file = path.join(folder, "dots.gpl");
+        writeFileSync(file, gpl);
+        const exported = await save("Export CSV");
+        assert.equal(exported.suggestedFilename(), "dots.csv");
+        const csv = execFileSync(process.env.TINTAVO_MIX, [
+          "--csv",
+          "--quality",
+          "37",
+          file,
+        ]);
+        assert.ok(
+          readFileSync(await exported.path()).equals(csv),
+          `the CSV differs from tintavo-mix's:\n${csv}`,
+        );
+        assert.match(csv.toString(), /"'=SUM\(A1\) ""x"""/);
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+      assert.deepEqual(problems, []);
+    });
+  },
+);
 
 test("kept over a reload with where each colour was picked; a damaged kept sheet is told once and kept until the sheet changes", async () => {
   await session(laptop, async (context, url) => {
@@ -220,43 +301,89 @@ test("kept over a reload with where each colour was picked; a damaged kept sheet
     const { expected } = await fillSheet(page);
     await page.reload();
     await page.waitForSelector("html[data-ready]");
-    await waitUntil(page, () => document.querySelectorAll("#sheet-entries li").length === 3);
+    await waitUntil(
+      page,
+      () => document.querySelectorAll("#sheet-entries li").length === 3,
+    );
     assert.deepEqual(await shownSheet(page), expected);
     assert.equal(await page.textContent("#sheet-message"), "");
 
     // A sheet of 1000 colours, the most it holds, reads back whole; one more is refused.
-    const full = ["GIMP Palette", "Name: full", ...Array.from({ length: 1000 }, (_, i) => `${i % 256} ${i >> 8} 9\tc${i}`), ""].join("\n");
+    const full = [
+      "GIMP Palette",
+      "Name: full",
+      ...Array.from(
+        { length: 1000 },
+        (_, i) => `${i % 256} ${i >> 8} 9\tc${i}`,
+      ),
+      "",
+    ].join("\n");
     for (const [stored, reason] of [
-      ["GIMP Palette\n1 2 3\tone\n12 34\n", /^The mixing sheet kept in this browser is damaged and was not opened: Line 3: .+ It is kept as it is until a colour is added\.$/],
-      ['{"colours": []}', /^The mixing sheet kept in this browser is damaged and was not opened: This is not a palette file \(it looks like JSON\)\. It is kept/],
-      ["#112233\n", /^The mixing sheet kept in this browser is damaged and was not opened: It is not a GIMP palette\. It is kept/],
+      [
+        "GIMP Palette\n1 2 3\tone\n12 34\n",
+        /^The mixing sheet kept in this browser is damaged and was not opened: Line 3: .+ It is kept as it is until a colour is added\.$/,
+      ],
+      [
+        '{"colours": []}',
+        /^The mixing sheet kept in this browser is damaged and was not opened: This is not a palette file \(it looks like JSON\)\. It is kept/,
+      ],
+      [
+        "#112233\n",
+        /^The mixing sheet kept in this browser is damaged and was not opened: It is not a GIMP palette\. It is kept/,
+      ],
       [full, null],
     ]) {
-      await page.evaluate((stored) => localStorage.setItem("tintavo-sheet", stored), stored);
+      await page.evaluate(
+        (stored) => localStorage.setItem("tintavo-sheet", stored),
+        stored,
+      );
       await page.reload();
       await page.waitForSelector("html[data-ready]");
       await page.evaluate(() => {
         window.picks = [];
-        document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
+        document.addEventListener("tintavo:picked", (event) =>
+          window.picks.push(event.detail),
+        );
       });
-      await waitUntil(page, () => document.getElementById("sheet-add") && document.getElementById("sheet-empty"));
+      await waitUntil(
+        page,
+        () =>
+          document.getElementById("sheet-add") &&
+          document.getElementById("sheet-empty"),
+      );
       if (reason) {
-        await waitUntil(page, () => document.getElementById("sheet-message").textContent !== "");
+        await waitUntil(
+          page,
+          () => document.getElementById("sheet-message").textContent !== "",
+        );
         assert.match(await page.textContent("#sheet-message"), reason);
         assert.deepEqual(await shownSheet(page), []);
-        assert.equal(await page.evaluate(() => localStorage.getItem("tintavo-sheet")), stored, "the damaged text is kept");
+        assert.equal(
+          await page.evaluate(() => localStorage.getItem("tintavo-sheet")),
+          stored,
+          "the damaged text is kept",
+        );
       } else {
-        await waitUntil(page, () => document.querySelectorAll("#sheet-entries li").length === 1000);
+        await waitUntil(
+          page,
+          () => document.querySelectorAll("#sheet-entries li").length === 1000,
+        );
         assert.equal(await page.textContent("#sheet-message"), "");
       }
     }
     const added = await pick(page, 0.4, 0.4);
     await button(page, "Add to sheet").click();
-    assert.equal(await page.textContent("#sheet-message"), "The mixing sheet holds 1000 colours, the most it keeps: remove one to add another.");
+    assert.equal(
+      await page.textContent("#sheet-message"),
+      "The mixing sheet holds 1000 colours, the most it keeps: remove one to add another.",
+    );
     await page.getByRole("button", { name: "Remove colour 1000" }).click();
     await button(page, "Add to sheet").click();
     assert.equal((await shownSheet(page)).at(-1).hex, hexOf(added.rgb));
-    assert.match(await page.evaluate(() => localStorage.getItem("tintavo-sheet")), new RegExp(`\\tc998\\n.*\\t${hexOf(added.rgb)}\\n$`));
+    assert.match(
+      await page.evaluate(() => localStorage.getItem("tintavo-sheet")),
+      new RegExp(`\\tc998\\n.*\\t${hexOf(added.rgb)}\\n$`),
+    );
     assert.deepEqual(problems, []);
   });
 });
@@ -267,30 +394,76 @@ test("on a phone by taps; printed alone, without its buttons; axe-core finds not
       const { page, problems } = await openPage(context, url);
       const tap = options === phone;
       const { expected } = await fillSheet(page, tap);
-      for (const control of await page.locator("#sheet button:visible, #sheet input").all()) {
+      for (const control of await page
+        .locator("#sheet button:visible, #sheet input")
+        .all()) {
         const box = await control.boundingBox();
-        assert.ok(box.height >= 44 && box.width >= 44, `${await control.getAttribute("aria-label") ?? await control.textContent()} is ${box.width} × ${box.height}`);
+        assert.ok(
+          box.height >= 44 && box.width >= 44,
+          `${(await control.getAttribute("aria-label")) ?? (await control.textContent())} is ${box.width} × ${box.height}`,
+        );
       }
-      const widths = await page.evaluate(() => [document.documentElement.scrollWidth, document.documentElement.clientWidth]);
-      assert.ok(widths[0] <= widths[1], `the page is ${widths[0]} wide in ${widths[1]}`);
+      const widths = await page.evaluate(() => [
+        document.documentElement.scrollWidth,
+        document.documentElement.clientWidth,
+      ]);
+      assert.ok(
+        widths[0] <= widths[1],
+        `the page is ${widths[0]} wide in ${widths[1]}`,
+      );
       const moveUp = page.getByRole("button", { name: "Move colour 2 up" });
       await (tap ? moveUp.tap() : moveUp.click());
-      assert.deepEqual(await shownSheet(page), [expected[1], expected[0], expected[2]]);
+      assert.deepEqual(await shownSheet(page), [
+        expected[1],
+        expected[0],
+        expected[2],
+      ]);
 
       await page.addScriptTag({ path: axeSource });
       const result = await page.evaluate(() =>
-        window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
+        window.axe.run(document, {
+          runOnly: {
+            type: "tag",
+            values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"],
+          },
+        }),
       );
-      assert.deepEqual(result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`), []);
+      assert.deepEqual(
+        result.violations.map(
+          (violation) =>
+            `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`,
+        ),
+        [],
+      );
 
       // Printed: the sheet alone, each colour with its name, spot and recipe, no buttons.
       await page.emulateMedia({ media: "print" });
       assert.deepEqual(
         await page.evaluate(() => ({
-          shown: [...document.querySelectorAll("header, .stage, .panel, #sheet, #sheet-entries li pre, .sheet-source, .sheet-name")].filter((node) => node.checkVisibility()).map((node) => node.id || node.className || node.tagName),
-          buttons: [...document.querySelectorAll("button")].filter((node) => node.checkVisibility()).length,
+          shown: [
+            ...document.querySelectorAll(
+              "header, .stage, .panel, #sheet, #sheet-entries li pre, .sheet-source, .sheet-name",
+            ),
+          ]
+            .filter((node) => node.checkVisibility())
+            .map((node) => node.id || node.className || node.tagName),
+          buttons: [...document.querySelectorAll("button")].filter((node) =>
+            node.checkVisibility(),
+          ).length,
         })),
-        { shown: ["sheet", "sheet-name", "PRE", "sheet-name", "PRE", "sheet-name", "sheet-source", "PRE"], buttons: 0 },
+        {
+          shown: [
+            "sheet",
+            "sheet-name",
+            "PRE",
+            "sheet-name",
+            "PRE",
+            "sheet-name",
+            "sheet-source",
+            "PRE",
+          ],
+          buttons: 0,
+        },
       );
       await page.emulateMedia({ media: "screen" });
       // The page's button calls the browser's printing.

@@ -29,7 +29,11 @@ const kLines = 100_000;
 const large = (() => {
   const lines = ["GIMP Palette", "Name: large"];
   for (let i = 0; i < kLines; ++i) {
-    lines.push(i % 10_000 === 5 ? "12 34" : `${(i * 7) % 256} ${(i >> 4) % 256} ${(i * 13) % 256}\tcolour ${i} ${i % 3 === 0 ? "ocre jaune" : "黄土"}`);
+    lines.push(
+      i % 10_000 === 5
+        ? "12 34"
+        : `${(i * 7) % 256} ${(i >> 4) % 256} ${(i * 13) % 256}\tcolour ${i} ${i % 3 === 0 ? "ocre jaune" : "黄土"}`,
+    );
   }
   return Buffer.from(`${lines.join("\n")}\n`);
 })();
@@ -47,7 +51,10 @@ async function openPage(context = browser.context) {
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  page.on(
+    "console",
+    (message) => message.type() === "error" && problems.push(message.text()),
+  );
   await page.goto(server.url);
   await page.waitForSelector("html[data-ready]");
   return { page, problems };
@@ -64,7 +71,9 @@ async function waitUntil(page, predicate, arg) {
 async function openLarge(page) {
   const chooser = page.waitForEvent("filechooser");
   await page.getByRole("button", { name: "Open palette file" }).click();
-  await (await chooser).setFiles({ name: "large.gpl", mimeType: "text/plain", buffer: large });
+  await (
+    await chooser
+  ).setFiles({ name: "large.gpl", mimeType: "text/plain", buffer: large });
   await page.locator("#table tbody tr").first().waitFor();
 }
 
@@ -86,18 +95,24 @@ function shownRows(page) {
         const at = row.getBoundingClientRect();
         return at.bottom > box.top && at.top < box.bottom;
       }).length,
-      rowCount: Number(document.getElementById("table").getAttribute("aria-rowcount")),
+      rowCount: Number(
+        document.getElementById("table").getAttribute("aria-rowcount"),
+      ),
     };
   });
 }
 
-const rgbOf = (color) => `rgb(${color >>> 16}, ${(color >>> 8) & 0xff}, ${color & 0xff})`;
+const rgbOf = (color) =>
+  `rgb(${color >>> 16}, ${(color >>> 8) & 0xff}, ${color & 0xff})`;
 
 // The rows shown are the file's, in order and without a gap, each as the core gives it, and
 // the ones in view are among them.
 function checkRows(shown, quality) {
   assert.equal(shown.rowCount, colours.length + 1);
-  assert.ok(shown.rows.length > 0 && shown.rows.length <= shown.visible + 8, `${shown.rows.length} rows for ${shown.visible} in view`);
+  assert.ok(
+    shown.rows.length > 0 && shown.rows.length <= shown.visible + 8,
+    `${shown.rows.length} rows for ${shown.visible} in view`,
+  );
   shown.rows.forEach((row, i) => {
     assert.equal(row.index, shown.rows[0].index + i);
     const colour = colours[row.index];
@@ -105,57 +120,128 @@ function checkRows(shown, quality) {
       index: row.index,
       color: rgbOf(colour.color),
       name: colour.name,
-      hex: core.hexText(colour.color >>> 16, (colour.color >>> 8) & 0xff, colour.color & 0xff),
+      hex: core.hexText(
+        colour.color >>> 16,
+        (colour.color >>> 8) & 0xff,
+        colour.color & 0xff,
+      ),
       lines: expectedLines(colour.color, quality),
     });
   });
 }
 
-test("a 100,000-line palette: only the rows in view on the page, as the core gives them, wherever it is scrolled, and by the keys", async () => {
-  const { page, problems } = await openPage();
-  await openLarge(page);
-  checkRows(await shownRows(page), 10);
-  assert.equal(await page.locator("#table-errors li").first().textContent(), `${entries.find((entry) => entry.kind === "error").line}: ${entries.find((entry) => entry.kind === "error").message}`);
+// On a phone the rows are taller than the browser lays out at 100,000 of them: the table
+// scrolls through them in proportion.
+for (const [device, options] of [
+  ["a laptop", { viewport: { width: 1366, height: 768 } }],
+  [
+    "a phone",
+    {
+      viewport: { width: 390, height: 844 },
+      hasTouch: true,
+      isMobile: true,
+      deviceScaleFactor: 3,
+    },
+  ],
+]) {
+  test(`a 100,000-line palette on ${device}: only the rows in view on the page, as the core gives them, wherever it is scrolled, and by the keys`, async () => {
+    const { context, close } = await launch(options);
+    try {
+      const { page, problems } = await openPage(context);
+      await openLarge(page);
+      checkRows(await shownRows(page), 10);
+      assert.equal(
+        await page.locator("#table-errors li").first().textContent(),
+        `${entries.find((entry) => entry.kind === "error").line}: ${entries.find((entry) => entry.kind === "error").message}`,
+      );
 
-  // Scrolled to the middle and to the end: the rows there, and the last colour last.
-  const scroll = (to) =>
-    page.evaluate((to) => {
-      const box = document.querySelector(".table-scroll");
-      box.scrollTop = to === "end" ? box.scrollHeight : box.scrollHeight * to;
-    }, to);
-  await scroll(0.5);
-  await waitUntil(page, () => document.getElementById("table").dataset.quality === "10" && document.querySelector("#table tbody tr").getAttribute("aria-rowindex") > 1000);
-  const middle = await shownRows(page);
-  checkRows(middle, 10);
-  assert.ok(Math.abs(middle.rows[0].index - colours.length / 2) < 50, `row ${middle.rows[0].index} at the middle`);
-  await scroll("end");
-  await waitUntil(page, (last) => document.querySelector("#table tbody tr:last-child").getAttribute("aria-rowindex") === last, String(colours.length + 1));
-  await waitUntil(page, () => document.getElementById("table").dataset.quality === "10");
-  const end = await shownRows(page);
-  checkRows(end, 10);
-  assert.equal(end.rows.at(-1).index, colours.length - 1);
-  const lastBox = await page.locator("#table tbody tr:last-child").boundingBox();
-  const scrollBox = await page.locator(".table-scroll").boundingBox();
-  assert.ok(lastBox.y + lastBox.height <= scrollBox.y + scrollBox.height + 1, "the last row is in view");
+      // Scrolled to the middle and to the end: the rows there, and the last colour last.
+      const scroll = (to) =>
+        page.evaluate((to) => {
+          const box = document.querySelector(".table-scroll");
+          box.scrollTop =
+            to === "end" ? box.scrollHeight : box.scrollHeight * to;
+        }, to);
+      await scroll(0.5);
+      await waitUntil(
+        page,
+        () =>
+          document.getElementById("table").dataset.quality === "10" &&
+          document
+            .querySelector("#table tbody tr")
+            .getAttribute("aria-rowindex") > 1000,
+      );
+      const middle = await shownRows(page);
+      checkRows(middle, 10);
+      assert.ok(
+        Math.abs(middle.rows[0].index - colours.length / 2) < 50,
+        `row ${middle.rows[0].index} at the middle`,
+      );
+      await scroll("end");
+      await waitUntil(
+        page,
+        (last) =>
+          document
+            .querySelector("#table tbody tr:last-child")
+            .getAttribute("aria-rowindex") === last,
+        String(colours.length + 1),
+      );
+      await waitUntil(
+        page,
+        () => document.getElementById("table").dataset.quality === "10",
+      );
+      const end = await shownRows(page);
+      checkRows(end, 10);
+      assert.equal(end.rows.at(-1).index, colours.length - 1);
+      const lastBox = await page
+        .locator("#table tbody tr:last-child")
+        .boundingBox();
+      const scrollBox = await page.locator(".table-scroll").boundingBox();
+      assert.ok(
+        lastBox.y + lastBox.height <= scrollBox.y + scrollBox.height + 1,
+        "the last row is in view",
+      );
 
-  // The keys: Home goes back to the first row, Page Down a view on.
-  await page.locator(".table-scroll").focus();
-  await page.keyboard.press("Home");
-  await waitUntil(page, () => document.querySelector("#table tbody tr").getAttribute("aria-rowindex") === "2" && document.getElementById("table").dataset.quality === "10");
-  await page.keyboard.press("PageDown");
-  await page.keyboard.press("PageDown");
-  await waitUntil(page, () => Number(document.querySelector("#table tbody tr").getAttribute("aria-rowindex")) > 2 && document.getElementById("table").dataset.quality === "10");
-  checkRows(await shownRows(page), 10);
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+      // The keys: Home goes back to the first row, Page Down a view on.
+      await page.locator(".table-scroll").focus();
+      await page.keyboard.press("Home");
+      await waitUntil(
+        page,
+        () =>
+          document
+            .querySelector("#table tbody tr")
+            .getAttribute("aria-rowindex") === "2" &&
+          document.getElementById("table").dataset.quality === "10",
+      );
+      await page.keyboard.press("PageDown");
+      await page.keyboard.press("PageDown");
+      await waitUntil(
+        page,
+        () =>
+          Number(
+            document
+              .querySelector("#table tbody tr")
+              .getAttribute("aria-rowindex"),
+          ) > 2 && document.getElementById("table").dataset.quality === "10",
+      );
+      checkRows(await shownRows(page), 10);
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  });
+}
 
 test("a 100,000-line palette's quality step: the rows in view at the new quality within 50 ms, and no task over 50 ms", async () => {
   const { page, problems } = await openPage();
   await openLarge(page);
   await page.evaluate(() => {
     window.longTasks = [];
-    new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({ type: "longtask" });
+    new PerformanceObserver((list) =>
+      window.longTasks.push(
+        ...list.getEntries().map((entry) => entry.duration),
+      ),
+    ).observe({ type: "longtask" });
   });
   // The observer sees a task that does hold the thread up.
   await page.evaluate(() =>
@@ -186,7 +272,10 @@ test("a 100,000-line palette's quality step: the rows in view at the new quality
                 resolve(performance.now() - start);
               }
             });
-            observer.observe(table, { attributes: true, attributeFilter: ["data-quality"] });
+            observer.observe(table, {
+              attributes: true,
+              attributeFilter: ["data-quality"],
+            });
             slider.value = String(quality);
             slider.dispatchEvent(new Event("input", { bubbles: true }));
           }),
@@ -197,55 +286,76 @@ test("a 100,000-line palette's quality step: the rows in view at the new quality
   checkRows(await shownRows(page), 40);
   steps.sort((a, b) => a - b);
   const median = steps[Math.floor(steps.length / 2)];
-  console.log(`quality steps over 100,000 rows: median ${median.toFixed(1)} ms, slowest ${steps.at(-1).toFixed(1)} ms`);
+  console.log(
+    `quality steps over 100,000 rows: median ${median.toFixed(1)} ms, slowest ${steps.at(-1).toFixed(1)} ms`,
+  );
   assert.ok(steps.at(-1) < 50, `the slowest step took ${steps.at(-1)} ms`);
   // Dragged: many steps at once, answered for the last.
   for (const quality of ["60", "70", "80", "90", "100"]) {
     await page.getByLabel("Quality").fill(quality);
   }
-  await waitUntil(page, () => document.getElementById("table").dataset.quality === "100");
+  await waitUntil(
+    page,
+    () => document.getElementById("table").dataset.quality === "100",
+  );
   checkRows(await shownRows(page), 100);
   assert.deepEqual(await page.evaluate(() => window.longTasks), []);
   assert.deepEqual(problems, []);
   await page.close();
 });
 
-test("the downloads hold every colour of the file as tintavo-mix writes them", { skip: !process.env.TINTAVO_MIX && "TINTAVO_MIX is not set" }, async () => {
-  const { page, problems } = await openPage();
-  await openLarge(page);
-  await page.getByLabel("Quality").fill("37");
-  const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-table-"));
-  try {
-    const file = path.join(folder, "large.gpl");
-    writeFileSync(file, large);
-    for (const [button, name, flag] of [
-      ["Download CSV", "large.csv", "--csv"],
-      ["Download JSON Lines", "large.jsonl", "--json"],
-    ]) {
-      const downloading = page.waitForEvent("download");
-      await page.getByRole("button", { name: button }).click();
-      const download = await downloading;
-      assert.equal(download.suggestedFilename(), name);
-      // tintavo-mix tells the bad lines on its standard error, and ends with a status for them.
-      let expected;
-      try {
-        expected = execFileSync(process.env.TINTAVO_MIX, [flag, "--quality", "37", file], { maxBuffer: 1 << 28, stdio: ["ignore", "pipe", "ignore"] });
-      } catch (error) {
-        expected = error.stdout;
+test(
+  "the downloads hold every colour of the file as tintavo-mix writes them",
+  { skip: !process.env.TINTAVO_MIX && "TINTAVO_MIX is not set" },
+  async () => {
+    const { page, problems } = await openPage();
+    await openLarge(page);
+    await page.getByLabel("Quality").fill("37");
+    const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-table-"));
+    try {
+      const file = path.join(folder, "large.gpl");
+      writeFileSync(file, large);
+      for (const [button, name, flag] of [
+        ["Download CSV", "large.csv", "--csv"],
+        ["Download JSON Lines", "large.jsonl", "--json"],
+      ]) {
+        const downloading = page.waitForEvent("download");
+        await page.getByRole("button", { name: button }).click();
+        const download = await downloading;
+        assert.equal(download.suggestedFilename(), name);
+        // tintavo-mix tells the bad lines on its standard error, and ends with a status for them.
+        let expected;
+        try {
+          expected = execFileSync(
+            process.env.TINTAVO_MIX,
+            [flag, "--quality", "37", file],
+            { maxBuffer: 1 << 28, stdio: ["ignore", "pipe", "ignore"] },
+          );
+        } catch (error) {
+          expected = error.stdout;
+        }
+        assert.ok(expected.length > kLines * 20);
+        assert.ok(
+          readFileSync(await download.path()).equals(expected),
+          `${name} differs from tintavo-mix ${flag}`,
+        );
       }
-      assert.ok(expected.length > kLines * 20);
-      assert.ok(readFileSync(await download.path()).equals(expected), `${name} differs from tintavo-mix ${flag}`);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
     }
-  } finally {
-    rmSync(folder, { recursive: true, force: true });
-  }
-  assert.deepEqual(problems, []);
-  await page.close();
-});
+    assert.deepEqual(problems, []);
+    await page.close();
+  },
+);
 
 test("a phone: the rows stacked, the recipe readable without sideways scrolling; axe-core finds nothing on a laptop or a phone", async () => {
   for (const options of [
-    { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 },
+    {
+      viewport: { width: 390, height: 844 },
+      hasTouch: true,
+      isMobile: true,
+      deviceScaleFactor: 3,
+    },
     { viewport: { width: 1366, height: 768 } },
   ]) {
     const { context, close } = await launch({ ...options, bypassCSP: true });
@@ -259,28 +369,63 @@ test("a phone: the rows stacked, the recipe readable without sideways scrolling;
         const pre = row.querySelector("pre");
         const swatch = row.querySelector(".swatch").getBoundingClientRect();
         return {
-          page: [document.documentElement.scrollWidth, document.documentElement.clientWidth],
+          page: [
+            document.documentElement.scrollWidth,
+            document.documentElement.clientWidth,
+          ],
           box: [scroller.scrollWidth, scroller.clientWidth],
           recipe: pre.getBoundingClientRect().toJSON(),
-          recipeText: [pre.scrollWidth, pre.clientWidth, pre.scrollHeight, pre.clientHeight],
+          recipeText: [
+            pre.scrollWidth,
+            pre.clientWidth,
+            pre.scrollHeight,
+            pre.clientHeight,
+          ],
           swatchBottom: swatch.bottom,
           rowRight: row.getBoundingClientRect().right,
         };
       });
-      assert.ok(layout.page[0] <= layout.page[1], `the page is ${layout.page[0]} wide in ${layout.page[1]}`);
-      assert.ok(layout.box[0] <= layout.box[1], `the table is ${layout.box[0]} wide in its box of ${layout.box[1]}`);
-      assert.ok(layout.recipe.right <= options.viewport.width, `the recipe ends at ${layout.recipe.right}`);
-      assert.ok(layout.recipeText[0] <= layout.recipeText[1] && layout.recipeText[2] <= layout.recipeText[3], "the recipe's text is cut off");
+      assert.ok(
+        layout.page[0] <= layout.page[1],
+        `the page is ${layout.page[0]} wide in ${layout.page[1]}`,
+      );
+      assert.ok(
+        layout.box[0] <= layout.box[1],
+        `the table is ${layout.box[0]} wide in its box of ${layout.box[1]}`,
+      );
+      assert.ok(
+        layout.recipe.right <= options.viewport.width,
+        `the recipe ends at ${layout.recipe.right}`,
+      );
+      assert.ok(
+        layout.recipeText[0] <= layout.recipeText[1] &&
+          layout.recipeText[2] <= layout.recipeText[3],
+        "the recipe's text is cut off",
+      );
       if (options.isMobile) {
         // Stacked: the recipe under the swatch, across the row.
-        assert.ok(layout.recipe.top >= layout.swatchBottom, "the recipe is beside the swatch, not under it");
+        assert.ok(
+          layout.recipe.top >= layout.swatchBottom,
+          "the recipe is beside the swatch, not under it",
+        );
         assert.ok(layout.recipe.width > options.viewport.width / 2);
       }
       await page.addScriptTag({ path: axeSource });
       const result = await page.evaluate(() =>
-        window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
+        window.axe.run(document, {
+          runOnly: {
+            type: "tag",
+            values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"],
+          },
+        }),
       );
-      assert.deepEqual(result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`), []);
+      assert.deepEqual(
+        result.violations.map(
+          (violation) =>
+            `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`,
+        ),
+        [],
+      );
       assert.deepEqual(problems, []);
     } finally {
       await close();

@@ -101,7 +101,9 @@ class SheetCore {
     if (picked.picture === "") {
       return this.wasm.tv_sheet_add(picked.rgb) !== 0;
     }
-    return this.withText(picked.picture, (pointer, size) => this.wasm.tv_sheet_add_picked(picked.rgb, pointer, size, picked.x, picked.y)) !== 0;
+    return (
+      this.withText(picked.picture, (pointer, size) => this.wasm.tv_sheet_add_picked(picked.rgb, pointer, size, picked.x, picked.y)) !== 0
+    );
   }
   remove(index: number): boolean {
     return this.wasm.tv_sheet_remove(index) !== 0;
@@ -249,7 +251,9 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     }
     if (focusAction !== null && core.focus >= 0) {
       const item = list.children[core.focus] as HTMLElement | undefined;
-      const target = item?.querySelector<HTMLElement>(`[data-action="${focusAction}"]:not(:disabled)`) ?? item?.querySelector<HTMLElement>('[data-action="name"]');
+      const target =
+        item?.querySelector<HTMLElement>(`[data-action="${focusAction}"]:not(:disabled)`) ??
+        item?.querySelector<HTMLElement>('[data-action="name"]');
       target?.focus();
     }
   }

@@ -47,10 +47,10 @@ function element<T extends HTMLElement>(id: string): T {
 
 const css = (rgb: number) => `#${rgb.toString(16).padStart(6, "0")}`;
 
-// Saves bytes as a file of the user's, made here: nothing is sent anywhere.
-function download(bytes: ArrayBuffer, name: string, type: string): void {
+// Saves a file of the user's, made here: nothing is sent anywhere.
+function download(file: Blob, name: string): void {
   const link = document.createElement("a");
-  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.href = URL.createObjectURL(file);
   link.download = name;
   document.body.append(link);
   link.click();
@@ -155,7 +155,12 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
       tr.append(cell);
       return cell;
     });
-    const [swatchCell, nameCell, hexCell, recipeCell] = cells as [HTMLTableCellElement, HTMLTableCellElement, HTMLTableCellElement, HTMLTableCellElement];
+    const [swatchCell, nameCell, hexCell, recipeCell] = cells as [
+      HTMLTableCellElement,
+      HTMLTableCellElement,
+      HTMLTableCellElement,
+      HTMLTableCellElement,
+    ];
     const swatch = document.createElement("span");
     swatch.className = "swatch";
     swatchCell.append(swatch);
@@ -243,7 +248,9 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
 
   worker.onmessage = ({ data }: MessageEvent<FromTable>) => {
     if (data.kind === "failed") {
-      errors.replaceChildren(Object.assign(document.createElement("li"), { textContent: `The table could not be worked out: ${data.message}` }));
+      errors.replaceChildren(
+        Object.assign(document.createElement("li"), { textContent: `The table could not be worked out: ${data.message}` }),
+      );
       for (const resolve of waiting.values()) {
         resolve(data);
       }
@@ -370,7 +377,7 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
   async function save(form: "csv" | "json"): Promise<void> {
     const answer = await ask({ kind: "download", id: nextId++, form, quality: hooks.quality() });
     if (answer.kind === "download") {
-      download(answer.bytes, form === "csv" ? `${paletteName}.csv` : `${paletteName}.jsonl`, form === "csv" ? "text/csv" : "application/jsonl");
+      download(answer.file, form === "csv" ? `${paletteName}.csv` : `${paletteName}.jsonl`);
     }
   }
 

@@ -29,6 +29,9 @@ export async function rawInstance<T extends RawExports>(module: WebAssembly.Modu
   return exports;
 }
 
+// The rows of a download's part.
+const kDownloadRows = 10_000;
+
 const utf8 = new TextDecoder("utf-8");
 const encoder = new TextEncoder();
 
@@ -82,7 +85,7 @@ export type FromTable =
   | { kind: "started"; maxBytes: number; maxRows: number }
   | { kind: "opened"; id: number; opened: TableOpened }
   | { kind: "rows"; id: number; first: number; quality: number; rows: TableRow[] }
-  | { kind: "download"; id: number; bytes: ArrayBuffer }
+  | { kind: "download"; id: number; file: Blob }
   | { kind: "failed"; message: string };
 
 interface TableExports extends RawExports {
@@ -103,8 +106,8 @@ interface TableExports extends RawExports {
   tv_table_name(index: number): number;
   tv_table_name_size(index: number): number;
   tv_table_rows(first: number, count: number, quality: number): number;
-  tv_table_csv(quality: number): number;
-  tv_table_json_lines(quality: number): number;
+  tv_table_csv(first: number, count: number, quality: number): number;
+  tv_table_json_lines(first: number, count: number, quality: number): number;
   tv_table_text_size(): number;
 }
 
@@ -179,14 +182,28 @@ export class TableCore {
       const lineEnd = row.indexOf("\n");
       const index = first + i;
       const name = new Uint8Array(this.wasm.memory.buffer, this.wasm.tv_table_name(index), this.wasm.tv_table_name_size(index) >>> 0);
-      return { color: this.wasm.tv_table_color(index) >>> 0, name: utf8.decode(name), hex: row.slice(0, lineEnd), lines: row.slice(lineEnd + 1) };
+      return {
+        color: this.wasm.tv_table_color(index) >>> 0,
+        name: utf8.decode(name),
+        hex: row.slice(0, lineEnd),
+        lines: row.slice(lineEnd + 1),
+      };
     });
   }
 
-  // The whole file's download, as the bytes tintavo-mix prints.
-  download(form: "csv" | "json", quality: number): Uint8Array {
-    const pointer = form === "csv" ? this.wasm.tv_table_csv(quality) : this.wasm.tv_table_json_lines(quality);
-    return new Uint8Array(this.wasm.memory.buffer, pointer, this.wasm.tv_table_text_size() >>> 0).slice();
+  // The whole file's download, as the bytes tintavo-mix prints, in parts of kDownloadRows rows
+  // (the core holds the text of one part at a time).
+  download(form: "csv" | "json", quality: number): Blob {
+    const parts: Uint8Array[] = [];
+    const rows = this.wasm.tv_table_rows_count() >>> 0;
+    for (let first = 0; first === 0 || first < rows; first += kDownloadRows) {
+      const pointer =
+        form === "csv"
+          ? this.wasm.tv_table_csv(first, kDownloadRows, quality)
+          : this.wasm.tv_table_json_lines(first, kDownloadRows, quality);
+      parts.push(new Uint8Array(this.wasm.memory.buffer, pointer, this.wasm.tv_table_text_size() >>> 0).slice());
+    }
+    return new Blob(parts, { type: form === "csv" ? "text/csv" : "application/jsonl" });
   }
 
   private text(pointer: number): string {

@@ -29,8 +29,7 @@ function answer(request: Request): void {
     const rows = core.rows(request.first, request.count, request.quality);
     scope.postMessage({ kind: "rows", id: request.id, first: request.first, quality: request.quality, rows });
   } else {
-    const bytes = core.download(request.form, request.quality);
-    scope.postMessage({ kind: "download", id: request.id, bytes: bytes.buffer as ArrayBuffer }, [bytes.buffer as ArrayBuffer]);
+    scope.postMessage({ kind: "download", id: request.id, file: core.download(request.form, request.quality) });
   }
 }
 

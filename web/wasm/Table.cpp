@@ -225,20 +225,31 @@ const char* tv_table_rows(std::size_t first, std::size_t count, int quality) {
     return text.c_str();
 }
 
-// Every row's recipe at a quality as tintavo-mix --csv prints them for the file (header,
-// then a record a colour, CRLF line ends), or as tintavo-mix --json-lines does (a line a
-// colour). The text's size is tv_table_text_size's.
-TV_EXPORT(tv_table_csv) const char* tv_table_csv(int quality) {
-    text.assign(mixing::CsvHeader());
-    for (const Row& row : table.rows) {
+// The rows from `first`, `count` of them, at a quality as tintavo-mix --csv prints them for the
+// file (the header before the first row, then a record a colour, CRLF line ends), or as
+// tintavo-mix --json does (a line a colour): the page writes the whole file's download a part
+// at a time, so that the text in the core's memory stays as large as one part. The text's
+// size is tv_table_text_size's.
+TV_EXPORT(tv_table_csv)
+const char* tv_table_csv(std::size_t first, std::size_t count, int quality) {
+    text.clear();
+    if (first == 0) {
+        text.assign(mixing::CsvHeader());
+    }
+    const std::size_t end = std::min(table.rows.size(), first + std::min(count, table.rows.size()));
+    for (std::size_t index = first; index < end; ++index) {
+        const Row& row = table.rows[index];
         mixing::AppendCsvRecord(text, RecipeOf(row, quality), NameOf(row));
     }
     return text.c_str();
 }
 
-TV_EXPORT(tv_table_json_lines) const char* tv_table_json_lines(int quality) {
+TV_EXPORT(tv_table_json_lines)
+const char* tv_table_json_lines(std::size_t first, std::size_t count, int quality) {
     text.clear();
-    for (const Row& row : table.rows) {
+    const std::size_t end = std::min(table.rows.size(), first + std::min(count, table.rows.size()));
+    for (std::size_t index = first; index < end; ++index) {
+        const Row& row = table.rows[index];
         mixing::AppendJsonRecord(text, RecipeOf(row, quality), NameOf(row));
         text += '\n';
     }
