@@ -123,15 +123,18 @@ void FlushPng(png_structp) {}
 
 // The photo's gradients and noise at 8000 × 6000, written by libpng a row at a time (at its
 // default compression), as a camera's PNG export would be.
-QByteArray PhotoLikePng(int amplitude) {
+QByteArray PhotoLikePng(int amplitude, bool interlaced) {
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     png_set_write_fn(png, &out, AppendPng, FlushPng);
     png_set_IHDR(png, info, static_cast<png_uint_32>(kLargePngSize.width()),
                  static_cast<png_uint_32>(kLargePngSize.height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
+    // Each pass is given every row, of which libpng takes that pass's pixels.
+    const int passes = png_set_interlace_handling(png);
     quint32 state = 0x9E3779B9u;
     const auto noise = [&state, amplitude] {
         state ^= state << 13;
@@ -142,15 +145,18 @@ QByteArray PhotoLikePng(int amplitude) {
     std::vector<png_byte> row(static_cast<std::size_t>(kLargePngSize.width()) * 3);
     const int w = kLargePngSize.width();
     const int h = kLargePngSize.height();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            png_byte* p = row.data() + static_cast<std::size_t>(x) * 3;
-            p[0] = static_cast<png_byte>(std::clamp(40 + 160 * x / w + noise(), 0, 255));
-            p[1] = static_cast<png_byte>(std::clamp(60 + 120 * y / h + noise(), 0, 255));
-            p[2] =
-                static_cast<png_byte>(std::clamp(180 - 100 * (x + y) / (w + h) + noise(), 0, 255));
+    for (int pass = 0; pass < passes; ++pass) {
+        state = 0x9E3779B9u;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                png_byte* p = row.data() + static_cast<std::size_t>(x) * 3;
+                p[0] = static_cast<png_byte>(std::clamp(40 + 160 * x / w + noise(), 0, 255));
+                p[1] = static_cast<png_byte>(std::clamp(60 + 120 * y / h + noise(), 0, 255));
+                p[2] = static_cast<png_byte>(
+                    std::clamp(180 - 100 * (x + y) / (w + h) + noise(), 0, 255));
+            }
+            png_write_row(png, row.data());
         }
-        png_write_row(png, row.data());
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
@@ -174,10 +180,16 @@ bool LibpngRows(const QString& path) {
     });
     png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
     png_read_info(png, info);
+    // An interlaced PNG's passes each fill in their pixels of every row, here all into the
+    // one row's buffer.
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
     std::vector<png_byte> row(png_get_rowbytes(png, info));
     const png_uint_32 height = png_get_image_height(png, info);
-    for (png_uint_32 y = 0; y < height; ++y) {
-        png_read_row(png, row.data(), nullptr);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(png, row.data(), nullptr);
+        }
     }
     png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -366,18 +378,21 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    const QString pngPath = dir.filePath(QStringLiteral("large.png"));
-    QFile pngFile(pngPath);
-    const QByteArray png = PhotoLikePng(12);
-    if (!pngFile.open(QIODevice::WriteOnly) || pngFile.write(png) != png.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(pngPath));
-        return 1;
-    }
-    pngFile.close();
-    std::printf("== detailed photo: %d x %d PNG, %.1f MB, medians of %d\n", kLargePngSize.width(),
-                kLargePngSize.height(), png.size() / 1e6, runs);
-    if (!ComparePng(pngPath, runs)) {
-        return 1;
+    for (const bool interlaced : {false, true}) {
+        const QString pngPath = dir.filePath(QStringLiteral("large%1.png").arg(interlaced));
+        QFile pngFile(pngPath);
+        const QByteArray png = PhotoLikePng(12, interlaced);
+        if (!pngFile.open(QIODevice::WriteOnly) || pngFile.write(png) != png.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(pngPath));
+            return 1;
+        }
+        pngFile.close();
+        std::printf("== detailed photo: %d x %d PNG%s, %.1f MB, medians of %d\n",
+                    kLargePngSize.width(), kLargePngSize.height(),
+                    interlaced ? " (interlaced)" : "", png.size() / 1e6, runs);
+        if (!ComparePng(pngPath, runs)) {
+            return 1;
+        }
     }
     return 0;
 }

@@ -26,14 +26,18 @@ double ToEncoded(double linear) {
 // An encoded 16-bit sample in linear light, and a linear value (in 65536 steps) encoded at
 // 8 bits: a step of the latter is a twentieth of the darkest 8-bit step, so the tables lose
 // nothing that the 8-bit picture keeps.
+// The same linear value encoded at 16 bits serves the conversion of a profile's colours.
 struct Tables {
     std::array<float, kMax16 + 1> linear{};
     std::array<std::uint8_t, kMax16 + 1> encoded{};
+    std::array<std::uint16_t, kMax16 + 1> encoded16{};
     Tables() {
         for (int i = 0; i <= kMax16; ++i) {
-            linear[static_cast<std::size_t>(i)] = static_cast<float>(ToLinear(i / double{kMax16}));
-            encoded[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(
-                std::lround(std::clamp(ToEncoded(i / double{kMax16}), 0.0, 1.0) * 255.0));
+            const auto at = static_cast<std::size_t>(i);
+            linear[at] = static_cast<float>(ToLinear(i / double{kMax16}));
+            const double value = std::clamp(ToEncoded(i / double{kMax16}), 0.0, 1.0);
+            encoded[at] = static_cast<std::uint8_t>(std::lround(value * 255.0));
+            encoded16[at] = static_cast<std::uint16_t>(std::lround(value * kMax16));
         }
     }
 };
@@ -80,16 +84,116 @@ Profile SourceProfile(const SourceColours& colours) {
     return profile;
 }
 
+// The matrix from a matrix-shaper profile's linear RGB to the D50 XYZ of the connection
+// space: its colorants as columns.
+bool Colorants(void* profile, double matrix[9]) {
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                     cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+        if (xyz == nullptr) {
+            return false;
+        }
+        matrix[c] = xyz->X;
+        matrix[3 + c] = xyz->Y;
+        matrix[6 + c] = xyz->Z;
+    }
+    return true;
+}
+
+bool Inverted(const double m[9], double out[9]) {
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (std::abs(det) < 1e-12) {
+        return false;
+    }
+    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
+    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
+    return true;
+}
+
 } // namespace
+
+// A matrix-shaper profile (every profile made from gAMA and cHRM, and most embedded ones)
+// converted exactly and fast: each sample through its curve to linear light by a table, the
+// matrix to sRGB's linear light, clipped to the gamut, and encoded. LittleCMS's own 16-bit
+// pipeline for such profiles samples a grid, which was up to 16 levels from the exact
+// colours at the edge of the gamut, and its unoptimised one takes 7 s for 48 megapixels.
+struct RowReducer::MatrixShaper {
+    std::array<std::vector<float>, 3> toLinear;
+    float matrix[9] = {};
+
+    static std::unique_ptr<MatrixShaper> From(void* source) {
+        if (cmsIsMatrixShaper(source) == 0) {
+            return nullptr;
+        }
+        const Profile screen(cmsCreate_sRGBProfile());
+        double from[9];
+        double to[9];
+        double toInverse[9];
+        if (!Colorants(source, from) || !Colorants(screen.get(), to) || !Inverted(to, toInverse)) {
+            return nullptr;
+        }
+        auto shaper = std::make_unique<MatrixShaper>();
+        const cmsTagSignature curves[3] = {cmsSigRedTRCTag, cmsSigGreenTRCTag, cmsSigBlueTRCTag};
+        for (int c = 0; c < 3; ++c) {
+            const auto* curve = static_cast<const cmsToneCurve*>(cmsReadTag(source, curves[c]));
+            if (curve == nullptr) {
+                return nullptr;
+            }
+            std::vector<float>& table = shaper->toLinear[static_cast<std::size_t>(c)];
+            table.resize(kMax16 + 1);
+            for (int i = 0; i <= kMax16; ++i) {
+                table[static_cast<std::size_t>(i)] =
+                    cmsEvalToneCurveFloat(curve, static_cast<cmsFloat32Number>(i / double{kMax16}));
+            }
+        }
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                double sum = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    sum += toInverse[row * 3 + k] * from[k * 3 + column];
+                }
+                shaper->matrix[row * 3 + column] = static_cast<float>(sum);
+            }
+        }
+        return shaper;
+    }
+
+    void Convert(std::uint16_t* rgba, int count) const {
+        const Tables& tables = SharedTables();
+        for (int i = 0; i < count; ++i) {
+            std::uint16_t* pixel = rgba + std::size_t{4} * static_cast<std::size_t>(i);
+            const float linear[3] = {toLinear[0][pixel[0]], toLinear[1][pixel[1]],
+                                     toLinear[2][pixel[2]]};
+            for (int c = 0; c < 3; ++c) {
+                const float* m = matrix + c * 3;
+                const float value = m[0] * linear[0] + m[1] * linear[1] + m[2] * linear[2];
+                const int index = static_cast<int>(std::clamp(value, 0.0F, 1.0F) * kMax16 + 0.5F);
+                pixel[c] = tables.encoded16[static_cast<std::size_t>(index)];
+            }
+        }
+    }
+};
 
 RowReducer::RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours)
     : full_(full), reduced_(reduced), anyOrder_(anyOrder) {
     SharedTables();
     if (const Profile source = SourceProfile(colours)) {
-        const Profile screen(cmsCreate_sRGBProfile());
-        transform_ =
-            cmsCreateTransform(source.get(), TYPE_RGBA_16, screen.get(), TYPE_RGBA_16,
-                               INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOOPTIMIZE);
+        shaper_ = MatrixShaper::From(source.get());
+        if (!shaper_) {
+            // A profile of tables: LittleCMS's optimised transform.
+            const Profile screen(cmsCreate_sRGBProfile());
+            transform_ = cmsCreateTransform(source.get(), TYPE_RGBA_16, screen.get(), TYPE_RGBA_16,
+                                            INTENT_PERCEPTUAL, cmsFLAGS_COPY_ALPHA);
+        }
     }
     const std::int64_t width = full.width();
     const std::int64_t reducedWidth = reduced.width();
@@ -129,7 +233,9 @@ void RowReducer::AddRow(int y, int x0, int dx, std::uint16_t* rgba, int count) {
     if (count <= 0) {
         return;
     }
-    if (transform_ != nullptr) {
+    if (shaper_) {
+        shaper_->Convert(rgba, count);
+    } else if (transform_ != nullptr) {
         cmsDoTransform(transform_, rgba, rgba, static_cast<cmsUInt32Number>(count));
     }
     const Tables& tables = SharedTables();

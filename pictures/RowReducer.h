@@ -52,6 +52,8 @@ private:
     QSize full_;
     QSize reduced_;
     bool anyOrder_;
+    struct MatrixShaper;
+    std::unique_ptr<MatrixShaper> shaper_;
     void* transform_ = nullptr;
     // For each column of the picture: the reduced column it starts in and the share of its
     // width that falls there (the rest falls in the next column).

@@ -462,9 +462,10 @@ private slots:
         QCOMPARE(rows.image.size(), size);
         QCOMPARE(rows.image.format(), QImage::Format_RGB32);
         const Difference d = Compare(rows.image, qt.decoded);
-        // Qt converts a 16-bit picture through a coarser table than LittleCMS's exact curves:
-        // up to 6 levels apart on the most saturated colours of Display P3.
-        const int tolerance = png.depth == 16 && !png.icc.isEmpty() ? 6 : 2;
+        // Qt converts a 16-bit picture with a profile through a coarser table than the exact
+        // curves of the decode in rows: up to 6 levels apart on Display P3's most saturated
+        // colours. Everything else is within a level.
+        const int tolerance = png.depth == 16 && !png.icc.isEmpty() ? 6 : 1;
         QVERIFY2(
             d.largest <= tolerance,
             qPrintable(
