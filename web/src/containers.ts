@@ -7,6 +7,9 @@
 // core.readPalette gives them.
 import type { Core, PaletteEntry } from "./core";
 
+const kModuleFile = "tintavo-containers.wasm";
+const utf8 = new TextDecoder("utf-8");
+
 interface ContainerExports {
   memory: WebAssembly.Memory;
   _initialize(): void;
@@ -21,40 +24,15 @@ interface ContainerExports {
   tv_out_of_memory_text(): number;
 }
 
-interface CoreExports {
-  memory: WebAssembly.Memory;
-  tv_alloc(size: number): number;
-  tv_free(pointer: number): void;
-  tv_palette_head_length(): number;
-  tv_palette_container(data: number, size: number, whole: number): number;
-}
-
-const kModuleFile = "tintavo-containers.wasm";
-const utf8 = new TextDecoder("utf-8");
-
-// The core's instance, for the two functions that tell a container (core.ts keeps its
-// exports to itself; they are read here as they are, without a wrapper of core.ts's).
-function coreExports(core: Core): CoreExports {
-  return (core as unknown as { wasm: CoreExports }).wasm;
-}
-
 // How many of a file's first bytes the core tells a container by.
 export function headLength(core: Core): number {
-  return coreExports(core).tv_palette_head_length();
+  return core.paletteHeadLength();
 }
 
 // Whether a file starting with `head` (all of it when `whole`) is a container, as the core's
 // palette reader tells it.
 export function isContainer(core: Core, head: Uint8Array, whole: boolean): boolean {
-  const wasm = coreExports(core);
-  const size = Math.min(head.length, wasm.tv_palette_head_length());
-  const pointer = wasm.tv_alloc(size);
-  try {
-    new Uint8Array(wasm.memory.buffer, pointer, size).set(head.subarray(0, size));
-    return wasm.tv_palette_container(pointer, size, whole && size === head.length ? 1 : 0) === 1;
-  } finally {
-    wasm.tv_free(pointer);
-  }
+  return core.isPaletteContainer(head, whole);
 }
 
 // The C library's calls the module imports, none of which its reading reaches but as they

@@ -24,6 +24,8 @@ interface Exports {
   tv_csv_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
   tv_json_record(red: number, green: number, blue: number, quality: number, name: number, nameSize: number): number;
   tv_picture_format(data: number, size: number): number;
+  tv_palette_head_length(): number;
+  tv_palette_container(data: number, size: number, whole: number): number;
   tv_palette_file_open(data: number, size: number): void;
   tv_palette_file_next(): number;
   tv_entry_line(): number;
@@ -499,6 +501,24 @@ export class Core {
     try {
       this.bytes().set(head, pointer);
       return this.text(this.wasm.tv_picture_format(pointer, head.length));
+    } finally {
+      this.wasm.tv_free(pointer);
+    }
+  }
+
+  // How many of a file's first bytes tell whether it is a palette in a container.
+  paletteHeadLength(): number {
+    return this.wasm.tv_palette_head_length();
+  }
+
+  // Whether a file starting with `head` (all of it when `whole`) is a palette in a container
+  // (a ZIP or XML), which the containers' module reads (containers.ts).
+  isPaletteContainer(head: Uint8Array, whole: boolean): boolean {
+    const size = Math.min(head.length, this.paletteHeadLength());
+    const pointer = this.wasm.tv_alloc(size);
+    try {
+      this.bytes().set(head.subarray(0, size), pointer);
+      return this.wasm.tv_palette_container(pointer, size, whole && size === head.length ? 1 : 0) === 1;
     } finally {
       this.wasm.tv_free(pointer);
     }
