@@ -186,21 +186,39 @@ test("damaged and oversized containers get tintavo-mix's one message, and the ta
   await page.close();
 });
 
-test("a container dropped under any name is read as a palette, told by its content", async () => {
-  const { page, problems } = await openPage();
-  await page.evaluate(
+// Drops files on the page as a file manager does: [name, type, bytes] each.
+function dropFiles(page, files) {
+  return page.evaluate(
     (files) => {
       const transfer = new DataTransfer();
-      for (const [name, data] of files) {
-        transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name));
+      for (const [name, type, data] of files) {
+        transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type }));
       }
       document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
     },
-    [["Krita palette", kpl.toString("base64")]],
+    files.map(([name, type, bytes]) => [name, type, bytes.toString("base64")]),
   );
+}
+
+test("a container dropped under any name is read as a palette, told by its content; SVG stays a picture", async () => {
+  const { page, problems } = await openPage();
+  await dropFiles(page, [["Krita palette", "", kpl]]);
   await waitUntil(page, () => document.getElementById("table-title").textContent === "Krita palette");
   assert.equal(await downloadedJson(page), mixAnswer("Krita palette", kpl, 10).json);
   assert.equal(await page.textContent("#message"), "");
+
+  // SVG is XML too, but the core names it as a picture format: it gets the pictures' message,
+  // under its name or none, and the table stays.
+  const svg = Buffer.from('<?xml version="1.0"?>\n<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4"/></svg>\n');
+  for (const [name, type] of [
+    ["logo.svg", "image/svg+xml"],
+    ["logo", ""],
+  ]) {
+    await dropFiles(page, [[name, type, svg]]);
+    await waitUntil(page, (wanted) => document.getElementById("message").textContent.startsWith(wanted), `${name}:`);
+    assert.match(await page.textContent("#message"), /^logo(\.svg)?: this picture is in the SVG format/);
+    assert.equal(await page.textContent("#table-title"), "Krita palette");
+  }
   assert.deepEqual(problems, []);
   await page.close();
 });

@@ -177,7 +177,8 @@ export async function readPaletteFile(core: Core, bytes: Uint8Array): Promise<Pa
 }
 
 // The files of a drop or a choice that are containers by their first bytes, whatever their
-// names, so that they are read as palettes rather than tried as pictures.
+// names, so that they are read as palettes rather than tried as pictures. XML that the core
+// names as a picture format (SVG) stays a picture, whose message says what to do with it.
 const containerFiles = new WeakSet<File>();
 
 export async function noteContainers(core: Core, files: File[]): Promise<void> {
@@ -185,7 +186,7 @@ export async function noteContainers(core: Core, files: File[]): Promise<void> {
   for (const file of files) {
     try {
       const head = new Uint8Array(await file.slice(0, length).arrayBuffer());
-      if (isContainer(core, head, file.size <= length)) {
+      if (isContainer(core, head, file.size <= length) && core.pictureFormat(head) === "") {
         containerFiles.add(file);
       }
     } catch {
