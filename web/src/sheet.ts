@@ -135,6 +135,10 @@ class SheetCore {
     };
   }
 
+  recipeLines(index: number, quality: number): string {
+    return this.text(this.wasm.tv_sheet_recipe_lines(index, quality));
+  }
+
   fileName(): string {
     return this.text(this.wasm.tv_sheet_file_name());
   }
@@ -369,5 +373,13 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     }
   }
   render();
-  return { qualityChanged: () => render() };
+  // A change of quality changes the recipes' lines only.
+  function qualityChanged(): void {
+    const q = hooks.quality();
+    quality.textContent = String(q);
+    list.querySelectorAll("pre").forEach((lines, index) => {
+      lines.textContent = core.recipeLines(index, q);
+    });
+  }
+  return { qualityChanged };
 }
