@@ -320,9 +320,12 @@ bool Compare(const QString& path, int runs) {
 bool ComparePng(const QString& path, int runs) {
     const QString cases[] = {QStringLiteral("open"), QStringLiteral("png-floor")};
     std::vector<double> times[2];
+    std::vector<double> wallTimes[2];
     for (int run = -1; run < runs; ++run) {
         for (int turn = 0; turn < 2; ++turn) {
             const int which = (turn + std::max(run, 0)) % 2;
+            QElapsedTimer timer;
+            timer.start();
             const double cpuBefore = ProcessCpuMs();
             if (!RunCase(cases[which], path)) {
                 std::fprintf(stderr, "the PNG did not open\n");
@@ -330,11 +333,17 @@ bool ComparePng(const QString& path, int runs) {
             }
             if (run >= 0) {
                 times[which].push_back(ProcessCpuMs() - cpuBefore);
+                wallTimes[which].push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             }
         }
     }
     const double openMs = Median(times[0]);
     const double floorMs = Median(times[1]);
+    // Qt's smooth scaling of the reduced picture to the bitmap runs on several threads, whose
+    // CPU time all counts above.
+    std::printf("wall clock: OpenPictureFile %.1f ms = %.2f x the floor (%.1f ms)\n",
+                Median(wallTimes[0]), Median(wallTimes[0]) / Median(wallTimes[1]),
+                Median(wallTimes[1]));
     std::printf("CPU time: libpng's bare row read (floor) %.1f ms; OpenPictureFile to the fitted "
                 "bitmap (decoded in rows, reduced to %d x %d) %.1f ms = %.2f x the floor\n",
                 floorMs, pictures::OpenPictureFile(path).decoded.width(),

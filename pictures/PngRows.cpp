@@ -21,6 +21,8 @@ struct PngState {
     std::int64_t maxPixels = 0;
     RowDecoded result;
     bool interlaced = false;
+    // RGBA at 8 bits a sample (a PNG of at most 8), else 16.
+    bool eightBit = true;
     std::int64_t rowsExpected = 0;
     std::int64_t rowsSeen = 0;
     std::vector<std::uint16_t> row;
@@ -73,21 +75,23 @@ void OnInfo(png_structp png, png_infop info) {
             png_get_cHRM(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]) != 0;
     }
 
-    // Every kind to RGBA at 16 bits, in the machine's byte order.
+    // Every kind to RGBA at 8 bits a sample, or 16 in the machine's byte order.
+    state->eightBit = depth <= 8;
     png_set_expand(png);
-    png_set_expand_16(png);
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0) {
         png_set_gray_to_rgb(png);
     }
     if ((colourType & PNG_COLOR_MASK_ALPHA) == 0) {
         // Where there is no tRNS chunk to become the alpha.
-        png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+        png_set_add_alpha(png, state->eightBit ? 0xFF : 0xFFFF, PNG_FILLER_AFTER);
     }
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-    png_set_swap(png);
+    if (!state->eightBit) {
+        png_set_swap(png);
+    }
 #endif
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t{width} * 8) {
+    if (png_get_rowbytes(png, info) != std::size_t{width} * (state->eightBit ? 4 : 8)) {
         png_error(png, "unexpected row");
     }
 
@@ -123,8 +127,12 @@ void OnRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
         dx = 1 << PNG_PASS_COL_SHIFT(pass);
         count = PNG_PASS_COLS(width, pass);
     }
-    std::memcpy(state->row.data(), row, std::size_t{count} * 8);
-    state->reducer->AddRow(y, x0, dx, state->row.data(), static_cast<int>(count));
+    if (state->eightBit) {
+        state->reducer->AddRow8(y, x0, dx, row, static_cast<int>(count));
+    } else {
+        std::memcpy(state->row.data(), row, std::size_t{count} * 8);
+        state->reducer->AddRow(y, x0, dx, state->row.data(), static_cast<int>(count));
+    }
     ++state->rowsSeen;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace pictures {
 
@@ -31,7 +32,11 @@ struct Tables {
     std::array<float, kMax16 + 1> linear{};
     std::array<std::uint8_t, kMax16 + 1> encoded{};
     std::array<std::uint16_t, kMax16 + 1> encoded16{};
+    std::array<float, 256> linear8{};
     Tables() {
+        for (int i = 0; i < 256; ++i) {
+            linear8[static_cast<std::size_t>(i)] = static_cast<float>(ToLinear(i / 255.0));
+        }
         for (int i = 0; i <= kMax16; ++i) {
             const auto at = static_cast<std::size_t>(i);
             linear[at] = static_cast<float>(ToLinear(i / double{kMax16}));
@@ -238,11 +243,38 @@ void RowReducer::AddRow(int y, int x0, int dx, std::uint16_t* rgba, int count) {
     } else if (transform_ != nullptr) {
         cmsDoTransform(transform_, rgba, rgba, static_cast<cmsUInt32Number>(count));
     }
-    const Tables& tables = SharedTables();
+    SumAcross(rgba, x0, dx, count, SharedTables().linear.data());
+    SumDown(y);
+}
+
+void RowReducer::AddRow8(int y, int x0, int dx, const std::uint8_t* rgba, int count) {
+    if (image_.isNull() || y < 0 || y >= full_.height() || x0 < 0 || dx <= 0) {
+        return;
+    }
+    count = std::min<int>(count, (full_.width() - x0 + dx - 1) / dx);
+    if (count <= 0) {
+        return;
+    }
+    if (shaper_ || transform_ != nullptr) {
+        // Converted at 16 bits.
+        wide_.resize(static_cast<std::size_t>(count) * 4);
+        for (std::size_t i = 0; i < wide_.size(); ++i) {
+            wide_[i] = static_cast<std::uint16_t>(rgba[i] * 257);
+        }
+        AddRow(y, x0, dx, wide_.data(), count);
+        return;
+    }
+    SumAcross(rgba, x0, dx, count, SharedTables().linear8.data());
+    SumDown(y);
+}
+
+template <typename Sample>
+void RowReducer::SumAcross(const Sample* rgba, int x0, int dx, int count, const float* toLinear) {
+    constexpr std::uint32_t top = std::numeric_limits<Sample>::max();
     std::fill(rowSums_.begin(), rowSums_.end(), 0.0F);
     float* sums = rowSums_.data();
     for (int i = 0; i < count; ++i) {
-        const std::uint16_t* pixel = rgba + std::size_t{4} * static_cast<std::size_t>(i);
+        const Sample* pixel = rgba + std::size_t{4} * static_cast<std::size_t>(i);
         const std::uint32_t alpha = pixel[3];
         const std::size_t x = static_cast<std::size_t>(x0 + i * dx);
         float* first = sums + static_cast<std::size_t>(column_[x]) * 3;
@@ -251,14 +283,18 @@ void RowReducer::AddRow(int y, int x0, int dx, std::uint16_t* rgba, int count) {
         for (int c = 0; c < 3; ++c) {
             // Over white, in the encoded values, as the painter lays a picture over white.
             std::uint32_t value = pixel[c];
-            if (alpha != kMax16) {
-                value = (value * alpha + kMax16 * (kMax16 - alpha) + kMax16 / 2) / kMax16;
+            if (alpha != top) {
+                value = (value * alpha + top * (top - alpha) + top / 2) / top;
             }
-            const float linear = tables.linear[value];
+            const float linear = toLinear[value];
             first[c] += share * linear;
             first[c + 3] += rest * linear;
         }
     }
+}
+
+void RowReducer::SumDown(int y) {
+    const float* sums = rowSums_.data();
     // The rows of the picture, `reduced_.height()` units tall each, against reduced rows of
     // `full_.height()` units.
     const std::int64_t height = full_.height();

@@ -42,11 +42,20 @@ public:
     // Pixels of row `y` at columns x0, x0 + dx, ... (`count` of them): R, G, B, A at 16 bits,
     // not premultiplied. The samples are converted in place.
     void AddRow(int y, int x0, int dx, std::uint16_t* rgba, int count);
+    // The same at 8 bits a sample: summed as it is where the colours need no conversion,
+    // else converted at 16 bits.
+    void AddRow8(int y, int x0, int dx, const std::uint8_t* rgba, int count);
+    // Whether the colours are converted from a profile.
+    bool ConvertsColours() const { return shaper_ || transform_ != nullptr; }
     // The reduced picture, Format_RGB32 (the opener's working format, which it then takes
     // without a copy); every row must have been added.
     QImage Finish();
 
 private:
+    // The row's pixels into rowSums_, and rowSums_ into the reduced rows row `y` covers.
+    template <typename Sample>
+    void SumAcross(const Sample* rgba, int x0, int dx, int count, const float* toLinear);
+    void SumDown(int y);
     void FinishRow(int row, const float* sums);
 
     QSize full_;
@@ -55,6 +64,7 @@ private:
     struct MatrixShaper;
     std::unique_ptr<MatrixShaper> shaper_;
     void* transform_ = nullptr;
+    std::vector<std::uint16_t> wide_;
     // For each column of the picture: the reduced column it starts in and the share of its
     // width that falls there (the rest falls in the next column).
     std::vector<int> column_;
