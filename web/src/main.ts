@@ -1,22 +1,29 @@
-// The page: maps pointer, keys, files and sliders onto the core's calls and its answers onto
-// the page. Every colour rule comes from the core (core.ts) and the figure's module
-// (figure.ts); the browser decodes pictures. The Paints panel (paints.ts) has its searches
-// made by the page's worker.
-import { Core } from "./core";
-import { isContainer, isContainerFile, noteContainers, readPaletteFile } from "./containers";
+// The page: maps pointer, touch, keys, files and sliders onto the page's state (state.ts)
+// and the core's calls, and shows it by the render step (render.ts). Every colour rule comes
+// from the core (core.ts, workspace.ts) and the figure's module (figure.ts); the browser
+// decodes pictures, which the picture view (pictureView.ts) shows zoomed and panned. The
+// Paints panel (paints.ts) has its searches made by the page's worker.
+import { Core, type PaletteEntry } from "./core";
+import { isContainerFile, noteContainers, readPaletteFile } from "./containers";
 import { Figure, fromBase64, paletteSide } from "./figure";
 import { openLaunched } from "./launch";
 import { type FigureView, startPaints } from "./paints";
-import { type MixingSheet, startSheet } from "./sheet";
-import { startTable } from "./table";
+import { PictureView } from "./pictureView";
+import { makeRenderer } from "./render";
+import { channels, css, type Picked, state } from "./state";
+import { Workspace } from "./workspace";
 
 // The figure's module, put into this script as base64 text by build.mjs.
 declare const TINTAVO_FIGURE_MODULE: string;
 
-const kMaxPictureBytes = 64 * 1024 * 1024;
-const kMaxPictureMegapixels = 100;
+const kMaxPaletteBytes = 4 * 1024 * 1024;
+const kMaxTableRows = 5000;
 // How much of a file's start the core needs to tell a picture format by.
 const kFormatHeadBytes = 4096;
+// How far (CSS pixels) a finger or the mouse may move on the palette and still tap.
+const kTapSlop = 8;
+// How long the picture view rests before its hatching is worked out again.
+const kHatchRest = 150;
 
 function element<T extends HTMLElement>(id: string): T {
   const found = document.getElementById(id);
@@ -28,6 +35,8 @@ function element<T extends HTMLElement>(id: string): T {
 
 const canvas = element<HTMLCanvasElement>("figure");
 const context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
+const frame = element<HTMLDivElement>("frame");
+const paletteZoom = element<HTMLDivElement>("palette-zoom");
 const cursor = element<HTMLDivElement>("cursor");
 const levelInput = element<HTMLInputElement>("level");
 const levelValue = element<HTMLOutputElement>("level-value");
@@ -37,57 +46,62 @@ const pictureFile = element<HTMLInputElement>("picture-file");
 const paletteFile = element<HTMLInputElement>("palette-file");
 const backButton = element<HTMLButtonElement>("back");
 const message = element<HTMLParagraphElement>("message");
-const hoverSwatch = element<HTMLSpanElement>("hover-swatch");
-const hoverText = element<HTMLSpanElement>("hover-text");
-const complementSwatch = element<HTMLSpanElement>("complement-swatch");
-const complementText = element<HTMLSpanElement>("complement-text");
-const mixEmpty = element<HTMLParagraphElement>("mix-empty");
-const mixBody = element<HTMLDivElement>("mix-body");
-const pickedSwatch = element<HTMLSpanElement>("picked-swatch");
-const pickedRgb = element<HTMLSpanElement>("picked-rgb");
-const mixLabels = element<HTMLUListElement>("mix-labels");
+const tableSection = element<HTMLElement>("table-section");
+const tableTitle = element<HTMLHeadingElement>("table-title");
+const tableErrors = element<HTMLUListElement>("table-errors");
+const tableBody = element<HTMLTableElement>("table").tBodies[0] as HTMLTableSectionElement;
 
-// What the figure shows, 515 × 515 RGBA: the palette's pixels in the figure module's memory,
-// or the fitted picture's.
+// What the palette's figure shows, 515 × 515 RGBA: the palette's pixels in the figure module's
+// memory.
 let shown = new ImageData(1, 1);
-let showingPicture = false;
-let pictureSize = { width: 0, height: 0 };
 let figureSquare = paletteSide; // the side of the palette's figure, at the top left
 // Told of every change of what the figure shows, once the Paints panel is there.
 let figureShown: ((view: FigureView) => void) | null = null;
-let picked: [number, number, number] | null = null;
 let keyCursor: { x: number; y: number } | null = null;
-
-const css = (rgb: number) => `#${rgb.toString(16).padStart(6, "0")}`;
+type ColourEntry = Extract<PaletteEntry, { kind: "color" }>;
+type NotPaletteEntry = Extract<PaletteEntry, { kind: "notPalette" }>;
+let paletteEntries: PaletteEntry[] = [];
+let paletteName = "palette";
+// The recipe lines as tintavo-mix prints them, but for the heading and the indent.
+const paintText = (recipe: { paintLines: string[] }) => recipe.paintLines.map((line) => `${line}\n`).join("");
 
 function say(text: string): void {
   message.textContent = text;
 }
 
-function pixelAt(x: number, y: number): [number, number, number] {
+function pixelAt(x: number, y: number): number {
   const i = (y * paletteSide + x) * 4;
-  return [shown.data[i] as number, shown.data[i + 1] as number, shown.data[i + 2] as number];
+  return (((shown.data[i] as number) << 16) | ((shown.data[i + 1] as number) << 8) | (shown.data[i + 2] as number)) >>> 0;
 }
 
 // The pixel of the figure under a pointer position, or null outside it.
-function pixelUnder(event: PointerEvent): { x: number; y: number } | null {
+function pixelUnder(event: { clientX: number; clientY: number }): { x: number; y: number } | null {
   const box = canvas.getBoundingClientRect();
   const x = Math.floor(((event.clientX - box.left) / box.width) * paletteSide);
   const y = Math.floor(((event.clientY - box.top) / box.height) * paletteSide);
-  return x >= 0 && y >= 0 && x < paletteSide && y < paletteSide ? { x, y } : null;
+  return x >= 0 && y >= 0 && x < figureSquare && y < figureSquare ? { x, y } : null;
 }
 
-// What the figure shows, for the hatching: the figure, not the palette's black ground (above
-// level 0, black is no colour of the figure) or a picture's white surround.
+// What the palette's figure shows, for the hatching: the figure, not the palette's black
+// ground (above level 0, black is no colour of the figure).
 function figureView(): FigureView {
-  return showingPicture
-    ? { pixels: shown.data, ...pictureSize, ground: null }
-    : { pixels: shown.data, width: figureSquare, height: figureSquare, ground: Number(levelInput.value) > 0 ? 0 : null };
+  return { pixels: shown.data, width: figureSquare, height: figureSquare, ground: Number(levelInput.value) > 0 ? 0 : null };
+}
+
+// The palette's figure enlarged so that its drawn square fills the frame (its pixels kept
+// exact: the canvas is scaled as pixels are, nearest-neighbour), up to the zoom's limit.
+let paletteMaxScale = 16;
+function fitPaletteZoom(): void {
+  const times = Math.min(paletteSide / figureSquare, paletteMaxScale);
+  paletteZoom.style.width = paletteZoom.style.height = `${times * 100}%`;
 }
 
 function paint(): void {
   context.putImageData(shown, 0, 0);
-  figureShown?.(figureView());
+  fitPaletteZoom();
+  if (state.showing === "palette") {
+    figureShown?.(figureView());
+  }
 }
 
 // The palette at the level slider's level: the figure module's pixels themselves, without a
@@ -101,54 +115,139 @@ function drawPalette(figure: Figure): void {
 
 function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   const quality = () => Number(qualityInput.value);
-  const paints = startPaints(core, module, { quality, picked: () => picked });
+  state.quality = quality();
+  const paints = startPaints(core, module, { quality, picked: () => (state.picked ? channels(state.picked.rgb) : null) });
+  const renderer = makeRenderer(core, () => paints.recipeWanted());
+  const render = () => renderer.render(state);
+  const workspace = new Workspace(core);
+  paletteMaxScale = workspace.maxScale;
+  fitPaletteZoom();
   figureShown = paints.figureChanged;
   figureShown(figureView());
 
+  // Every pick: the state, the page, and the event the mixing sheet listens to.
+  function picked(pick: Picked): void {
+    state.picked = pick;
+    state.copy = "none";
+    render();
+    document.dispatchEvent(
+      new CustomEvent("tintavo:picked", { detail: { rgb: pick.rgb, hex: core.hexText(...channels(pick.rgb)), picture: pick.picture, x: pick.x, y: pick.y } }),
+    );
+  }
+
+  // What the picture view shows, for the hatching: its pixels to the picture's far edges (the
+  // overlay covers the view as its canvas does), asked for once the view rests.
+  let hatchTimer = 0;
+  const reachOverlay = element<HTMLCanvasElement>("reach-overlay");
+  function pictureChanged(): void {
+    // The hatching of the view before does not fit the view now.
+    reachOverlay.hidden = true;
+    window.clearTimeout(hatchTimer);
+    hatchTimer = window.setTimeout(() => {
+      if (state.showing !== "picture" || !figureShown) {
+        return;
+      }
+      const view = pictureView.pixels();
+      if (view) {
+        figureShown({ ...view, ground: null });
+      }
+    }, kHatchRest);
+  }
+
+  const sampleSelect = element<HTMLSelectElement>("sample-size");
+  const valueToggle = element<HTMLInputElement>("value-view");
+  const pictureView = new PictureView(element<HTMLCanvasElement>("picture"), frame, element<HTMLCanvasElement>("loupe"), workspace, {
+    sampleSide: () => state.sampleSide,
+    hover(sample) {
+      state.ring = sample?.square ?? null;
+      if (sample) {
+        state.hover = sample.rgb;
+      }
+      render();
+    },
+    pick(sample) {
+      picked({ rgb: sample.rgb, picture: state.pictureName, x: sample.x, y: sample.y });
+    },
+    changed() {
+      render();
+      pictureChanged();
+    },
+  });
+
+  // The sample sizes the core offers.
+  for (const side of workspace.sampleSides()) {
+    const option = document.createElement("option");
+    option.value = String(side);
+    option.textContent = side === 1 ? "1 pixel" : `${side} × ${side} pixels`;
+    sampleSelect.append(option);
+  }
+  sampleSelect.value = String(state.sampleSide);
+  sampleSelect.addEventListener("change", () => {
+    state.sampleSide = Number(sampleSelect.value);
+  });
+  valueToggle.addEventListener("change", () => {
+    state.valueView = valueToggle.checked;
+    workspace.setValueView(state.valueView);
+    pictureView.draw();
+  });
+  element<HTMLButtonElement>("zoom-in").addEventListener("click", () => zoomStep(1));
+  element<HTMLButtonElement>("zoom-out").addEventListener("click", () => zoomStep(-1));
+  element<HTMLButtonElement>("zoom-fit").addEventListener("click", () => {
+    workspace.fit();
+    pictureView.draw();
+  });
+  function zoomStep(steps: number): void {
+    workspace.stepAbout(steps, pictureView.canvas.width / 2, pictureView.canvas.height / 2);
+    pictureView.draw();
+  }
+
+  // The picked colour's hex code copied with one tap; where the clipboard is refused, by the
+  // older copy command, and else the code is selected for the painter to copy.
+  const hexText = element<HTMLSpanElement>("picked-hex");
+  element<HTMLButtonElement>("copy-hex").addEventListener("click", () => {
+    const text = hexText.textContent ?? "";
+    const done = (copied: boolean) => {
+      state.copy = copied ? "copied" : "failed";
+      if (!copied) {
+        getSelection()?.selectAllChildren(hexText);
+      }
+      render();
+    };
+    const fallback = () => {
+      const area = document.createElement("textarea");
+      area.value = text;
+      area.setAttribute("readonly", "");
+      area.className = "offscreen";
+      document.body.append(area);
+      area.select();
+      let copied = false;
+      try {
+        copied = document.execCommand("copy");
+      } catch {
+        copied = false;
+      }
+      area.remove();
+      done(copied);
+    };
+    if (navigator.clipboard?.writeText) {
+      navigator.clipboard.writeText(text).then(() => done(true), fallback);
+    } else {
+      fallback();
+    }
+  });
+
   function showHover(x: number, y: number): void {
-    // The desktop writes the colour's caption in its complement over the colour; that text
-    // cannot be read over greys, so the page shows the complement as a swatch of its own.
-    const [red, green, blue] = pixelAt(x, y);
-    hoverSwatch.style.background = css((red << 16) | (green << 8) | blue);
-    hoverText.textContent = `${core.rgbText(red, green, blue)}   ${core.hexText(red, green, blue)}`;
-    const complement = core.complement(red, green, blue);
-    const [cRed, cGreen, cBlue] = [complement >>> 16, (complement >>> 8) & 0xff, complement & 0xff];
-    complementSwatch.style.background = css(complement);
-    complementText.textContent = `complement: ${core.rgbText(cRed, cGreen, cBlue)}   ${core.hexText(cRed, cGreen, cBlue)}`;
+    state.hover = pixelAt(x, y);
+    render();
   }
 
   function showMix(): void {
-    if (!picked) {
-      return;
-    }
-    const [red, green, blue] = picked;
-    const recipe = core.recipe(red, green, blue, quality());
-    pickedSwatch.style.background = css((red << 16) | (green << 8) | blue);
-    pickedRgb.textContent = core.rgbText(red, green, blue);
-    // Each part once: the paint's colour beside the line tintavo-mix prints for it.
-    mixLabels.replaceChildren(
-      ...recipe.labels.flatMap((label) => {
-        if (!label.shown) {
-          return [];
-        }
-        const item = document.createElement("li");
-        const swatch = document.createElement("span");
-        swatch.className = "swatch";
-        swatch.style.background = css(label.color);
-        const text = document.createElement("span");
-        text.textContent = label.line;
-        item.append(swatch, text);
-        return [item];
-      }),
-    );
-    mixEmpty.hidden = true;
-    mixBody.hidden = false;
-    paints.recipeWanted();
+    state.quality = quality();
+    render();
   }
 
   function pick(x: number, y: number): void {
-    picked = pixelAt(x, y);
-    showMix();
+    picked({ rgb: pixelAt(x, y), picture: "", x, y });
   }
 
   function moveKeyCursor(x: number, y: number): void {
@@ -159,18 +258,35 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     showHover(keyCursor.x, keyCursor.y);
   }
 
+  // The figure shows the palette or the picture view, with the controls of each.
+  function showing(what: "palette" | "picture"): void {
+    state.showing = what;
+    const picture = what === "picture";
+    document.body.classList.toggle("showing-picture", picture);
+    frame.classList.toggle("picture", picture);
+    canvas.hidden = picture;
+    pictureView.canvas.hidden = !picture;
+    backButton.hidden = !picture;
+    levelInput.disabled = picture;
+    for (const id of ["sample-control", "value-control", "zoom-buttons", "hint-picture"]) {
+      element<HTMLElement>(id).hidden = !picture;
+    }
+    render();
+  }
+
   function showPalette(): void {
-    showingPicture = false;
-    canvas.setAttribute("aria-label", "Palette");
-    backButton.hidden = true;
-    levelInput.disabled = false;
+    pictureView.hide();
+    state.pictureName = "";
+    state.ring = null;
+    showing("palette");
     drawPalette(figure);
   }
 
   // Opens a picture; returns what went wrong, or null once it is shown.
   async function openPicture(file: Blob, name: string): Promise<string | null> {
-    if (file.size > kMaxPictureBytes) {
-      return `${name}: this picture is larger than ${kMaxPictureBytes / 1024 / 1024} MB, the most Tintavo opens.`;
+    const maxBytes = workspace.maxFileBytes;
+    if (file.size > maxBytes) {
+      return `${name}: this picture is larger than ${maxBytes / 1024 / 1024} MB, the most Tintavo opens.`;
     }
     let bitmap: ImageBitmap;
     try {
@@ -183,46 +299,110 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
         ? `${name}: this file is not a picture this browser can read, or it is damaged or cut short.`
         : `${name}: this picture is in the ${format} format, which this browser cannot read. Export it as JPEG (or PNG) and open that.`;
     }
-    if (bitmap.width * bitmap.height > kMaxPictureMegapixels * 1e6) {
+    const maxPixels = workspace.maxPixels;
+    if (bitmap.width * bitmap.height > maxPixels) {
       bitmap.close();
-      return `${name}: this picture has more than ${kMaxPictureMegapixels} megapixels, the most Tintavo opens.`;
+      return `${name}: this picture has more than ${maxPixels / 1e6} megapixels, the most Tintavo opens.`;
     }
-    const fitted = core.fittedSize(bitmap.width, bitmap.height);
-    let fittedBitmap = bitmap;
-    if (fitted.width !== bitmap.width || fitted.height !== bitmap.height) {
-      fittedBitmap = await createImageBitmap(bitmap, {
-        resizeWidth: fitted.width,
-        resizeHeight: fitted.height,
-        resizeQuality: "high",
-      });
-      bitmap.close();
+    // The view takes its place first, so that the picture is fitted to the space it has.
+    showing("picture");
+    const shownNow = pictureView.show(bitmap);
+    bitmap.close();
+    if (!shownNow) {
+      showPalette();
+      return `${name}: this picture is too large for the memory this browser gives the page.`;
     }
-    // Transparent parts over white, and white around the picture.
-    const work = new OffscreenCanvas(paletteSide, paletteSide);
-    const workContext = work.getContext("2d", { alpha: false }) as OffscreenCanvasRenderingContext2D;
-    workContext.fillStyle = "#ffffff";
-    workContext.fillRect(0, 0, paletteSide, paletteSide);
-    workContext.drawImage(fittedBitmap, 0, 0);
-    fittedBitmap.close();
-    shown = workContext.getImageData(0, 0, paletteSide, paletteSide);
-    showingPicture = true;
-    pictureSize = fitted;
-    canvas.setAttribute("aria-label", "Picture");
-    backButton.hidden = false;
-    levelInput.disabled = true;
-    paint();
+    state.pictureName = name;
+    pictureView.canvas.setAttribute("aria-label", `Picture: ${name}`);
+    // The whole view in sight, as far as the window allows.
+    frame.scrollIntoView({ block: "start", behavior: "instant" });
     return null;
   }
 
-  // The palette table (table.ts) and the mixing sheet (sheet.ts); a container file is read by
-  // the containers' module, any other palette file by the table's worker.
-  const table = startTable(module, { quality });
-  let sheet: MixingSheet | null = null;
-  startSheet(module, { quality })
-    .then((started) => (sheet = started))
-    .catch((error: unknown) => say(`The mixing sheet could not start: ${String(error)}`));
-  const openPaletteFile = (file: File) =>
-    table.open(file, async (bytes) => (isContainer(core, bytes, true) ? readPaletteFile(core, bytes) : null));
+  function showTable(): void {
+    const colours = paletteColours();
+    const rows = colours.slice(0, kMaxTableRows).map((entry) => {
+      const red = entry.color >>> 16;
+      const green = (entry.color >>> 8) & 0xff;
+      const blue = entry.color & 0xff;
+      const recipe = core.recipe(red, green, blue, quality());
+      const row = document.createElement("tr");
+      const swatchCell = document.createElement("td");
+      const swatch = document.createElement("span");
+      swatch.className = "swatch";
+      swatch.style.background = css(entry.color);
+      swatchCell.append(swatch);
+      const nameCell = document.createElement("td");
+      nameCell.textContent = entry.name;
+      const hexCell = document.createElement("td");
+      hexCell.textContent = core.hexText(red, green, blue);
+      const recipeCell = document.createElement("td");
+      const lines = document.createElement("pre");
+      lines.textContent = paintText(recipe);
+      recipeCell.append(lines);
+      row.append(swatchCell, nameCell, hexCell, recipeCell);
+      return row;
+    });
+    tableBody.replaceChildren(...rows);
+    const errors = paletteEntries.flatMap((entry) => {
+      if (entry.kind !== "error") {
+        return [];
+      }
+      const item = document.createElement("li");
+      item.textContent = `${entry.line}: ${entry.message}`;
+      return [item];
+    });
+    tableErrors.replaceChildren(...errors);
+    if (colours.length > kMaxTableRows) {
+      const note = document.createElement("li");
+      note.textContent = `The first ${kMaxTableRows} of ${colours.length} colours are shown.`;
+      tableErrors.append(note);
+    }
+  }
+
+  // Saves text as a file of the user's, made here: nothing is sent anywhere.
+  function download(text: string, name: string, type: string): void {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([text], { type }));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+  }
+
+  function paletteColours(): ColourEntry[] {
+    return paletteEntries.filter((entry): entry is ColourEntry => entry.kind === "color");
+  }
+
+  // Reads a palette file into the table; returns what went wrong (the table shown then stays),
+  // or null once its table shows.
+  async function openPaletteFile(file: File): Promise<string | null> {
+    if (file.size > kMaxPaletteBytes) {
+      return `${file.name}: this palette file is larger than ${kMaxPaletteBytes / 1024 / 1024} MB, the most Tintavo reads.`;
+    }
+    let bytes: Uint8Array;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch {
+      return `${file.name}: this file cannot be read.`;
+    }
+    const entries = await readPaletteFile(core, bytes);
+    if (typeof entries === "string") {
+      return `${file.name}: ${entries}`;
+    }
+    const notPalette = entries.find((entry): entry is NotPaletteEntry => entry.kind === "notPalette");
+    if (notPalette) {
+      // One line, as tintavo-mix says it.
+      return `${file.name}: not a palette file (${notPalette.reason})`;
+    }
+    paletteEntries = entries;
+    paletteName = file.name.replace(/\.[^.]*$/, "") || "palette";
+    tableTitle.textContent = file.name;
+    tableSection.hidden = false;
+    showTable();
+    return null;
+  }
 
   const isPaletteFile = (file: File) =>
     isContainerFile(file) || /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
@@ -265,20 +445,29 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     say(problems.join(" "));
   }
 
+
   qualityInput.addEventListener("input", () => {
     qualityValue.value = qualityInput.value;
     showMix();
-    table.qualityChanged();
-    sheet?.qualityChanged();
+    if (!tableSection.hidden) {
+      showTable();
+    }
   });
 
+  // The palette: a pointer shows the colour under it, a tap or click picks it; a drag that
+  // leaves the tap's reach picks nothing.
+  let paletteDown: { x: number; y: number } | null = null;
   canvas.addEventListener("pointermove", (event) => {
     const at = pixelUnder(event);
+    if (paletteDown && Math.hypot(event.clientX - paletteDown.x, event.clientY - paletteDown.y) > kTapSlop) {
+      paletteDown = null;
+    }
     if (at) {
       showHover(at.x, at.y);
     }
   });
   canvas.addEventListener("pointerdown", (event) => {
+    paletteDown = { x: event.clientX, y: event.clientY };
     const at = pixelUnder(event);
     if (at) {
       showHover(at.x, at.y);
@@ -286,9 +475,13 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   });
   canvas.addEventListener("pointerup", (event) => {
     const at = pixelUnder(event);
-    if (at) {
+    if (at && paletteDown) {
       pick(at.x, at.y);
     }
+    paletteDown = null;
+  });
+  canvas.addEventListener("pointercancel", () => {
+    paletteDown = null;
   });
   canvas.addEventListener("keydown", (event) => {
     const step = event.shiftKey ? 10 : 1;
@@ -329,6 +522,12 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       void openFiles(files);
     });
   }
+  element<HTMLButtonElement>("download-csv").addEventListener("click", () => {
+    download(core.csv(paletteColours(), quality()), `${paletteName}.csv`, "text/csv");
+  });
+  element<HTMLButtonElement>("download-json").addEventListener("click", () => {
+    download(core.jsonLines(paletteColours(), quality()), `${paletteName}.jsonl`, "application/jsonl");
+  });
   backButton.addEventListener("click", () => {
     showPalette();
     canvas.focus();
@@ -352,6 +551,12 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     if (files.length > 0) {
       event.preventDefault();
       void openFiles(files);
+    }
+  });
+  // The zoom keys also when nothing in particular has the focus (the page itself).
+  document.addEventListener("keydown", (event) => {
+    if (event.target === document.body) {
+      pictureView.key(event);
     }
   });
   void openLaunched(openFiles);
@@ -386,7 +591,7 @@ function start(figure: Figure): void {
   drawPalette(figure);
   levelInput.addEventListener("input", () => {
     levelValue.value = levelInput.value;
-    if (!showingPicture) {
+    if (state.showing === "palette") {
       drawPalette(figure);
     }
   });

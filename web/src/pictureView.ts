@@ -43,6 +43,8 @@ export class PictureView {
   private longPress = 0;
   private pinchStart = { distance: 1, scale: 1 };
   private pinchCentre: Point = { x: 0, y: 0 };
+  private pinchFrame = 0;
+  private panCarry: Point = { x: 0, y: 0 };
   private lastTap: { at: Point; time: number } | null = null;
   // Where `+` and `-` zoom about and the arrows move from: where the pointer or the keys last
   // read the picture, in view pixels.
@@ -73,9 +75,10 @@ export class PictureView {
   // The canvas's size in device pixels for its CSS size now.
   private viewSize(): { width: number; height: number } {
     const ratio = devicePixelRatio || 1;
+    const box = this.canvas.hidden ? this.frame.getBoundingClientRect() : this.canvas.getBoundingClientRect();
     return {
-      width: Math.max(1, Math.round(this.frame.clientWidth * ratio)),
-      height: Math.max(1, Math.round(this.frame.clientHeight * ratio)),
+      width: Math.max(1, Math.round(box.width * ratio)),
+      height: Math.max(1, Math.round(box.height * ratio)),
     };
   }
 
@@ -158,6 +161,7 @@ export class PictureView {
     if (this.pointers.size === 1) {
       this.gesture = "press";
       this.pressStart = point;
+      this.panCarry = { x: 0, y: 0 };
       if (event.pointerType !== "mouse") {
         this.longPress = window.setTimeout(() => this.startLoupe(), kLongPressMs);
       } else {
@@ -202,29 +206,41 @@ export class PictureView {
       case "loupe":
         this.showLoupe(point, event);
         break;
-      case "pinch": {
-        if (this.pointers.size < 2) {
-          break;
+      case "pinch":
+        // Each finger's move comes on its own: the two are taken together once a frame.
+        if (!this.pinchFrame) {
+          this.pinchFrame = requestAnimationFrame(() => this.pinchStep());
         }
-        const { centre, distance } = this.centre();
-        // The picture moves with the fingers' centre, and zooms about it: the point under the
-        // centre stays under it.
-        this.workspace.pan(centre.x - this.pinchCentre.x, centre.y - this.pinchCentre.y);
-        this.workspace.zoomAbout((this.pinchStart.scale * distance) / this.pinchStart.distance, centre.x, centre.y);
-        this.pinchCentre = centre;
-        this.draw();
         break;
-      }
       default:
         break;
     }
   }
 
+  // The picture moves with the fingers' centre, and zooms about it: the point under the centre
+  // stays under it.
+  private pinchStep(): void {
+    this.pinchFrame = 0;
+    if (this.gesture !== "pinch" || this.pointers.size < 2) {
+      return;
+    }
+    const { centre, distance } = this.centre();
+    this.workspace.pan(centre.x - this.pinchCentre.x, centre.y - this.pinchCentre.y);
+    this.workspace.zoomAbout((this.pinchStart.scale * distance) / this.pinchStart.distance, centre.x, centre.y);
+    this.pinchCentre = centre;
+    this.draw();
+  }
+
+  // A drag pans by whole view pixels (so that the core moves what it drew rather than drawing
+  // it anew), the fractions carried to the next move.
   private panBy(dx: number, dy: number): void {
     if (this.gesture !== "drag") {
       return;
     }
-    this.workspace.pan(Math.round(dx), Math.round(dy));
+    const x = dx + this.panCarry.x;
+    const y = dy + this.panCarry.y;
+    this.panCarry = { x: x - Math.round(x), y: y - Math.round(y) };
+    this.workspace.pan(Math.round(x), Math.round(y));
     this.draw();
   }
 
