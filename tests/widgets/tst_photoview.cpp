@@ -112,10 +112,12 @@ private slots:
     void menuOffersTheTools() {
         QMenu* menu = OpenPictureMenu(QPoint(5, 5));
         QVERIFY(menu);
-        for (const char* name :
-             {"Value groups…", "Main colours…", "Grid…", "Mirrored left to right"}) {
+        for (const char* name : {"Value groups…", "Main colours…", "Grid…",
+                                 "Mirrored left to right", "Sheet's colours marked"}) {
             QVERIFY2(ActionNamed(*menu, QString::fromUtf8(name)), name);
         }
+        ActionNamed(*menu, QStringLiteral("Sheet's colours marked"))->trigger();
+        QVERIFY(phototools::SheetMarksShown());
         ActionNamed(*menu, QStringLiteral("Main colours…"))->trigger();
         menu->close();
         QVERIFY(phototools::MainColours() && phototools::MainColours()->isVisible());
