@@ -142,14 +142,14 @@ try {
     }
     const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.9 });
     const file = new File([blob], "photo.jpg", { type: "image/jpeg" });
-    const figure = document.getElementById("figure");
+    const figure = document.getElementById("picture");
     const mine = [];
     const theirs = [];
     for (let run = 0; run < runs; ++run) {
       const start = performance.now();
       const shown = new Promise((resolve) => {
         const observer = new MutationObserver(() => {
-          if (figure.getAttribute("aria-label") === "Picture") {
+          if ((figure.getAttribute("aria-label") ?? "").startsWith("Picture: ")) {
             observer.disconnect();
             resolve();
           }
