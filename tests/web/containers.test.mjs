@@ -90,6 +90,110 @@ after(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
+// The containers' module under node: every entry of a file as tintavo-mix words it after the
+// file's name ("#RRGGBB NAME" for a colour, with the core's place of a line that is not one:
+// ":12: REASON", or ": swatch 3 ...: skipped").
+const containerModule = await WebAssembly.compile(readFileSync(path.join(process.env.TINTAVO_WEB_SITE ?? "", "tintavo-containers.wasm")));
+async function moduleEntries(bytes) {
+  let memory;
+  const imports = {};
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(containerModule)) {
+    if (kind === "function") {
+      (imports[from] ??= {})[name] = (...args) => {
+        if (name === "environ_sizes_get") {
+          new DataView(memory.buffer).setUint32(args[0], 0, true);
+          new DataView(memory.buffer).setUint32(args[1], 0, true);
+          return 0;
+        }
+        return name === "environ_get" ? 0 : 8;
+      };
+    }
+  }
+  const wasm = (await WebAssembly.instantiate(containerModule, imports)).exports;
+  memory = wasm.memory;
+  wasm._initialize();
+  const text = (pointer, length) => Buffer.from(new Uint8Array(memory.buffer, pointer, length)).toString("utf8");
+  const pointer = wasm.tv_alloc(bytes.length);
+  new Uint8Array(memory.buffer, pointer, bytes.length).set(bytes);
+  wasm.tv_palette_file_open(pointer, bytes.length);
+  const colours = [];
+  const messages = [];
+  for (let kind; (kind = wasm.tv_palette_file_next()) !== 0; ) {
+    const said = text(wasm.tv_entry_text(), wasm.tv_entry_text_length());
+    if (kind === 1) {
+      colours.push(`#${(wasm.tv_entry_color() >>> 0).toString(16).padStart(6, "0").toUpperCase()} ${said}`);
+    } else if (kind === 2) {
+      const place = wasm.tv_entry_place();
+      messages.push(`${text(place, new Uint8Array(memory.buffer).indexOf(0, place) - place)}${said}`);
+    } else {
+      messages.push(`: not a palette file (${said})`);
+    }
+  }
+  return { colours, messages };
+}
+
+// The same from tintavo-mix's answer for the file.
+function mixEntries(name, bytes) {
+  const answer = mixAnswer(name, bytes, 10);
+  const colours = answer.json
+    .split("\n")
+    .filter(Boolean)
+    .map((line) => JSON.parse(line))
+    .map((colour) => `${colour.color.hex} ${colour.name ?? ""}`);
+  return { colours, messages: answer.messages.map((line) => line.slice(name.length)) };
+}
+
+test("the module reads edge cases as tintavo-mix does: numbers, encodings, entities, Procreate's forms", async () => {
+  const kritaWith = (r) =>
+    zipped({
+      "colorset.xml":
+        '<?xml version="1.0" encoding="UTF-8"?>\n<ColorSet version="1.0" name="N" columns="1">\n' +
+        ` <ColorSetEntry name="Edge" id="1" spot="false" bitdepth="U8"><RGB r="${r}" g="0.25" b="0.75" space="sRGB"/></ColorSetEntry>\n` +
+        "</ColorSet>\n",
+    });
+  const soc = (encoding, name) =>
+    Buffer.concat([
+      Buffer.from(
+        `<?xml version="1.0" encoding="${encoding}"?>\n<office:color-table xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" ` +
+          'xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0">\n<draw:color draw:name="',
+      ),
+      name,
+      Buffer.from('" draw:color="#12ab9f"/>\n</office:color-table>\n'),
+    ]);
+  const procreateOf = (json) => zipped({ "Swatches.json": json });
+  const cases = [
+    // Numbers as C's strtod reads them, and what it does not.
+    ...["0.5", " 0.5", "5e-1", ".5", "5.", "0x1p-1", "0X.8P0", "1e400", "1e-400", "inf", "+0.5", "-0.5", "0.5x", "", " ", "nan", "0x", "1e", "0.5 "].map(
+      (r) => [`r=${r}.kpl`, kritaWith(r)],
+    ),
+    // Encodings libxml2 reads without iconv, with and without a byte-order mark, and CR LF.
+    ["latin-1.soc", soc("ISO-8859-1", Buffer.from([0x63, 0x61, 0x66, 0xe9]))],
+    ["latin-2.soc", soc("ISO-8859-2", Buffer.from([0xb1, 0xe6]))],
+    ["ascii.soc", soc("US-ASCII", Buffer.from("plain"))],
+    ["utf-16.soc", Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(soc("UTF-16", Buffer.from("été")).toString("utf8"), "utf16le")])],
+    ["crlf.soc", Buffer.from(soc("UTF-8", Buffer.from("a")).toString("utf8").replaceAll("\n", "\r\n"))],
+    // An entity: declared or not, never expanded.
+    [
+      "entity.soc",
+      Buffer.from(
+        '<?xml version="1.0"?>\n<!DOCTYPE t [<!ENTITY e "x">]>\n<office:color-table xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0">' +
+          '<draw:color draw:name="&e;" draw:color="#000000"/></office:color-table>\n',
+      ),
+    ],
+    // Procreate: a list of palettes, values out of range, escapes, another colour space, a
+    // swatch without its brightness, nesting deeper than the parser takes.
+    ["many.swatches", procreateOf('[{"name":"A","swatches":[{"hue":0.1,"saturation":0.5,"brightness":0.5},null]},{"name":"B","swatches":[{"hue":2,"saturation":-1,"brightness":1e400}]}]')],
+    [
+      "escapes.swatches",
+      procreateOf('{"name":"\\u00e9t\\u00e9","swatches":[{"hue":0.5,"saturation":0.25,"brightness":0.75,"colorSpace":1},{"hue":0.5,"saturation":0.25},{"hue":0.5,"saturation":0.25,"brightness":0.75}]}'),
+    ],
+    ["deep.swatches", procreateOf(`${"[".repeat(5000)}${"]".repeat(5000)}`)],
+  ];
+  for (const [name, bytes] of cases) {
+    assert.deepEqual(await moduleEntries(bytes), mixEntries(name, bytes), name);
+  }
+});
+
 async function openPage(context = browser.context, url = server.url) {
   const page = await context.newPage();
   const problems = [];

@@ -12,6 +12,7 @@
 // ends the module, which the page reports as memory running out.
 #include "palettecontainers/ContainerReader.h"
 #include "palettecontainers/PieceParser.h"
+#include "palettefiles/Messages.h"
 #include "palettefiles/PaletteReader.h"
 
 #include <boost/throw_exception.hpp>
@@ -133,6 +134,17 @@ TV_EXPORT(tv_entry_line) std::size_t tv_entry_line() {
         return error->line;
     }
     return 0;
+}
+
+// Where a line that is not a colour is, as tintavo-mix's message puts it between the file's
+// name and the reason: ":12: " for a line, ": " for a swatch, whose reason names it.
+TV_EXPORT(tv_entry_place) const char* tv_entry_place() {
+    static std::string place;
+    const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry);
+    place = error && paletteFile.reader
+                ? palettefiles::EntryPlace(paletteFile.reader->Counts(), error->line)
+                : std::string();
+    return place.c_str();
 }
 
 // The colour of a colour entry, as 0xRRGGBB.
