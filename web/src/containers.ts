@@ -35,8 +35,9 @@ export function isContainer(core: Core, head: Uint8Array, whole: boolean): boole
   return core.isPaletteContainer(head, whole);
 }
 
-// The C library's calls the module imports, none of which its reading reaches but as they
-// start: there is no environment, no clock (0), no file and no folder; an exit ends the call.
+// The C library's calls the module imports, none of which its reading needs: there is no
+// environment (an empty one), and no clock, file or folder (each call answers "bad file
+// descriptor", which the C library takes as an error); an exit ends the call.
 function standIns(memory: () => WebAssembly.Memory, module: WebAssembly.Module): WebAssembly.Imports {
   const kBadFileDescriptor = 8;
   const zeros = (...pointers: number[]) => {
@@ -49,7 +50,6 @@ function standIns(memory: () => WebAssembly.Memory, module: WebAssembly.Module):
   const known: Record<string, (...args: number[]) => number> = {
     environ_sizes_get: (count: number, size: number) => zeros(count, size),
     environ_get: () => 0,
-    clock_time_get: (_id: number, _precisionLow: number, _precisionHigh: number, time: number) => zeros(time, time + 4),
     proc_exit: () => {
       throw new WebAssembly.RuntimeError("the palette reader stopped");
     },
