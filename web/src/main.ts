@@ -3,21 +3,21 @@
 // from the core (core.ts, workspace.ts) and the figure's module (figure.ts); the browser
 // decodes pictures, which the picture view (pictureView.ts) shows zoomed and panned. The
 // Paints panel (paints.ts) has its searches made by the page's worker.
-import { Core, type PaletteEntry } from "./core";
-import { isContainerFile, noteContainers, readPaletteFile } from "./containers";
+import { Core } from "./core";
+import { isContainer, isContainerFile, noteContainers, readPaletteFile } from "./containers";
 import { Figure, fromBase64, paletteSide } from "./figure";
 import { openLaunched } from "./launch";
 import { type FigureView, startPaints } from "./paints";
 import { PictureView } from "./pictureView";
 import { makeRenderer } from "./render";
-import { channels, css, type Picked, state } from "./state";
+import { type MixingSheet, startSheet } from "./sheet";
+import { channels, type Picked, state } from "./state";
+import { startTable } from "./table";
 import { Workspace } from "./workspace";
 
 // The figure's module, put into this script as base64 text by build.mjs.
 declare const TINTAVO_FIGURE_MODULE: string;
 
-const kMaxPaletteBytes = 4 * 1024 * 1024;
-const kMaxTableRows = 5000;
 // How much of a file's start the core needs to tell a picture format by.
 const kFormatHeadBytes = 4096;
 // How far (CSS pixels) a finger or the mouse may move on the palette and still tap.
@@ -46,10 +46,6 @@ const pictureFile = element<HTMLInputElement>("picture-file");
 const paletteFile = element<HTMLInputElement>("palette-file");
 const backButton = element<HTMLButtonElement>("back");
 const message = element<HTMLParagraphElement>("message");
-const tableSection = element<HTMLElement>("table-section");
-const tableTitle = element<HTMLHeadingElement>("table-title");
-const tableErrors = element<HTMLUListElement>("table-errors");
-const tableBody = element<HTMLTableElement>("table").tBodies[0] as HTMLTableSectionElement;
 
 // What the palette's figure shows, 515 × 515 RGBA: the palette's pixels in the figure module's
 // memory.
@@ -58,12 +54,6 @@ let figureSquare = paletteSide; // the side of the palette's figure, at the top 
 // Told of every change of what the figure shows, once the Paints panel is there.
 let figureShown: ((view: FigureView) => void) | null = null;
 let keyCursor: { x: number; y: number } | null = null;
-type ColourEntry = Extract<PaletteEntry, { kind: "color" }>;
-type NotPaletteEntry = Extract<PaletteEntry, { kind: "notPalette" }>;
-let paletteEntries: PaletteEntry[] = [];
-let paletteName = "palette";
-// The recipe lines as tintavo-mix prints them, but for the heading and the indent.
-const paintText = (recipe: { paintLines: string[] }) => recipe.paintLines.map((line) => `${line}\n`).join("");
 
 function say(text: string): void {
   message.textContent = text;
@@ -220,7 +210,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       area.className = "offscreen";
       document.body.append(area);
       area.select();
-      let copied = false;
+      let copied: boolean;
       try {
         copied = document.execCommand("copy");
       } catch {
@@ -319,90 +309,15 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     return null;
   }
 
-  function showTable(): void {
-    const colours = paletteColours();
-    const rows = colours.slice(0, kMaxTableRows).map((entry) => {
-      const red = entry.color >>> 16;
-      const green = (entry.color >>> 8) & 0xff;
-      const blue = entry.color & 0xff;
-      const recipe = core.recipe(red, green, blue, quality());
-      const row = document.createElement("tr");
-      const swatchCell = document.createElement("td");
-      const swatch = document.createElement("span");
-      swatch.className = "swatch";
-      swatch.style.background = css(entry.color);
-      swatchCell.append(swatch);
-      const nameCell = document.createElement("td");
-      nameCell.textContent = entry.name;
-      const hexCell = document.createElement("td");
-      hexCell.textContent = core.hexText(red, green, blue);
-      const recipeCell = document.createElement("td");
-      const lines = document.createElement("pre");
-      lines.textContent = paintText(recipe);
-      recipeCell.append(lines);
-      row.append(swatchCell, nameCell, hexCell, recipeCell);
-      return row;
-    });
-    tableBody.replaceChildren(...rows);
-    const errors = paletteEntries.flatMap((entry) => {
-      if (entry.kind !== "error") {
-        return [];
-      }
-      const item = document.createElement("li");
-      item.textContent = `${entry.line}: ${entry.message}`;
-      return [item];
-    });
-    tableErrors.replaceChildren(...errors);
-    if (colours.length > kMaxTableRows) {
-      const note = document.createElement("li");
-      note.textContent = `The first ${kMaxTableRows} of ${colours.length} colours are shown.`;
-      tableErrors.append(note);
-    }
-  }
-
-  // Saves text as a file of the user's, made here: nothing is sent anywhere.
-  function download(text: string, name: string, type: string): void {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([text], { type }));
-    link.download = name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 60000);
-  }
-
-  function paletteColours(): ColourEntry[] {
-    return paletteEntries.filter((entry): entry is ColourEntry => entry.kind === "color");
-  }
-
-  // Reads a palette file into the table; returns what went wrong (the table shown then stays),
-  // or null once its table shows.
-  async function openPaletteFile(file: File): Promise<string | null> {
-    if (file.size > kMaxPaletteBytes) {
-      return `${file.name}: this palette file is larger than ${kMaxPaletteBytes / 1024 / 1024} MB, the most Tintavo reads.`;
-    }
-    let bytes: Uint8Array;
-    try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } catch {
-      return `${file.name}: this file cannot be read.`;
-    }
-    const entries = await readPaletteFile(core, bytes);
-    if (typeof entries === "string") {
-      return `${file.name}: ${entries}`;
-    }
-    const notPalette = entries.find((entry): entry is NotPaletteEntry => entry.kind === "notPalette");
-    if (notPalette) {
-      // One line, as tintavo-mix says it.
-      return `${file.name}: not a palette file (${notPalette.reason})`;
-    }
-    paletteEntries = entries;
-    paletteName = file.name.replace(/\.[^.]*$/, "") || "palette";
-    tableTitle.textContent = file.name;
-    tableSection.hidden = false;
-    showTable();
-    return null;
-  }
+  // The palette table (table.ts) and the mixing sheet (sheet.ts); a container file is read by
+  // the containers' module, any other palette file by the table's worker.
+  const table = startTable(module, { quality });
+  let sheet: MixingSheet | null = null;
+  startSheet(module, { quality })
+    .then((started) => (sheet = started))
+    .catch((error: unknown) => say(`The mixing sheet could not start: ${String(error)}`));
+  const openPaletteFile = (file: File) =>
+    table.open(file, async (bytes) => (isContainer(core, bytes, true) ? readPaletteFile(core, bytes) : null));
 
   const isPaletteFile = (file: File) =>
     isContainerFile(file) || /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
@@ -449,9 +364,8 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   qualityInput.addEventListener("input", () => {
     qualityValue.value = qualityInput.value;
     showMix();
-    if (!tableSection.hidden) {
-      showTable();
-    }
+    table.qualityChanged();
+    sheet?.qualityChanged();
   });
 
   // The palette: a pointer shows the colour under it, a tap or click picks it; a drag that
@@ -522,12 +436,6 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       void openFiles(files);
     });
   }
-  element<HTMLButtonElement>("download-csv").addEventListener("click", () => {
-    download(core.csv(paletteColours(), quality()), `${paletteName}.csv`, "text/csv");
-  });
-  element<HTMLButtonElement>("download-json").addEventListener("click", () => {
-    download(core.jsonLines(paletteColours(), quality()), `${paletteName}.jsonl`, "application/jsonl");
-  });
   backButton.addEventListener("click", () => {
     showPalette();
     canvas.focus();
