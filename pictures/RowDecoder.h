@@ -57,7 +57,8 @@ QSize ReducedSize(QSize full, std::int64_t maxPixels);
 RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels);
 
 // The TIFF `data` (its first image) reduced likewise: 1 to 16 bits a sample, grey, palette
-// or RGB, with or without alpha, in strips or tiles, its samples stored together.
+// or RGB (or YCbCr compressed by JPEG), with or without alpha, in strips or tiles, its samples
+// stored together.
 RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels);
 
 } // namespace pictures

@@ -229,8 +229,18 @@ RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels) {
         break;
     case PHOTOMETRIC_SEPARATED:
         return Kind(std::move(result), "a TIFF in CMYK");
-    case PHOTOMETRIC_YCBCR:
-        return Kind(std::move(result), "a TIFF in YCbCr");
+    case PHOTOMETRIC_YCBCR: {
+        // A JPEG-compressed TIFF (a scanner's, a camera's): libjpeg turns its YCbCr into RGB
+        // as it decodes, upsampling the chroma. Uncompressed YCbCr is rare and not read here.
+        std::uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+        if (compression != COMPRESSION_JPEG ||
+            TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB) != 1) {
+            return Kind(std::move(result), "a TIFF in YCbCr");
+        }
+        layout.channels = 3;
+        break;
+    }
     default:
         return Kind(std::move(result), "a TIFF of this colour model");
     }

@@ -204,7 +204,8 @@ QByteArray WriteTiff(const QString& path, QSize size, const TiffKind& kind, cons
     if (tiff == nullptr) {
         return {};
     }
-    const int colours = kind.photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    const bool ycbcr = kind.photometric == PHOTOMETRIC_YCBCR;
+    const int colours = kind.photometric == PHOTOMETRIC_RGB || ycbcr ? 3 : 1;
     const int samples = colours + (kind.extra >= 0 ? 1 : 0);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.width()));
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(size.height()));
@@ -213,6 +214,11 @@ QByteArray WriteTiff(const QString& path, QSize size, const TiffKind& kind, cons
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, std::uint16_t(kind.photometric));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, std::uint16_t(kind.compression));
+    if (ycbcr) {
+        // libjpeg takes RGB and writes it as YCbCr, the chroma subsampled 2 × 2.
+        TIFFSetField(tiff, TIFFTAG_JPEGQUALITY, 90);
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    }
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, std::uint16_t(kind.orientation));
     if (kind.extra >= 0) {
         const std::uint16_t type = std::uint16_t(kind.extra);
@@ -441,6 +447,8 @@ private slots:
         tiff("tiff tiled deflate", {.tile = 64, .compression = COMPRESSION_ADOBE_DEFLATE});
         tiff("tiff one strip", {.rowsPerStrip = 1000, .compression = COMPRESSION_ADOBE_DEFLATE});
         tiff("tiff Display P3 profile", {.icc = p3});
+        tiff("tiff JPEG in YCbCr",
+             {.photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG});
     }
     void sameColoursAsQtsReader() {
         QFETCH(int, format);
@@ -495,6 +503,10 @@ private slots:
         QTest::newRow("tiff tiles by 5") << int(Format::Tiff) << PngKind()
                                          << TiffKind{.extra = EXTRASAMPLE_UNASSALPHA, .tile = 48}
                                          << qint64(180 * 120) << QSize(180, 120);
+        QTest::newRow("tiff JPEG in YCbCr by 2.7")
+            << int(Format::Tiff) << PngKind()
+            << TiffKind{.photometric = PHOTOMETRIC_YCBCR, .compression = COMPRESSION_JPEG}
+            << qint64(100'000) << QSize(387, 258);
     }
     void reducedByAreaInLinearLight() {
         QFETCH(int, format);
