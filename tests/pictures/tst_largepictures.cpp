@@ -435,6 +435,7 @@ private slots:
         png("png gAMA 1.0", {.gamma = 1.0});
         png("png gAMA 1/1.8", {.gamma = 1 / 1.8});
         png("png gAMA cHRM P3", {.gamma = 1 / 2.2, .p3Chromaticities = true});
+        png("png rgba gAMA 1/1.8", {.colourType = PNG_COLOR_TYPE_RGBA, .gamma = 1 / 1.8});
         png("png Display P3 profile", {.depth = 16, .icc = p3});
         tiff("tiff rgb 8 strips", {});
         tiff("tiff rgb 16 LZW", {.bits = 16, .compression = COMPRESSION_LZW});
@@ -472,8 +473,12 @@ private slots:
         const Difference d = Compare(rows.image, qt.decoded);
         // Qt converts a 16-bit picture with a profile through a coarser table than the exact
         // curves of the decode in rows: up to 6 levels apart on Display P3's most saturated
-        // colours. Everything else is within a level.
-        const int tolerance = png.depth == 16 && !png.icc.isEmpty() ? 6 : 1;
+        // colours; and the colours of a transparent picture premultiplied at 8 bits: 2 levels.
+        // Everything else is within a level.
+        const bool converted = png.gamma > 0 || !png.icc.isEmpty();
+        const int tolerance = png.depth == 16 && !png.icc.isEmpty()                ? 6
+                              : converted && png.colourType == PNG_COLOR_TYPE_RGBA ? 2
+                                                                                   : 1;
         QVERIFY2(
             d.largest <= tolerance,
             qPrintable(
