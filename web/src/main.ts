@@ -266,6 +266,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
 
   function showPalette(): void {
     pictureView.hide();
+    frame.style.aspectRatio = "";
     state.pictureName = "";
     state.ring = null;
     showing("palette");
@@ -294,7 +295,9 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       bitmap.close();
       return `${name}: this picture has more than ${maxPixels / 1e6} megapixels, the most Tintavo opens.`;
     }
-    // The view takes its place first, so that the picture is fitted to the space it has.
+    // The view takes its place first, so that the picture is fitted to the space it has: as
+    // high as the picture fitted to its width needs, up to the window's height.
+    frame.style.aspectRatio = `${bitmap.width} / ${bitmap.height}`;
     showing("picture");
     const shownNow = pictureView.show(bitmap);
     bitmap.close();
@@ -461,9 +464,11 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       void openFiles(files);
     }
   });
-  // The zoom keys also when nothing in particular has the focus (the page itself).
+  // The zoom keys wherever the focus is but in a field that takes them (a button, the page
+  // itself), as the desktop's keys work while its control panel has the focus.
   document.addEventListener("keydown", (event) => {
-    if (event.target === document.body) {
+    const target = event.target as HTMLElement;
+    if (target !== pictureView.canvas && !target.closest("input, select, textarea, [contenteditable]") && ["+", "=", "-", "0"].includes(event.key)) {
       pictureView.key(event);
     }
   });
