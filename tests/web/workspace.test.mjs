@@ -551,7 +551,7 @@ test("the palette below level 255: its drawn square fills the frame, pixels exac
   }
 });
 
-test("offline, the workspace opens a picture and zooms it from what the service worker kept", async () => {
+test("offline, the workspace opens a picture and zooms it from what the service worker kept, by + with the focus on a button", async () => {
   const { page, problems, context, close } = await openPage(laptop);
   try {
     await page.evaluate(async () => {
@@ -564,7 +564,8 @@ test("offline, the workspace opens a picture and zooms it from what the service 
     await page.reload();
     await page.waitForSelector("html[data-ready]");
     await openPicture(page, photo, "photo.png");
-    await page.locator("#picture").focus();
+    // The focus still on "Open picture": the zoom keys work there too.
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "Open picture");
     await page.keyboard.press("+");
     const view = await viewOf(page);
     const mine = coreView(photo, view.width, view.height);
