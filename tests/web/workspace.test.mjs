@@ -530,6 +530,11 @@ test("phone: a long press shows the loupe above the finger with the colour under
 test("the palette below level 255: its drawn square fills the frame, pixels exact, and a tap picks the pixel under it", async () => {
   const { page, close } = await openPage(phone);
   try {
+    // The sliders' ranges are the core's.
+    assert.deepEqual(
+      await page.evaluate(() => ["level", "quality"].flatMap((id) => [document.getElementById(id).min, document.getElementById(id).max])),
+      ["0", String(wasm.tv_level_max()), String(wasm.tv_quality_min()), String(wasm.tv_quality_max())],
+    );
     const slider = page.getByLabel("Palette level");
     await slider.fill("40");
     const side = figure.figureSide(40);

@@ -111,6 +111,11 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   const render = () => renderer.render(state);
   const workspace = new Workspace(core);
   paletteMaxScale = workspace.maxScale;
+  // The sliders' ranges are the core's (the page's own serve the first palette until it comes).
+  const ranges = workspace.ranges();
+  levelInput.max = String(ranges.levelMax);
+  qualityInput.min = String(ranges.qualityMin);
+  qualityInput.max = String(ranges.qualityMax);
   fitPaletteZoom();
   figureShown = paints.figureChanged;
   figureShown(figureView());

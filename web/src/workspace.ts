@@ -34,6 +34,9 @@ interface WorkspaceExports {
   tv_ws_pixel_at(x: number, y: number, which: number): number;
   tv_value_grey(rgb: number): number;
   tv_sample_side(index: number): number;
+  tv_level_max(): number;
+  tv_quality_min(): number;
+  tv_quality_max(): number;
 }
 
 // A square of view pixels: [left, right) × [top, bottom).
@@ -85,6 +88,11 @@ export class Workspace {
       }
       sides.push(side);
     }
+  }
+
+  // The ranges of the palette's levels and of the recipes' qualities.
+  ranges(): { levelMax: number; qualityMin: number; qualityMax: number } {
+    return { levelMax: this.wasm.tv_level_max(), qualityMin: this.wasm.tv_quality_min(), qualityMax: this.wasm.tv_quality_max() };
   }
 
   valueGrey(rgb: Rgb): Rgb {

@@ -4,6 +4,7 @@
 // picture pixels), its samples (workspace::ViewAverage) and its value view. The page hands in
 // the decoded pixels a band of rows at a time and shows the view's pixels as they are.
 #include "common/TColor.h"
+#include "mixing/Recipe.h"
 #include "palette/Palette.h"
 #include "workspace/Pixels.h"
 #include "workspace/Reduce.h"
@@ -466,4 +467,17 @@ TV_EXPORT(tv_sample_side) int tv_sample_side(int index) {
     return index >= 0 && std::size_t(index) < workspace::kSampleSides.size()
                ? workspace::kSampleSides[std::size_t(index)]
                : 0;
+}
+
+// The page's sliders' ranges: the palette's levels (0 to kMaxLevel) and the recipes' qualities.
+TV_EXPORT(tv_level_max) int tv_level_max() {
+    return palette::kMaxLevel;
+}
+
+TV_EXPORT(tv_quality_min) int tv_quality_min() {
+    return mixing::kMinQuality;
+}
+
+TV_EXPORT(tv_quality_max) int tv_quality_max() {
+    return mixing::kMaxQuality;
 }
