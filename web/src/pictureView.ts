@@ -61,6 +61,7 @@ export class PictureView {
     this.context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
     this.loupeContext = loupe.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
     new ResizeObserver(() => this.showing && this.draw()).observe(frame);
+    this.followPixelRatio();
     canvas.addEventListener("pointerdown", (event) => this.down(event));
     canvas.addEventListener("pointermove", (event) => this.move(event));
     canvas.addEventListener("pointerup", (event) => this.up(event));
@@ -70,6 +71,21 @@ export class PictureView {
     canvas.addEventListener("keydown", (event) => this.key(event));
     // A long press is the loupe's, not the browser's menu.
     canvas.addEventListener("contextmenu", (event) => this.gesture !== "none" && event.preventDefault());
+  }
+
+  // A new device pixel ratio (the browser's zoom, another screen) draws the view anew at it;
+  // the CSS size may stay the same, so the resize observer does not tell.
+  private followPixelRatio(): void {
+    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
+      "change",
+      () => {
+        if (this.showing) {
+          this.draw();
+        }
+        this.followPixelRatio();
+      },
+      { once: true },
+    );
   }
 
   // The canvas's size in device pixels for its CSS size now.
@@ -204,7 +220,7 @@ export class PictureView {
         this.panBy(point.x - before.x, point.y - before.y);
         break;
       case "loupe":
-        this.showLoupe(point, event);
+        this.showLoupe(point);
         break;
       case "pinch":
         // Each finger's move comes on its own: the two are taken together once a frame.
@@ -351,12 +367,12 @@ export class PictureView {
       return;
     }
     this.gesture = "loupe";
-    this.showLoupe(point, null);
+    this.showLoupe(point);
   }
 
   // The loupe above the finger (which hides what it touches): the view about the point
   // enlarged, its middle marked, and the colour a pick there takes as a band beneath.
-  private showLoupe(point: Point, _event: PointerEvent | null): void {
+  private showLoupe(point: Point): void {
     const sample = this.read(point);
     const ratio = devicePixelRatio || 1;
     const side = this.loupe.clientWidth || 120;
