@@ -205,14 +205,18 @@ for (const [device, options] of [
       // The keys: Home goes back to the first row, Page Down a view on.
       await page.locator(".table-scroll").focus();
       await page.keyboard.press("Home");
+      // (The keys scroll smoothly; Chromium drops a key's scroll that comes right as a smooth
+      // scroll ends, in any box, so the test waits for it to settle.)
       await waitUntil(
         page,
         () =>
+          document.querySelector(".table-scroll").scrollTop === 0 &&
           document
             .querySelector("#table tbody tr")
             .getAttribute("aria-rowindex") === "2" &&
           document.getElementById("table").dataset.quality === "10",
       );
+      await page.waitForTimeout(500);
       await page.keyboard.press("PageDown");
       await page.keyboard.press("PageDown");
       await waitUntil(
