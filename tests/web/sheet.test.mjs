@@ -227,6 +227,15 @@ test("add, rename, remove and reorder by buttons and keys, undo and redo, each a
         lines: linesOf(parseInt(shown.hex.slice(1), 16), 64),
       })),
     );
+    // A on the palette adds the colour picked last, here by the keys.
+    await page.locator("#figure").focus();
+    const count = await page.evaluate(() => window.picks.length);
+    await page.keyboard.press("Enter");
+    await waitUntil(page, (count) => window.picks.length > count, count);
+    const keyed = await page.evaluate(() => window.picks.at(-1));
+    await page.keyboard.press("a");
+    assert.deepEqual((await shownSheet(page)).at(-1), entry(keyed.rgb, 64));
+    assert.equal((await shownSheet(page)).length, 4);
     assert.deepEqual(problems, []);
   });
 });

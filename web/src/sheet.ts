@@ -294,6 +294,14 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     addButton.disabled = false;
   });
   addButton.addEventListener("click", add);
+  // A on the palette or the picture, as on the desktop, adds the colour picked last.
+  document.addEventListener("keydown", (event) => {
+    const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
+    if (plain && event.key.toLowerCase() === "a" && event.target instanceof HTMLCanvasElement && picked) {
+      event.preventDefault();
+      add();
+    }
+  });
   undoButton.addEventListener("click", undo);
   redoButton.addEventListener("click", redo);
   saveButton.addEventListener("click", () => {
