@@ -24,10 +24,10 @@ double ToEncoded(double linear) {
     return linear <= 0.0031308 ? linear * 12.92 : 1.055 * std::pow(linear, 1.0 / 2.4) - 0.055;
 }
 
-// An encoded 16-bit sample in linear light, and a linear value (in 65536 steps) encoded at
-// 8 bits: a step of the latter is a twentieth of the darkest 8-bit step, so the tables lose
-// nothing that the 8-bit picture keeps.
-// The same linear value encoded at 16 bits serves the conversion of a profile's colours.
+// An encoded 8-bit or 16-bit sample in linear light, and a linear value (in 65536 steps)
+// encoded at 8 bits (and at 16, for the colours converted from a profile): a step of the
+// linear values is a twentieth of the darkest 8-bit step, so the tables lose nothing that the
+// 8-bit picture keeps.
 struct Tables {
     std::array<float, kMax16 + 1> linear{};
     std::array<std::uint8_t, kMax16 + 1> encoded{};
