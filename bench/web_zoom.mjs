@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 // The web edition's picture view on a 24-megapixel photo, in headless Chromium (Debian's), as
 // ratios against a bare baseline measured in the same run: a zoom frame (Ctrl + wheel, about
-// the pointer) and a pan frame (the wheel on a zoomed picture), each the page's whole handler
-// (the core's view drawn and put on the canvas), against a bare canvas drawImage of the same
+// the pointer: the core's draft, from the nearest level's pixels), the view drawn whole once a
+// zoom rests (by `+` and `-`, which draw it whole at once: the area filter in linear light) and
+// a pan frame (the wheel on a zoomed picture), each the page's whole handler (the core's view
+// drawn and put on the canvas), against a bare canvas drawImage of the same
 // region of the decoded photo into a canvas of the view's size; each frame is read back by one
 // pixel, so that the canvas's work is done when the clock stops. Targets: at most 1.5 × the bare
 // drawImage, and under 16.7 ms at the 95th percentile.
@@ -84,6 +86,9 @@ try {
     const steps = 12; // 1.25^12 ≈ 14.6: from the fitted view near the 16 × limit and back
     const zoom = [];
     const bareZoom = [];
+    const whole = [];
+    const bareWhole = [];
+    const key = (name) => view.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true, cancelable: true }));
     const pan = [];
     const barePan = [];
     for (let round = 0; round < rounds; ++round) {
@@ -93,9 +98,18 @@ try {
         const k = inward ? step + 1 : 2 * steps - step - 1;
         timed(bareZoom, () => bare.drawImage(bitmap, ...region(fitted * 1.25 ** k), 0, 0, viewWidth, viewHeight), bare);
       }
-      // Zoomed to about half size, the wheel pans by 60 CSS pixels a notch, back and forth.
+      // The same steps by the keys, about the same point, each drawn whole.
+      view.dispatchEvent(new PointerEvent("pointermove", { ...at, pointerType: "mouse", bubbles: true }));
+      for (let step = 0; step < 2 * steps; ++step) {
+        const inward = step < steps;
+        timed(whole, () => key(inward ? "+" : "-"), readBack);
+        const k = inward ? step + 1 : 2 * steps - step - 1;
+        timed(bareWhole, () => bare.drawImage(bitmap, ...region(fitted * 1.25 ** k), 0, 0, viewWidth, viewHeight), bare);
+      }
+      // Zoomed to about half size (by the keys: the view drawn whole, as a zoom that has
+      // rested), the wheel pans by 60 CSS pixels a notch, back and forth.
       for (let step = 0; step < 3; ++step) {
-        wheel({ deltaY: -100, ctrlKey: true });
+        key("+");
       }
       const scale = fitted * 1.25 ** 3;
       for (let step = 0; step < 2 * steps; ++step) {
@@ -106,11 +120,12 @@ try {
       document.getElementById("zoom-fit").click();
     }
     bitmap.close();
-    return { zoom, bareZoom, pan, barePan, viewWidth, viewHeight, bytes: blob.size };
+    return { zoom, bareZoom, whole, bareWhole, pan, barePan, viewWidth, viewHeight, bytes: blob.size };
   }, rounds);
   console.log(`24-megapixel JPEG (${(times.bytes / 1e6).toFixed(1)} MB) in a view of ${times.viewWidth} × ${times.viewHeight} pixels:`);
   for (const [name, mine, theirs] of [
-    ["zoom frame", times.zoom, times.bareZoom],
+    ["zoom frame (a draft)", times.zoom, times.bareZoom],
+    ["zoom step drawn whole", times.whole, times.bareWhole],
     ["pan frame", times.pan, times.barePan],
   ]) {
     console.log(

@@ -75,8 +75,14 @@ async function openPicture(page, picture, name) {
   await page.getByRole("img", { name: `Picture: ${name}` }).waitFor();
 }
 
-// The picture view's canvas: its backing size, its CSS box, and its pixels (RGBA).
+// The picture view's canvas: its backing size, its CSS box, and its pixels (RGBA), once it
+// shows the view drawn whole (not a zoom's draft).
 async function viewOf(page) {
+  const deadline = Date.now() + 5000;
+  while (await page.evaluate(() => document.getElementById("picture").dataset.draft === "true")) {
+    assert.ok(Date.now() < deadline, "the view stays a draft");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
   const view = await page.evaluate(() => {
     const canvas = document.getElementById("picture");
     const box = canvas.getBoundingClientRect();
@@ -116,7 +122,7 @@ function coreView(picture, width, height) {
   wasm.tv_ws_set_value_view(0);
   return {
     render() {
-      const pointer = wasm.tv_ws_render(width, height);
+      const pointer = wasm.tv_ws_render(width, height, 0);
       return new Uint8Array(memory.buffer, pointer, 4 * width * height).slice();
     },
     sample: (x, y, side) => wasm.tv_ws_sample(Math.floor(x), Math.floor(y), side),
@@ -125,6 +131,7 @@ function coreView(picture, width, height) {
     scale: () => wasm.tv_ws_scale(),
     stepAbout: (steps, x, y) => wasm.tv_ws_step_about(steps, x, y),
     fit: () => wasm.tv_ws_fit(),
+    pan: (dx, dy) => wasm.tv_ws_pan(dx, dy),
     valueView: (on) => wasm.tv_ws_set_value_view(on ? 1 : 0),
   };
 }
@@ -256,6 +263,9 @@ test("laptop: Ctrl + wheel zooms about the pointer, + and - about the keyboard c
     await page.mouse.up();
     const panned = await viewOf(page);
     assert.deepEqual(pixelOf(panned, point.x - 40, point.y - 30), pixelOf(view, point.x, point.y));
+    // What the pan moved and what it drew anew make the view a draw anew makes.
+    mine.pan(-40, -30);
+    assert.equal(difference(panned, mine.render()), null);
     assert.equal(await page.isHidden("#mix-body"), true);
     assert.deepEqual(await page.evaluate(() => window.picks), []);
 

@@ -26,6 +26,9 @@ const kDoubleTapMs = 300;
 const kDoubleTapSteps = 3;
 // The loupe enlarges the view this many times.
 const kLoupeTimes = 4;
+// While a pinch or Ctrl + wheel zooms, frames are the core's drafts; once the zoom has rested
+// this long, the view is drawn whole.
+const kZoomRestMs = 120;
 
 interface Point {
   x: number;
@@ -50,6 +53,7 @@ export class PictureView {
   // read the picture, in view pixels.
   private cursor: Point | null = null;
   private showing = false;
+  private restTimer = 0;
 
   constructor(
     readonly canvas: HTMLCanvasElement,
@@ -117,17 +121,25 @@ export class PictureView {
     this.workspace.close();
   }
 
-  // Draws the view as it now is, at the device's resolution.
-  draw(): void {
+  // Draws the view as it now is, at the device's resolution; a draft during a zoom, drawn
+  // whole once the zoom rests (the canvas's data-draft says which it shows).
+  draw(draft = false): void {
+    window.clearTimeout(this.restTimer);
     if (!this.showing) {
       return;
+    }
+    if (draft) {
+      this.canvas.dataset.draft = "true";
+      this.restTimer = window.setTimeout(() => this.draw(), kZoomRestMs);
+    } else {
+      delete this.canvas.dataset.draft;
     }
     const { width, height } = this.viewSize();
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
     }
-    const pixels = this.workspace.render(width, height);
+    const pixels = this.workspace.render(width, height, draft);
     if (pixels) {
       this.context.putImageData(pixels, 0, 0);
     }
@@ -244,7 +256,7 @@ export class PictureView {
     this.workspace.pan(centre.x - this.pinchCentre.x, centre.y - this.pinchCentre.y);
     this.workspace.zoomAbout((this.pinchStart.scale * distance) / this.pinchStart.distance, centre.x, centre.y);
     this.pinchCentre = centre;
-    this.draw();
+    this.draw(true);
   }
 
   // A drag pans by whole view pixels (so that the core moves what it drew rather than drawing
@@ -317,7 +329,7 @@ export class PictureView {
       event.preventDefault();
       this.workspace.stepAbout(event.deltaY < 0 ? 1 : -1, point.x, point.y);
       this.cursor = point;
-      this.draw();
+      this.draw(true);
     } else if (!this.workspace.fitted) {
       event.preventDefault();
       this.workspace.pan(-Math.round(this.cssToView(event.deltaX)), -Math.round(this.cssToView(event.deltaY)));

@@ -28,7 +28,7 @@ interface WorkspaceExports {
   tv_ws_view_y(y: number): number;
   tv_ws_covered(which: number): number;
   tv_ws_set_value_view(on: number): void;
-  tv_ws_render(width: number, height: number): number;
+  tv_ws_render(width: number, height: number, draft: number): number;
   tv_ws_sample(x: number, y: number, side: number): number;
   tv_ws_sampled(which: number): number;
   tv_ws_pixel_at(x: number, y: number, which: number): number;
@@ -182,10 +182,11 @@ export class Workspace {
     this.wasm.tv_ws_set_value_view(on ? 1 : 0);
   }
 
-  // The view's pixels as they now are (width × height RGBA), drawn by the core: a view into
-  // its memory, valid until its next call. Null without a picture.
-  render(width: number, height: number): ImageData | null {
-    const pointer = this.wasm.tv_ws_render(width, height);
+  // The view's pixels as they now are (width × height RGBA), drawn by the core, as a draft
+  // while a zoom goes on: a view into its memory, valid until its next call. Null without a
+  // picture.
+  render(width: number, height: number, draft = false): ImageData | null {
+    const pointer = this.wasm.tv_ws_render(width, height, draft ? 1 : 0);
     if (pointer === 0) {
       return null;
     }

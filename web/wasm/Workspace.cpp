@@ -86,6 +86,7 @@ struct Drawn {
     double scale = 0.0;
     double left = 0.0;
     double top = 0.0;
+    bool draft = false;
 };
 std::optional<Drawn> drawn;
 // The last sample's square of view pixels, as far as it lies on the picture.
@@ -107,7 +108,31 @@ void ClearPicture() {
 }
 
 // Draws view pixels `part` in the picture's colours (white beside it).
-void DrawColours(const Rect& part) {
+// Each view pixel of `target` the pixel of `image` under its centre, `factor` of its pixels a
+// picture pixel.
+void DrawNearest(const Image& image, double factor, const Rect& target) {
+    std::vector<int> columns(std::size_t(target.right - target.left));
+    for (int x = target.left; x < target.right; ++x) {
+        columns[std::size_t(x - target.left)] =
+            std::clamp(int(std::floor(zoom->PictureX(x + 0.5) * factor)), 0, image.width - 1);
+    }
+    for (int y = target.top; y < target.bottom; ++y) {
+        const int py =
+            std::clamp(int(std::floor(zoom->PictureY(y + 0.5) * factor)), 0, image.height - 1);
+        const std::uint8_t* row = image.bits.get() + py * image.Stride();
+        std::uint8_t* out = view.bits.get() + y * view.Stride() + 3 * target.left;
+        for (const int px : columns) {
+            std::memcpy(out, row + 3 * px, 3);
+            out += 3;
+        }
+    }
+}
+
+// Draws view pixels `part` in the picture's colours (white beside it); a draft, while a zoom
+// goes on, takes the pixel under each view pixel's centre of the coarsest level at least as
+// dense as the view (each of its pixels already an average in linear light), a tenth of the
+// work of the area filter that draws the view once the zoom rests.
+void DrawColours(const Rect& part, bool draft) {
     for (int y = part.top; y < part.bottom; ++y) {
         std::memset(view.bits.get() + y * view.Stride() + 3 * part.left, 0xFF,
                     3 * std::size_t(part.right - part.left));
@@ -117,24 +142,17 @@ void DrawColours(const Rect& part) {
         return;
     }
     const double scale = zoom->Scale();
-    const Image& finest = levels.front();
     if (scale >= 1.0) {
         // Enlarged: each view pixel the picture pixel under its centre.
-        std::vector<int> columns(std::size_t(target.right - target.left));
-        for (int x = target.left; x < target.right; ++x) {
-            columns[std::size_t(x - target.left)] =
-                std::clamp(int(std::floor(zoom->PictureX(x + 0.5))), 0, finest.width - 1);
+        DrawNearest(levels.front(), 1.0, target);
+        return;
+    }
+    if (draft) {
+        std::size_t level = 0;
+        while (level + 1 < levels.size() && LevelFactor(level + 1) >= scale) {
+            ++level;
         }
-        for (int y = target.top; y < target.bottom; ++y) {
-            const int py =
-                std::clamp(int(std::floor(zoom->PictureY(y + 0.5))), 0, finest.height - 1);
-            const std::uint8_t* row = finest.bits.get() + py * finest.Stride();
-            std::uint8_t* out = view.bits.get() + y * view.Stride() + 3 * target.left;
-            for (const int px : columns) {
-                std::memcpy(out, row + 3 * px, 3);
-                out += 3;
-            }
-        }
+        DrawNearest(levels[level], LevelFactor(level), target);
         return;
     }
     // Reduced: each view pixel the average of the picture under it, in linear light, from the
@@ -150,8 +168,8 @@ void DrawColours(const Rect& part) {
         view.Part(target.left, target.top, target.right - target.left, target.bottom - target.top));
 }
 
-void Draw(const Rect& part) {
-    DrawColours(part);
+void Draw(const Rect& part, bool draft) {
+    DrawColours(part, draft);
     const Rect greys = part.Within(Covered());
     if (valueView && !greys.Empty()) {
         const palette::PixelView pixels =
@@ -161,8 +179,8 @@ void Draw(const Rect& part) {
 }
 
 // How far, in whole view pixels, a pan has moved the picture since the view was drawn.
-std::optional<std::pair<int, int>> ShiftSinceDrawn() {
-    if (!drawn || drawn->scale != zoom->Scale()) {
+std::optional<std::pair<int, int>> ShiftSinceDrawn(bool draft) {
+    if (!drawn || drawn->scale != zoom->Scale() || drawn->draft != draft) {
         return std::nullopt;
     }
     const double dx = (drawn->left - zoom->Left()) * zoom->Scale();
@@ -172,6 +190,27 @@ std::optional<std::pair<int, int>> ShiftSinceDrawn() {
         return std::nullopt;
     }
     return shift;
+}
+
+// Moves the RGBA pixels of the view by (dx, dy), as ShiftPixels moves the view's own.
+void ShiftRgba(int dx, int dy) {
+    const int width = viewWidth - std::abs(dx);
+    const int height = viewHeight - std::abs(dy);
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const std::size_t row = 4 * std::size_t(viewWidth);
+    const auto at = [&](int x, int y) {
+        return viewRgba.get() + std::size_t(y) * row + 4 * std::size_t(x);
+    };
+    const int fromX = std::max(-dx, 0);
+    const int toX = std::max(dx, 0);
+    // Rows moving down are moved from the bottom up, so that none is overwritten before it moves.
+    for (int i = 0; i < height; ++i) {
+        const int y = dy > 0 ? height - 1 - i : i;
+        std::memmove(at(toX, y + std::max(dy, 0)), at(fromX, y + std::max(-dy, 0)),
+                     4 * std::size_t(width));
+    }
 }
 
 void ToRgba(const Rect& part) {
@@ -354,9 +393,10 @@ TV_EXPORT(tv_ws_set_value_view) void tv_ws_set_value_view(int on) {
     drawn.reset();
 }
 
-// Draws the view (width × height view pixels) as it now is: only what a pan by whole pixels
-// brought in, else all of it. Returns its RGBA pixels, or null without a picture or memory.
-TV_EXPORT(tv_ws_render) std::uint8_t* tv_ws_render(int width, int height) {
+// Draws the view (width × height view pixels) as it now is, as a draft (`draft` not 0) while a
+// zoom goes on: only what a pan by whole pixels brought in, else all of it. Returns its RGBA
+// pixels, or null without a picture or memory.
+TV_EXPORT(tv_ws_render) std::uint8_t* tv_ws_render(int width, int height, int draft) {
     if (!zoom || width <= 0 || height <= 0) {
         return nullptr;
     }
@@ -376,9 +416,10 @@ TV_EXPORT(tv_ws_render) std::uint8_t* tv_ws_render(int width, int height) {
     }
     const Rect whole{0, 0, width, height};
     std::vector<Rect> parts;
-    if (const auto shift = ShiftSinceDrawn()) {
+    if (const auto shift = ShiftSinceDrawn(draft != 0)) {
         const auto [dx, dy] = *shift;
         workspace::ShiftPixels(view.Part(0, 0, width, height), dx, dy);
+        ShiftRgba(dx, dy);
         // What came in at the sides, then at the top or bottom.
         if (dx > 0) {
             parts.push_back({0, 0, std::min(dx, width), height});
@@ -393,13 +434,13 @@ TV_EXPORT(tv_ws_render) std::uint8_t* tv_ws_render(int width, int height) {
     } else {
         parts.push_back(whole);
     }
-    drawn = Drawn{zoom->Scale(), zoom->Left(), zoom->Top()};
+    drawn = Drawn{zoom->Scale(), zoom->Left(), zoom->Top(), draft != 0};
     for (const Rect& part : parts) {
         if (!part.Empty()) {
-            Draw(part);
+            Draw(part, draft != 0);
+            ToRgba(part);
         }
     }
-    ToRgba(whole);
     return viewRgba.get();
 }
 
