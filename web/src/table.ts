@@ -242,8 +242,8 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
     }
     askedKey = key;
     // The rows in view first, then those around them.
-    post({ kind: "rows", id: nextId++, part: "view", first, count: end - first, quality });
-    post({ kind: "rows", id: nextId++, part: "around", first: from, count: to - from, quality });
+    post({ kind: "rows", id: nextId++, range: "view", first, count: end - first, quality });
+    post({ kind: "rows", id: nextId++, range: "around", first: from, count: to - from, quality });
   }
 
   worker.onmessage = ({ data }: MessageEvent<FromTable>) => {
@@ -365,7 +365,7 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
       };
       worker.addEventListener("message", first);
     });
-    post({ kind: "rows", id, part: "view", first: 0, count: Math.min(rowCount, 30), quality });
+    post({ kind: "rows", id, range: "view", first: 0, count: Math.min(rowCount, 30), quality });
     if (rowCount > 0) {
       await shown;
     } else {

@@ -29,7 +29,7 @@ export async function rawInstance<T extends RawExports>(module: WebAssembly.Modu
   return exports;
 }
 
-// The rows of a download's part.
+// The rows of a download written at a time.
 const kDownloadRows = 10_000;
 
 const utf8 = new TextDecoder("utf-8");
@@ -77,8 +77,8 @@ export type ToTable =
   | { kind: "open"; id: number; bytes: ArrayBuffer }
   | { kind: "load"; id: number; entries: ReadEntries }
   // Rows at a quality: those in view, or those around them; a newer request for the same
-  // part takes the place of one not yet answered.
-  | { kind: "rows"; id: number; part: "view" | "around"; first: number; count: number; quality: number }
+  // range takes the place of one not yet answered.
+  | { kind: "rows"; id: number; range: "view" | "around"; first: number; count: number; quality: number }
   | { kind: "download"; id: number; form: "csv" | "json"; quality: number };
 
 export type FromTable =
@@ -192,7 +192,7 @@ export class TableCore {
   }
 
   // The whole file's download, as the bytes tintavo-mix prints, in parts of kDownloadRows rows
-  // (the core holds the text of one part at a time).
+  // (the core holds the text of those rows only).
   download(form: "csv" | "json", quality: number): Blob {
     const parts: Uint8Array[] = [];
     const rows = this.wasm.tv_table_rows_count() >>> 0;

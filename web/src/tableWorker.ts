@@ -67,7 +67,7 @@ scope.onmessage = ({ data }) => {
     return;
   }
   if (data.kind === "rows") {
-    const pending = queue.findIndex((request) => request.kind === "rows" && request.part === data.part);
+    const pending = queue.findIndex((request) => request.kind === "rows" && request.range === data.range);
     if (pending >= 0) {
       queue.splice(pending, 1);
     }

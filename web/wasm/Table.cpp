@@ -227,8 +227,8 @@ const char* tv_table_rows(std::size_t first, std::size_t count, int quality) {
 
 // The rows from `first`, `count` of them, at a quality as tintavo-mix --csv prints them for the
 // file (the header before the first row, then a record a colour, CRLF line ends), or as
-// tintavo-mix --json does (a line a colour): the page writes the whole file's download a part
-// at a time, so that the text in the core's memory stays as large as one part. The text's
+// tintavo-mix --json does (a line a colour): the page writes the whole file's download a few
+// thousand rows at a time, so that the text in the core's memory stays that small. The text's
 // size is tv_table_text_size's.
 TV_EXPORT(tv_table_csv)
 const char* tv_table_csv(std::size_t first, std::size_t count, int quality) {
