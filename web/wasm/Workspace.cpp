@@ -122,7 +122,10 @@ void DrawNearest(const Image& image, double factor, const Rect& target) {
         const std::uint8_t* row = image.bits.get() + py * image.Stride();
         std::uint8_t* out = view.bits.get() + y * view.Stride() + 3 * target.left;
         for (const int px : columns) {
-            std::memcpy(out, row + 3 * px, 3);
+            const std::uint8_t* in = row + 3 * px;
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
             out += 3;
         }
     }
@@ -270,7 +273,9 @@ TV_EXPORT(tv_ws_band) void tv_ws_band(int top, int rows) {
         const std::uint8_t* in = band.get() + std::size_t(y) * finest.width * 4;
         std::uint8_t* out = finest.bits.get() + (top + y) * finest.Stride();
         for (int x = 0; x < finest.width; ++x, in += 4, out += 3) {
-            std::memcpy(out, in, 3);
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
         }
     }
 }
