@@ -236,9 +236,14 @@ for (const [device, options] of [
   });
 }
 
-test("a 100,000-line palette's quality step: the rows in view at the new quality within 50 ms, and no task over 50 ms", async () => {
+test("a 100,000-line palette opened and its quality stepped: the rows in view at the new quality within 50 ms, and no task over 50 ms", async () => {
   const { page, problems } = await openPage();
-  await openLarge(page);
+  // The file made in the page first (the test's handing over of its bytes is a long task of
+  // its own), to be dropped there once the observer watches.
+  await page.evaluate((data) => {
+    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+    window.largeFile = new File([bytes], "large.gpl", { type: "text/plain" });
+  }, large.toString("base64"));
   await page.evaluate(() => {
     window.longTasks = [];
     new PerformanceObserver((list) =>
@@ -258,6 +263,19 @@ test("a 100,000-line palette's quality step: the rows in view at the new quality
   );
   await waitUntil(page, () => window.longTasks.length > 0);
   await page.evaluate(() => (window.longTasks = []));
+  // The file is read and its first rows worked out in the worker.
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(window.largeFile);
+    document.body.dispatchEvent(
+      new DragEvent("drop", {
+        dataTransfer: transfer,
+        bubbles: true,
+        cancelable: true,
+      }),
+    );
+  });
+  await page.locator("#table tbody tr").first().waitFor();
 
   // Each step as the slider's keys make it: from the input event until every row in view
   // shows the recipe at the new quality.
