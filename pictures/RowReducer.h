@@ -31,7 +31,7 @@ struct SourceColours {
 class RowReducer {
 public:
     // A picture of `full` pixels reduced to `reduced` (no larger in either side). With
-    // `anyOrder`, rows may come in any order and more than once in part (the passes of an
+    // `anyOrder`, rows may come in any order, a few of their pixels at a time (the passes of an
     // interlaced PNG), and the reduced picture's sums are held whole; otherwise rows come in
     // order, each once, and only two reduced rows are summed at a time.
     RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours);

@@ -338,7 +338,7 @@ int Encoded(double linear) {
     return int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
 }
 
-// The picture reduced to `size` by averaging in linear light the part of each pixel that
+// The picture reduced to `size` by averaging in linear light the share of each pixel that
 // lies under each reduced pixel: the reduced pixel (i, j) covers [i·w/W', (i+1)·w/W').
 QImage AreaReduced(const QImage& image, QSize size) {
     const auto weights = [](int from, int to) {
