@@ -433,7 +433,8 @@ void ShowPaletteMenu(QPoint at) {
     QObject::connect(add, &QAction::triggered, mode, &AddToSheet);
     QAction* show = menu->addAction(QStringLiteral("Show the mixing sheet"));
     QObject::connect(show, &QAction::triggered, mode, &sheet::Show);
-    menu->popup(Form1->Image1->mapToGlobal(at));
+    // Beside the pixel just picked, which stays in sight.
+    menu->popup(Form1->Image1->mapToGlobal(at + QPoint(1, 1)));
 }
 
 // The picture's context menu: the sample size and the value view.
