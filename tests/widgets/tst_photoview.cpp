@@ -359,6 +359,35 @@ private slots:
         QCOMPARE(NameLine()->text(), QString("other.png · 90 × 60"));
     }
 
+    // Back to a large JPEG zoomed in: its full-size pixels are kept with it, so a stripe one
+    // pixel wide still reads as black or white, where any reduced copy blurs it to grey.
+    void backToALargeJpegKeepsItsFullSize() {
+        QImage stripes(3200, 2400, QImage::Format_RGB888);
+        for (int x = 0; x < stripes.width(); ++x) {
+            const QColor colour = x % 2 == 0 ? Qt::white : Qt::black;
+            for (int y = 0; y < stripes.height(); ++y) {
+                stripes.setPixelColor(x, y, colour);
+            }
+        }
+        const QString path = folder_->filePath("stripes.jpg");
+        QVERIFY(stripes.save(path, "JPEG", 100));
+        extended::OpenPictureFile(path);
+        PictureView* view = extended::View();
+        QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().size(), QSize(1600, 1200), 20000);
+        view->ZoomAbout(16.0, QPointF(0, 0));
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        extended::BackToPicture();
+        QVERIFY(view->Showing());
+        QCOMPARE(view->Scale(), 16.0);
+        QVERIFY(view->HasFullSize());
+        for (const int x : {8, 24, 40, 56}) {
+            MoveTo(x, 10);
+            const int expected = (x / 16) % 2 == 0 ? 255 : 0;
+            QVERIFY2(std::abs(Form2->GroupBox2->Color().Red() - expected) < 40,
+                     qPrintable(QString::number(x)));
+        }
+    }
+
     // R marks the sheet's colours picked on this picture with rings numbered by their rows:
     // over the picture, not in its bitmap; at their spots through zoom, pan and mirror; the
     // numbers following a move, a removal and its undo; none for another picture's colours or
