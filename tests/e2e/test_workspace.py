@@ -261,11 +261,13 @@ class WorkspaceTest(unittest.TestCase):
             self.assertIn(f"{colour[0]},{colour[1]},{colour[2]}", row)
 
     def test_6_back_to_the_picture_with_b(self):
-        # "Pick color" shows the palette without the name line; B on the main window brings the
-        # picture back as it was left (zoomed in by the tests before), its name line under it.
+        # A pick, then "Pick color" shows the palette without the name line; B on the main window
+        # brings the picture back as it was left (zoomed in by the tests before), its name line
+        # under it.
         s = self.session
         point = self.screen_point(200, 200)
         before = self.read_at(point)
+        s.click_here()
         button = extents(find_accessible(self.panel, pyatspi.ROLE_PUSH_BUTTON, "Pick color"))
         s.click(button.x + button.width // 2, button.y + button.height // 2)
         wait_until(lambda: not is_showing(self.name_line()), UI_TIMEOUT, "the palette without the name line")
