@@ -60,6 +60,17 @@ await esbuild.build({
   outfile: path.join(out, "tintavo-table-worker.js"),
   logLevel: "warning",
 });
+// The containers' worker, which reads Krita's, Procreate's and LibreOffice's palettes with
+// the containers' module below, fetched when the first such file is opened.
+await esbuild.build({
+  entryPoints: [path.join(here, "src/containersWorker.ts")],
+  bundle: true,
+  minify: true,
+  format: "iife",
+  target: ["es2022"],
+  outfile: path.join(out, "tintavo-containers-worker.js"),
+  logLevel: "warning",
+});
 copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
 copyFileSync(values.containers, path.join(out, "tintavo-containers.wasm"));
 // The styles go into the page itself: one request fewer before the first palette shows. The

@@ -229,8 +229,8 @@ test("a .soc, a .kpl and a .swatches give the tables tintavo-mix --json prints f
   const { page, problems } = await openPage();
   const requested = [];
   page.on("request", (request) => requested.push(new URL(request.url()).pathname));
-  // The first palette and the page come without the containers' module.
-  assert.ok(!requested.some((name) => name.endsWith("containers.wasm")));
+  // The first palette and the page come without the containers' worker and module.
+  assert.ok(!requested.some((name) => name.includes("containers")), requested.join(" "));
   for (const quality of [10, 55]) {
     await page.getByLabel("Quality").fill(String(quality));
     for (const [name, bytes] of [

@@ -1,0 +1,179 @@
+// The containers' worker: reads palette files in containers (Krita's, Procreate's and
+// LibreOffice's) with the containers' module (wasm/Containers.cpp), off the page's thread, so
+// that a large palette never holds the page up. It fetches the module the first time a file
+// comes (the service worker answers from its store offline) and answers each file with its
+// entries, as core.readPalette gives them, or with why the module could not be had.
+import type { PaletteEntry } from "./core";
+
+export type ToContainers = { id: number; bytes: ArrayBuffer };
+export type FromContainers = { id: number; entries: PaletteEntry[] } | { id: number; problem: string };
+
+interface ContainerExports {
+  memory: WebAssembly.Memory;
+  _initialize(): void;
+  tv_alloc(size: number): number;
+  tv_free(pointer: number): void;
+  tv_palette_file_open(data: number, size: number): void;
+  tv_palette_file_next(): number;
+  tv_entry_line(): number;
+  tv_entry_color(): number;
+  tv_entry_text(): number;
+  tv_entry_text_length(): number;
+  tv_out_of_memory_text(): number;
+}
+
+interface WorkerScope {
+  onmessage: ((event: MessageEvent<ToContainers>) => void) | null;
+  postMessage(message: FromContainers): void;
+}
+const scope = self as unknown as WorkerScope;
+
+const kModuleFile = "tintavo-containers.wasm";
+const utf8 = new TextDecoder("utf-8");
+
+// The C library's calls the module imports, none of which its reading needs: there is no
+// environment (an empty one), and no clock, file or folder (each call answers "bad file
+// descriptor", which the C library takes as an error); an exit ends the call.
+function standIns(memory: () => WebAssembly.Memory, module: WebAssembly.Module): WebAssembly.Imports {
+  const kBadFileDescriptor = 8;
+  const zeros = (...pointers: number[]) => {
+    const view = new DataView(memory().buffer);
+    for (const pointer of pointers) {
+      view.setUint32(pointer, 0, true);
+    }
+    return 0;
+  };
+  const known: Record<string, (...args: number[]) => number> = {
+    environ_sizes_get: (count: number, size: number) => zeros(count, size),
+    environ_get: () => 0,
+    proc_exit: () => {
+      throw new WebAssembly.RuntimeError("the palette reader stopped");
+    },
+  };
+  const imports: Record<string, Record<string, (...args: number[]) => number>> = {};
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+    if (kind === "function") {
+      (imports[from] ??= {})[name] = known[name] ?? (() => kBadFileDescriptor);
+    }
+  }
+  return imports;
+}
+
+// An instance of the containers' module. One whose reading ran out of its bounded memory (the
+// module stops: a RuntimeError) is not used again; the next file gets a new instance.
+class ContainerReader {
+  private readonly wasm: ContainerExports;
+  readonly outOfMemory: string;
+
+  private constructor(instance: WebAssembly.Instance) {
+    this.wasm = instance.exports as unknown as ContainerExports;
+    this.wasm._initialize();
+    this.outOfMemory = this.text(this.wasm.tv_out_of_memory_text());
+  }
+
+  static async start(module: WebAssembly.Module): Promise<ContainerReader> {
+    let memory: WebAssembly.Memory | null = null;
+    const instance = await WebAssembly.instantiate(
+      module,
+      standIns(() => memory as WebAssembly.Memory, module),
+    );
+    memory = (instance.exports as unknown as ContainerExports).memory;
+    return new ContainerReader(instance);
+  }
+
+  // The entries of a palette file, as core.readPalette gives them.
+  read(bytes: Uint8Array): PaletteEntry[] {
+    const pointer = this.wasm.tv_alloc(bytes.length);
+    if (pointer === 0) {
+      return [outOfMemoryEntry(this.outOfMemory)];
+    }
+    new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
+    const entries: PaletteEntry[] = [];
+    this.wasm.tv_palette_file_open(pointer, bytes.length);
+    for (;;) {
+      const kind = this.wasm.tv_palette_file_next();
+      if (kind === 0) {
+        break;
+      }
+      const line = this.wasm.tv_entry_line();
+      const textBytes = new Uint8Array(this.wasm.memory.buffer, this.wasm.tv_entry_text(), this.wasm.tv_entry_text_length()).slice();
+      const text = utf8.decode(textBytes);
+      if (kind === 1) {
+        entries.push({ kind: "color", line, color: this.wasm.tv_entry_color() >>> 0, name: text, nameBytes: textBytes });
+      } else if (kind === 2) {
+        entries.push({ kind: "error", line, message: text, messageBytes: textBytes });
+      } else {
+        entries.push({ kind: "notPalette", reason: text, reasonBytes: textBytes });
+      }
+    }
+    this.wasm.tv_palette_file_open(0, 0);
+    this.wasm.tv_free(pointer);
+    return entries;
+  }
+
+  private text(pointer: number): string {
+    const memory = new Uint8Array(this.wasm.memory.buffer);
+    return utf8.decode(memory.subarray(pointer, memory.indexOf(0, pointer)));
+  }
+}
+
+function outOfMemoryEntry(reason: string): PaletteEntry {
+  return { kind: "notPalette", reason, reasonBytes: new TextEncoder().encode(reason) };
+}
+
+// The compiled module, fetched once (compiled from its bytes, whatever type the server sends
+// it as), and the instance that reads.
+let compiled: Promise<WebAssembly.Module> | null = null;
+let reader: ContainerReader | null = null;
+
+async function compile(): Promise<WebAssembly.Module> {
+  const response = await fetch(kModuleFile, { credentials: "same-origin" });
+  if (!response.ok) {
+    throw new Error(`HTTP ${response.status}`);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+async function containerReader(): Promise<ContainerReader> {
+  compiled ??= compile();
+  try {
+    reader ??= await ContainerReader.start(await compiled);
+  } catch (error) {
+    compiled = null; // tried again with the next file
+    throw error;
+  }
+  return reader;
+}
+
+async function answer({ id, bytes }: ToContainers): Promise<FromContainers> {
+  let containers: ContainerReader;
+  try {
+    containers = await containerReader();
+  } catch (error) {
+    return { id, problem: error instanceof Error ? error.message : String(error) };
+  }
+  try {
+    return { id, entries: containers.read(new Uint8Array(bytes)) };
+  } catch (error) {
+    if (!(error instanceof WebAssembly.RuntimeError)) {
+      throw error;
+    }
+    // The module stopped, out of its memory: this instance is done with.
+    reader = null;
+    return { id, entries: [outOfMemoryEntry(containers.outOfMemory)] };
+  }
+}
+
+// One file at a time, in the order they came; each gets an answer, whatever happened.
+let queue: Promise<void> = Promise.resolve();
+scope.onmessage = (event) => {
+  queue = queue.then(async () => {
+    let reply: FromContainers;
+    try {
+      reply = await answer(event.data);
+    } catch (error) {
+      reply = { id: event.data.id, problem: error instanceof Error ? error.message : String(error) };
+    }
+    scope.postMessage(reply);
+  });
+};
