@@ -36,6 +36,8 @@ constexpr double kLeastDensity = 2.0;
 // The view pixels drawn from full-size tiles are taken in cells of this side, each drawn from
 // its tiles once they are all there.
 constexpr int kCell = 128;
+// Tiles that arrive within this time of the first are drawn together.
+constexpr int kRefineMilliseconds = 15;
 
 } // namespace
 
@@ -118,6 +120,9 @@ PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
     // Up to three decode tiles, so that a decode of the whole levels or a sample still finds
     // a core.
     tilePool_.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 3));
+    refineTimer_.setSingleShot(true);
+    refineTimer_.setInterval(kRefineMilliseconds);
+    connect(&refineTimer_, &QTimer::timeout, this, &PictureView::Refine);
     image_->installEventFilter(this);
     area_->installEventFilter(this);
 }
@@ -164,10 +169,18 @@ void PictureView::SetFullSize(std::shared_ptr<const pictures::JpegTiles> tiles) 
     }
     tiles_ = std::make_unique<pictures::TileCache>(std::move(tiles), kTileBytes, &tilePool_);
     tiles_->SetArrived([this] {
-        // On a decoding thread: one refinement at a time is posted to the view's own.
+        // On a decoding thread: the view's own is told once; the tiles that arrive within a
+        // frame's time of the first are drawn together.
         if (!refining_.exchange(true)) {
             QMetaObject::invokeMethod(
-                this, [this] { Refine(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    refining_ = false;
+                    if (!refineTimer_.isActive()) {
+                        refineTimer_.start();
+                    }
+                },
+                Qt::QueuedConnection);
         }
     });
     drawn_.reset();
@@ -175,14 +188,32 @@ void PictureView::SetFullSize(std::shared_ptr<const pictures::JpegTiles> tiles) 
 }
 
 void PictureView::Refine() {
-    refining_ = false;
-    if (!zoom_ || waiting_.isEmpty() || image_->Bitmap().size() != ViewSize()) {
+    if (!zoom_) {
         return;
     }
-    const QRegion parts = waiting_;
-    waiting_ = QRegion();
-    DrawParts(parts);
-    image_->PictureChanged();
+    const bool sample = std::exchange(sampleWaiting_, false);
+    // The cells whose tiles are all there now; the others wait on.
+    QRegion ready;
+    if (tiles_ && image_->Bitmap().size() == ViewSize()) {
+        for (const QRect& part : waiting_) {
+            for (int top = part.top(); top <= part.bottom(); top += kCell) {
+                for (int left = part.left(); left <= part.right(); left += kCell) {
+                    const QRect cell = QRect(left, top, kCell, kCell) & part;
+                    const QRect under = PictureUnder(cell);
+                    if (!under.isEmpty() && tiles_->Ready(Unmirrored(under))) {
+                        ready += cell;
+                    }
+                }
+            }
+        }
+    }
+    if (!ready.isEmpty()) {
+        waiting_ -= ready;
+        DrawParts(ready);
+        image_->PictureChanged();
+    } else if (!sample) {
+        return;
+    }
     if (onViewChanged) {
         onViewChanged();
     }
@@ -304,11 +335,15 @@ std::optional<TColor> PictureView::SampleAt(int x, int y, int side) const {
         const QPoint to(int(std::ceil(left + step * square.width())) - 1,
                         int(std::ceil(top + step * square.height())) - 1);
         const QRect under = QRect(from, to) & QRect(QPoint(0, 0), full_);
-        const QImage pixels = FullPixels(under, true);
+        const QImage pixels = FullPixels(under, false);
         if (!pixels.isNull()) {
             return workspace::ViewAverage(
                 ViewOf(pixels), {left - under.left(), top - under.top(), step, square.width()});
         }
+        // Not decoded yet: asked for, and read from the whole levels until they arrive, when
+        // the view tells of a change and the sample is read again (a decode here would hold
+        // up the pointer for the rows above the tile).
+        sampleWaiting_ = true;
     }
     const double factor = LevelFactor(0);
     return workspace::ViewAverage(ViewOf(Pixels()), {zoom_->PictureX(square.left()) * factor,
@@ -498,14 +533,26 @@ bool PictureView::UseTiles() const {
            tiles_->MaxBytes() / 2;
 }
 
+QRect PictureView::PictureUnder(const QRect& cell) const {
+    const QPoint from(int(std::floor(zoom_->PictureX(cell.left()))),
+                      int(std::floor(zoom_->PictureY(cell.top()))));
+    const QPoint to(int(std::ceil(zoom_->PictureX(cell.right() + 1))) - 1,
+                    int(std::ceil(zoom_->PictureY(cell.bottom() + 1))) - 1);
+    return QRect(from, to) & QRect(QPoint(0, 0), full_);
+}
+
+QRect PictureView::Unmirrored(const QRect& region) const {
+    // The tiles hold the picture upright; mirrored, the view shows it flipped.
+    return mirrored_ ? QRect(full_.width() - 1 - region.right(), region.top(), region.width(),
+                             region.height())
+                     : region;
+}
+
 QImage PictureView::FullPixels(const QRect& region, bool now) const {
     if (!tiles_) {
         return {};
     }
-    // The tiles hold the picture as stored upright; mirrored, the view shows it flipped.
-    const QRect stored = mirrored_ ? QRect(full_.width() - 1 - region.right(), region.top(),
-                                           region.width(), region.height())
-                                   : region;
+    const QRect stored = Unmirrored(region);
     QImage pixels = now ? tiles_->RegionNow(stored) : tiles_->Region(stored);
     if (mirrored_ && !pixels.isNull()) {
         pixels.mirror(true, false);
@@ -526,66 +573,92 @@ void PictureView::DrawColours(QImage& bitmap, const QRect& part, QRegion* waitin
         return;
     }
     // In cells, each from its full-size pixels once they are all decoded, else for now from
-    // the whole levels.
+    // the whole levels (a run of such cells along a row at once).
     const double scale = zoom_->Scale();
     struct Ready {
         QRect cell;
-        QImage pixels;
-        QPoint at;
+        QRect under;
     };
     std::vector<Ready> ready;
+    std::vector<QRect> missing;
     for (int top = target.top() / kCell * kCell; top <= target.bottom(); top += kCell) {
         for (int left = target.left() / kCell * kCell; left <= target.right(); left += kCell) {
             const QRect cell = QRect(left, top, kCell, kCell) & target;
-            const QPoint from(int(std::floor(zoom_->PictureX(cell.left()))),
-                              int(std::floor(zoom_->PictureY(cell.top()))));
-            const QPoint to(int(std::ceil(zoom_->PictureX(cell.right() + 1))) - 1,
-                            int(std::ceil(zoom_->PictureY(cell.bottom() + 1))) - 1);
-            const QRect under = QRect(from, to) & QRect(QPoint(0, 0), full_);
-            QImage pixels = under.isEmpty() ? QImage() : FullPixels(under, false);
-            if (pixels.isNull()) {
-                DrawWhole(bitmap, cell);
-                if (waiting) {
-                    *waiting += cell;
-                }
-                continue;
+            const QRect under = PictureUnder(cell);
+            if (!under.isEmpty() && tiles_->Ready(Unmirrored(under))) {
+                ready.push_back({cell, under});
+            } else if (!missing.empty() && missing.back().top() == cell.top() &&
+                       missing.back().right() + 1 == cell.left()) {
+                missing.back() = missing.back().united(cell);
+            } else {
+                missing.push_back(cell);
             }
-            ready.push_back({cell, std::move(pixels), under.topLeft()});
         }
     }
+    if (ready.empty()) {
+        // None there yet (the view has just moved to a part or a zoom not drawn before): the
+        // whole levels in one draw, shared among the view's threads.
+        missing = {target};
+    }
+    // A tile given up between the question and the drawing (the cache at its bound) leaves
+    // its cells to the whole levels too.
+    std::vector<char> lost(ready.size(), 0);
     if (scale >= 1.0) {
         // Enlarged: each view pixel the full-size pixel under its centre.
         QPainter painter(&bitmap);
-        for (const Ready& one : ready) {
+        for (std::size_t i = 0; i < ready.size(); ++i) {
+            const QImage pixels = FullPixels(ready[i].under, false);
+            if (pixels.isNull()) {
+                lost[i] = 1;
+                continue;
+            }
             painter.resetTransform();
-            painter.setClipRect(one.cell);
+            painter.setClipRect(ready[i].cell);
             painter.translate(-zoom_->Left() * scale, -zoom_->Top() * scale);
             painter.scale(scale, scale);
-            painter.drawImage(one.at, one.pixels);
+            painter.drawImage(ready[i].under.topLeft(), pixels);
         }
-        return;
-    }
-    // Reduced: each view pixel the average of the full-size pixels under it, in linear light,
-    // the cells shared among the view's threads and this one.
-    std::atomic<std::size_t> next = 0;
-    const auto reduce = [&] {
-        for (std::size_t i = next++; i < ready.size(); i = next++) {
-            const Ready& one = ready[i];
-            workspace::ReduceArea(ViewOf(one.pixels), zoom_->PictureX(one.cell.left()) - one.at.x(),
-                                  zoom_->PictureY(one.cell.top()) - one.at.y(), 1.0 / scale,
-                                  ViewOf(bitmap, one.cell));
+    } else if (!ready.empty()) {
+        // Reduced: each view pixel the average of the full-size pixels under it, in linear
+        // light, the cells (put together from their tiles) shared among the view's threads and
+        // this one.
+        std::atomic<std::size_t> next = 0;
+        const auto reduce = [&] {
+            for (std::size_t i = next++; i < ready.size(); i = next++) {
+                const Ready& one = ready[i];
+                const QImage pixels = FullPixels(one.under, false);
+                if (pixels.isNull()) {
+                    lost[i] = 1;
+                    continue;
+                }
+                workspace::ReduceArea(ViewOf(pixels),
+                                      zoom_->PictureX(one.cell.left()) - one.under.x(),
+                                      zoom_->PictureY(one.cell.top()) - one.under.y(), 1.0 / scale,
+                                      ViewOf(bitmap, one.cell));
+            }
+        };
+        const int helpers = std::min<int>(bands_.maxThreadCount(), int(ready.size()) - 1);
+        std::latch done(std::max(helpers, 0));
+        for (int helper = 0; helper < helpers; ++helper) {
+            bands_.start([&reduce, &done] {
+                reduce();
+                done.count_down();
+            });
         }
-    };
-    const int helpers = std::min<int>(bands_.maxThreadCount(), int(ready.size()) - 1);
-    std::latch done(std::max(helpers, 0));
-    for (int helper = 0; helper < helpers; ++helper) {
-        bands_.start([&reduce, &done] {
-            reduce();
-            done.count_down();
-        });
+        reduce();
+        done.wait();
     }
-    reduce();
-    done.wait();
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        if (lost[i]) {
+            missing.push_back(ready[i].cell);
+        }
+    }
+    for (const QRect& cell : missing) {
+        DrawWhole(bitmap, cell);
+        if (waiting) {
+            *waiting += cell;
+        }
+    }
 }
 
 void PictureView::DrawWhole(QImage& bitmap, const QRect& part) const {

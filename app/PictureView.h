@@ -12,6 +12,7 @@
 #include <QRegion>
 #include <QSize>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 #include <cstdint>
@@ -90,8 +91,9 @@ public:
     // light, of what the square of view pixels about the one that shows the centre of
     // PixelAt(x, y) shows of the picture (workspace::ViewAverage over the finest pixels): in a
     // reduced view each view pixel the area of the picture under it, enlarged the picture
-    // pixel under its centre; from the full-size tiles where there are, decoded then if they
-    // are not yet. None outside the picture.
+    // pixel under its centre; from the full-size tiles where there are (until they are
+    // decoded, from the whole levels: onViewChanged tells when to read it again). None outside
+    // the picture.
     std::optional<TColor> SampleAt(int x, int y, int side) const;
     // A finest pixel in the picture's own pixels and back, so that a spot outlives a finer
     // decode.
@@ -153,6 +155,10 @@ private:
     // The full-size pixels `region` (in the picture as shown, so mirrored when it is), from the
     // tiles; null when they are not all decoded yet, unless `now`, which decodes them.
     QImage FullPixels(const QRect& region, bool now) const;
+    // Picture pixels `region` as shown to the same pixels of the picture as it is, not mirrored.
+    QRect Unmirrored(const QRect& region) const;
+    // The picture pixels under view pixels `cell` (as shown), as far as they lie on it.
+    QRect PictureUnder(const QRect& cell) const;
     // Draws again what was drawn before its tiles arrived.
     void Refine();
     // How far, in whole view pixels, a pan has moved the picture since the bitmap was drawn;
@@ -191,8 +197,11 @@ private:
     // their tiles are decoded.
     std::unique_ptr<pictures::TileCache> tiles_;
     mutable QRegion waiting_;
-    // A refinement is posted and not yet run.
+    // A sample was read from the whole levels while its tiles are decoded.
+    mutable bool sampleWaiting_ = false;
+    // An arrival is posted and not yet taken; the wait before the refinement.
     std::atomic<bool> refining_ = false;
+    QTimer refineTimer_;
     std::optional<workspace::ZoomView> zoom_;
     bool values_ = false;
     std::optional<std::vector<double>> groups_;

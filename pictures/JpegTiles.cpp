@@ -19,6 +19,11 @@
 #include <jpeglib.h>
 #include <lcms2.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace pictures {
 
 namespace {
@@ -460,6 +465,8 @@ struct TileCache::State {
     struct Entry {
         std::shared_ptr<const QImage> image = {};
         bool pending = false;
+        // A thread is decoding it.
+        bool taken = false;
         bool failed = false;
         // The round it was last asked for in.
         std::uint64_t round = 0;
@@ -487,6 +494,7 @@ struct TileCache::State {
     void Store(std::uint64_t key, QImage image) {
         Entry& entry = tiles[key];
         entry.pending = false;
+        entry.taken = false;
         if (entry.image) {
             return;
         }
@@ -543,11 +551,23 @@ int TileCache::Count() const {
 }
 
 void TileCache::Decode(const std::shared_ptr<State>& state, std::uint64_t key) {
-    QRect rect;
+#ifdef __linux__
+    // A decode gives way to the threads that draw (and to the rest of the program): its
+    // thread runs at a lower priority (Linux keeps a nice value for each thread).
+    static thread_local const bool lowered = [] {
+        return ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10) == 0;
+    }();
+    static_cast<void>(lowered);
+#endif
+    // The tile and every other one of its row still wanted and not yet taken by a thread are
+    // decoded in one read: the rows above them are skipped once (and a progressive JPEG's
+    // scans read once) for them all.
+    std::vector<std::uint64_t> taken;
+    QRect span;
     {
         const std::lock_guard<std::mutex> lock(state->mutex);
         auto found = state->tiles.find(key);
-        if (found == state->tiles.end() || !found->second.pending) {
+        if (found == state->tiles.end() || !found->second.pending || found->second.taken) {
             return;
         }
         if (state->gone || found->second.round < state->round) {
@@ -555,14 +575,25 @@ void TileCache::Decode(const std::shared_ptr<State>& state, std::uint64_t key) {
             state->tiles.erase(found);
             return;
         }
-        rect = state->TileRect(key);
+        const std::uint64_t row = key & 0xFFFFFFFFu;
+        for (auto& [other, entry] : state->tiles) {
+            if ((other & 0xFFFFFFFFu) == row && entry.pending && !entry.taken &&
+                entry.round >= state->round) {
+                entry.taken = true;
+                taken.push_back(other);
+                span |= state->TileRect(other);
+            }
+        }
     }
-    QImage image = state->source->Read(rect);
+    const QImage image = state->source->Read(span);
     const std::lock_guard<std::mutex> lock(state->mutex);
     if (state->gone) {
         return;
     }
-    state->Store(key, std::move(image));
+    for (const std::uint64_t one : taken) {
+        const QRect rect = state->TileRect(one);
+        state->Store(one, image.isNull() ? QImage() : image.copy(rect.translated(-span.topLeft())));
+    }
     if (state->arrived) {
         state->arrived();
     }
@@ -572,11 +603,15 @@ QImage TileCache::Region(const QRect& region) {
     return Assemble(region, false);
 }
 
+bool TileCache::Ready(const QRect& region) {
+    return !Assemble(region, false, false).isNull();
+}
+
 QImage TileCache::RegionNow(const QRect& region) {
     return Assemble(region, true);
 }
 
-QImage TileCache::Assemble(const QRect& wanted, bool now) {
+QImage TileCache::Assemble(const QRect& wanted, bool now, bool copy) {
     const QRect region = wanted & QRect(QPoint(0, 0), Size());
     if (region.isEmpty()) {
         return {};
@@ -611,6 +646,10 @@ QImage TileCache::Assemble(const QRect& wanted, bool now) {
         }
         if (!now && !missing.empty()) {
             return {};
+        }
+        if (!copy) {
+            // Only asked whether they are all there: a pixel that says yes.
+            return QImage(1, 1, QImage::Format_RGB888);
         }
     }
     for (const std::uint64_t key : missing) {

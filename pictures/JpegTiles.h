@@ -97,6 +97,9 @@ public:
     QImage Region(const QRect& region);
     // The same, decoding what is missing on this thread first (a few tiles: a sample).
     QImage RegionNow(const QRect& region);
+    // Whether every tile that `region` touches is decoded (those missing are asked for), so
+    // that Region gives it unless a tile is given up in between.
+    bool Ready(const QRect& region);
     // Starts a new round of asking: tiles asked for in earlier rounds only, and not yet being
     // decoded, are not decoded (the view moved on).
     void NextRound();
@@ -111,7 +114,7 @@ public:
 private:
     struct State;
     static void Decode(const std::shared_ptr<State>& state, std::uint64_t key);
-    QImage Assemble(const QRect& region, bool now);
+    QImage Assemble(const QRect& region, bool now, bool copy = true);
 
     std::shared_ptr<const JpegTiles> source_;
     std::int64_t maxBytes_;

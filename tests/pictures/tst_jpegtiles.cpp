@@ -187,7 +187,8 @@ private slots:
         const QRect region(200, 100, 400, 300); // over six tiles
         QVERIFY(cache.Region(region).isNull());
         pool.waitForDone();
-        QCOMPARE(arrivals.load(), 6);
+        // Each row of tiles in one read.
+        QVERIFY(arrivals.load() >= 1 && arrivals.load() <= 2);
         QCOMPARE(cache.Count(), 6);
         QCOMPARE(cache.Region(region), tiles->Read(region));
         QCOMPARE(cache.RegionNow(QRect(650, 550, 80, 80)), tiles->Read(QRect(650, 550, 50, 50)));

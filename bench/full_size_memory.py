@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""The peak memory of `tintavo --extended PHOTO` with a 24-megapixel JPEG open, zoomed in to
+beyond one to one (its full-size pixels in view, read in tiles) and panned across it, then
+zoomed out again: the whole process's high-water mark of resident memory (VmHWM, read from
+/proc just before it is stopped), against the same program started without a picture.
+
+Starts one private X server (Xvfb) with a window manager (Openbox), as bench/zoom_pan.py does;
+the photo (photo-like: gradients, fine detail and grain, a baseline JPEG) is written by
+bench/baseline_zoom. The inputs go through XTEST: `=` twelve times (1.25 each, from the fitted
+view to about 1.2 view pixels a picture pixel), a pause after each for the tiles to arrive,
+then drags with the middle button held across the picture, then `-` back to the fitted view.
+Target: at most 128 MiB with the photo.
+
+Run with Debian's Python (python3-xlib):
+    /usr/bin/python3 bench/full_size_memory.py --program build/default/tintavo \\
+        --baseline build/default/bench/baseline_zoom
+"""
+
+import argparse
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+
+from Xlib import X  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+
+import harness  # noqa: E402
+import program as shown  # noqa: E402
+from startup import peak_rss_kib  # noqa: E402
+from zoom_pan import PHOTO_SIZE, SETTLE_SECONDS, ZOOM_STEPS, Bench  # noqa: E402
+
+TARGET_MIB = 128
+# Time for the tiles in view to be decoded and drawn after each input.
+TILE_SECONDS = 0.25
+PAN_STEP = 60
+PAN_MOVES = 24
+
+
+def measure(bench, binary, arguments, zoom):
+    """VmHWM in KiB of one start, after the inputs (none without a picture)."""
+    s = bench.session
+    s.binary = binary
+    s.program_args = arguments
+    s.start_program()
+    try:
+        info = s.wait_for_window(shown.MAIN_TITLE, timeout=20)
+        remaining = SETTLE_SECONDS - s.seconds_since_start()
+        if remaining > 0:
+            time.sleep(remaining)
+        s.request_activate(info.window_id)
+        harness.wait_until(lambda: s.active_window() == info.window_id, 5, "the window active")
+        if zoom:
+            for _ in range(ZOOM_STEPS):
+                bench._key("equal")
+                time.sleep(TILE_SECONDS)
+            client = s.client_rect(info.window_id)
+            centre = (client.x + client.width // 2, client.y + client.height // 2)
+            s.move_pointer(*centre)
+            xtest.fake_input(bench.display, X.ButtonPress, 2)
+            bench.display.sync()
+            try:
+                # Across the picture and back, a new part of it in view at each move.
+                point = centre
+                for move in range(PAN_MOVES):
+                    direction = 1 if (move // (PAN_MOVES // 4)) % 2 == 0 else -1
+                    point = (point[0] + direction * PAN_STEP, point[1] + direction * PAN_STEP // 2)
+                    s.move_pointer(*point)
+                    bench.display.sync()
+                    time.sleep(TILE_SECONDS)
+            finally:
+                xtest.fake_input(bench.display, X.ButtonRelease, 2)
+                bench.display.sync()
+            for _ in range(ZOOM_STEPS):
+                bench._key("minus")
+                time.sleep(TILE_SECONDS)
+        time.sleep(TILE_SECONDS)
+        return peak_rss_kib(s.program.pid)
+    finally:
+        harness.Session._stop(s.program, harness.signal.SIGTERM)
+        s.program = None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--program", default="build/default/tintavo")
+    parser.add_argument("--baseline", default="build/default/bench/baseline_zoom")
+    parser.add_argument("--rounds", type=int, default=3, help="starts of each (at least 1)")
+    args = parser.parse_args()
+    for binary in (args.program, args.baseline):
+        if not os.access(binary, os.X_OK):
+            parser.error(f"{binary} is not an executable; build it first")
+
+    with tempfile.TemporaryDirectory() as folder:
+        photo = os.path.join(folder, "photo.jpg")
+        harness.subprocess.run(
+            [args.baseline, "--write", photo, *map(str, PHOTO_SIZE)],
+            check=True,
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+        )
+        program = os.path.abspath(args.program)
+        peaks = {"photo": [], "none": []}
+        with harness.Session(launch_program=False) as session:
+            bench = Bench(session)
+            for _ in range(args.rounds):
+                peaks["photo"].append(measure(bench, program, ["--extended", photo], True))
+                peaks["none"].append(measure(bench, program, ["--extended"], False))
+
+    photo_mib = statistics.median(peaks["photo"]) / 1024
+    none_mib = statistics.median(peaks["none"]) / 1024
+    print(
+        f"peak memory (VmHWM, median of {args.rounds}) of tintavo --extended with a {PHOTO_SIZE[0]} x "
+        f"{PHOTO_SIZE[1]} JPEG zoomed to beyond 1 : 1 and panned: {photo_mib:.1f} MiB "
+        f"(without a picture {none_mib:.1f} MiB; target: at most {TARGET_MIB} MiB: "
+        f"{'met' if photo_mib <= TARGET_MIB else 'NOT met'})"
+    )
+
+
+if __name__ == "__main__":
+    main()
