@@ -75,9 +75,9 @@ copyFileSync(values.wasm, path.join(out, "tintavo.wasm"));
 copyFileSync(values.containers, path.join(out, "tintavo-containers.wasm"));
 // The styles go into the page itself: one request fewer before the first palette shows. The
 // Content-Security-Policy admits that one style element by its hash, and no other.
-// The palette table's and the mixing sheet's styles, linked from the page beside tintavo.css,
+// The palette table's, the mixing sheet's and the photo tools' styles, linked from the page beside tintavo.css,
 // go into the same element.
-const ownStyles = ["table.css", "sheet.css"];
+const ownStyles = ["table.css", "sheet.css", "phototools.css"];
 const styles = ["tintavo.css", ...ownStyles].map((name) => readFileSync(path.join(here, name), "utf8")).join("\n");
 const stylesHash = createHash("sha256").update(styles).digest("base64");
 // The page's indents go (a line end stays wherever there was white space, so nothing renders

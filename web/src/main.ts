@@ -9,6 +9,7 @@ import { Figure, fromBase64, paletteSide } from "./figure";
 import { openLaunched } from "./launch";
 import { type FigureView, startPaints } from "./paints";
 import { PictureView } from "./pictureView";
+import { startPhotoTools } from "./photoTools";
 import { makeRenderer } from "./render";
 import { type MixingSheet, startSheet } from "./sheet";
 import { channels, type Picked, state } from "./state";
@@ -158,6 +159,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       if (sample) {
         state.hover = sample.rgb;
       }
+      photoTools.hovered(sample);
       render();
     },
     pick(sample) {
@@ -166,7 +168,12 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     changed() {
       render();
       pictureChanged();
+      photoTools.viewChanged();
     },
+  });
+  // The photo tools (photoTools.ts): a main colour picked is a pick without a spot on the picture.
+  const photoTools = startPhotoTools(core, pictureView, element<HTMLCanvasElement>("grid-overlay"), element<HTMLDetailsElement>("photo-tools"), {
+    pick: (rgb) => picked({ rgb, picture: "", x: -1, y: -1 }),
   });
 
   // The sample sizes the core offers.
@@ -263,7 +270,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     pictureView.canvas.hidden = !picture;
     backButton.hidden = !picture;
     levelInput.disabled = picture;
-    for (const id of ["sample-control", "value-control", "zoom-buttons", "hint-picture"]) {
+    for (const id of ["sample-control", "value-control", "zoom-buttons", "hint-picture", "photo-tools"]) {
       element<HTMLElement>(id).hidden = !picture;
     }
     render();
@@ -312,6 +319,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     }
     state.pictureName = name;
     pictureView.canvas.setAttribute("aria-label", `Picture: ${name}`);
+    photoTools.pictureShown(name);
     // The whole view in sight, as far as the window allows.
     frame.scrollIntoView({ block: "start", behavior: "instant" });
     return null;

@@ -293,6 +293,14 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     picked = (event as CustomEvent<PickedDetail>).detail;
     addButton.disabled = false;
   });
+  // The picture's main colours (photoTools.ts) put on the sheet in one step, as far as it holds them.
+  document.addEventListener("tintavo:add-to-sheet", (event) => {
+    const colours = (event as CustomEvent<PickedDetail[]>).detail;
+    const added = colours.filter((colour) => core.add(colour)).length;
+    message.textContent =
+      added < colours.length ? `The mixing sheet holds ${core.maxEntries} colours, the most it keeps: ${colours.length - added} of them were not added.` : "";
+    changed(added > 0, null);
+  });
   addButton.addEventListener("click", add);
   // A on the palette or the picture, as on the desktop, adds the colour picked last.
   document.addEventListener("keydown", (event) => {

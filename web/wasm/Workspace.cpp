@@ -6,6 +6,7 @@
 #include "common/TColor.h"
 #include "mixing/Recipe.h"
 #include "palette/Palette.h"
+#include "web/wasm/PhotoTools.h"
 #include "workspace/Pixels.h"
 #include "workspace/Reduce.h"
 #include "workspace/Sample.h"
@@ -101,6 +102,7 @@ Rect Covered() {
 }
 
 void ClearPicture() {
+    phototools::PictureCleared();
     levels.clear();
     band.reset();
     zoom.reset();
@@ -174,10 +176,16 @@ void DrawColours(const Rect& part, bool draft) {
 void Draw(const Rect& part, bool draft) {
     DrawColours(part, draft);
     const Rect greys = part.Within(Covered());
-    if (valueView && !greys.Empty()) {
+    if ((valueView || phototools::GroupsShown()) && !greys.Empty()) {
         const palette::PixelView pixels =
             view.Part(greys.left, greys.top, greys.right - greys.left, greys.bottom - greys.top);
-        workspace::ToValueGreys({pixels.bits, pixels.width, pixels.height, pixels.stride}, pixels);
+        // The photo tools' value groups, while they show, in place of the value view.
+        if (phototools::GroupsShown()) {
+            phototools::DrawGroups(pixels);
+        } else {
+            workspace::ToValueGreys({pixels.bits, pixels.width, pixels.height, pixels.stride},
+                                    pixels);
+        }
     }
 }
 
@@ -486,7 +494,7 @@ TV_EXPORT(tv_ws_sampled) int tv_ws_sampled(int which) {
 }
 
 // The picture pixel under view pixel (x, y) (as the sample reads it): 0 its column, 1 its row;
-// -1 off the picture.
+// -1 off the picture. The column is the picture's own, also while it shows mirrored.
 TV_EXPORT(tv_ws_pixel_at) int tv_ws_pixel_at(int x, int y, int which) {
     if (!zoom) {
         return -1;
@@ -496,7 +504,8 @@ TV_EXPORT(tv_ws_pixel_at) int tv_ws_pixel_at(int x, int y, int which) {
         return -1;
     }
     const Image& finest = levels.front();
-    return which == 0 ? std::clamp(int(std::floor(zoom->PictureX(x + 0.5))), 0, finest.width - 1)
+    return which == 0 ? phototools::OwnColumn(std::clamp(int(std::floor(zoom->PictureX(x + 0.5))),
+                                                         0, finest.width - 1))
                       : std::clamp(int(std::floor(zoom->PictureY(y + 0.5))), 0, finest.height - 1);
 }
 
@@ -527,3 +536,25 @@ TV_EXPORT(tv_quality_min) int tv_quality_min() {
 TV_EXPORT(tv_quality_max) int tv_quality_max() {
     return mixing::kMaxQuality;
 }
+
+// What the photo tools (PhotoTools.cpp) work on.
+namespace webworkspace {
+
+std::size_t LevelCount() {
+    return zoom ? levels.size() : 0;
+}
+
+palette::PixelView Level(std::size_t index) {
+    const Image& level = levels[index];
+    return level.Part(0, 0, level.width, level.height);
+}
+
+workspace::ZoomView* Zoom() {
+    return zoom ? &*zoom : nullptr;
+}
+
+void DrawAnew() {
+    drawn.reset();
+}
+
+} // namespace webworkspace
