@@ -1,6 +1,7 @@
 // The palette table in Debian's Chromium: a 100,000-line palette, of which only the rows in
-// view are on the page, each as the core works it out; its quality step without a long task;
-// the keys that scroll it; a phone's stacked rows; the downloads as tintavo-mix writes them.
+// view are on the page, each as the core works it out, at each step of the quality; the table
+// brought into sight when it opens; the keys that scroll it; a phone's stacked rows; the
+// downloads as tintavo-mix writes them.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -150,6 +151,19 @@ for (const [device, options] of [
       const { page, problems } = await openPage(context);
       await openLarge(page);
       checkRows(await shownRows(page), 10);
+      // Opened below the fold, the table is brought into sight: its title and first rows.
+      const sight = await page.evaluate(() => ({
+        title: document.getElementById("table-title").getBoundingClientRect()
+          .top,
+        firstRow: document
+          .querySelector("#table tbody tr")
+          .getBoundingClientRect().bottom,
+        window: innerHeight,
+      }));
+      assert.ok(
+        sight.title >= 0 && sight.firstRow <= sight.window,
+        `the table's title at ${sight.title} and its first row's end at ${sight.firstRow} in a window of ${sight.window}`,
+      );
       assert.equal(
         await page.locator("#table-errors li").first().textContent(),
         `${entries.find((entry) => entry.kind === "error").line}: ${entries.find((entry) => entry.kind === "error").message}`,
@@ -236,82 +250,35 @@ for (const [device, options] of [
   });
 }
 
-test("a 100,000-line palette opened and its quality stepped: the rows in view at the new quality within 50 ms, and no task over 50 ms", async () => {
+// (How long a step takes, and the long tasks on the page's thread meanwhile, are measured by
+// bench/web_table.mjs.)
+test("a 100,000-line palette's quality stepped by the slider: after each step the rows in view, and only they, at the new quality; a drag answered for its last step", async () => {
   const { page, problems } = await openPage();
-  // The file made in the page first (the test's handing over of its bytes is a long task of
-  // its own), to be dropped there once the observer watches.
-  await page.evaluate((data) => {
-    const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-    window.largeFile = new File([bytes], "large.gpl", { type: "text/plain" });
-  }, large.toString("base64"));
-  await page.evaluate(() => {
-    window.longTasks = [];
-    new PerformanceObserver((list) =>
-      window.longTasks.push(
-        ...list.getEntries().map((entry) => entry.duration),
-      ),
-    ).observe({ type: "longtask" });
-  });
-  // The observer sees a task that does hold the thread up.
-  await page.evaluate(() =>
-    setTimeout(() => {
-      const end = performance.now() + 80;
-      while (performance.now() < end) {
-        // a task of 80 ms
-      }
-    }),
-  );
-  await waitUntil(page, () => window.longTasks.length > 0);
-  await page.evaluate(() => (window.longTasks = []));
-  // The file is read and its first rows worked out in the worker.
-  await page.evaluate(() => {
-    const transfer = new DataTransfer();
-    transfer.items.add(window.largeFile);
-    document.body.dispatchEvent(
-      new DragEvent("drop", {
-        dataTransfer: transfer,
-        bubbles: true,
-        cancelable: true,
-      }),
-    );
-  });
-  await page.locator("#table tbody tr").first().waitFor();
-
-  // Each step as the slider's keys make it: from the input event until every row in view
-  // shows the recipe at the new quality.
-  const steps = [];
+  await openLarge(page);
+  // Each step as the slider's keys make it, until every row in view shows the new quality.
   for (let quality = 11; quality <= 40; ++quality) {
-    steps.push(
-      await page.evaluate(
-        (quality) =>
-          new Promise((resolve) => {
-            const table = document.getElementById("table");
-            const slider = document.getElementById("quality");
-            const start = performance.now();
-            const observer = new MutationObserver(() => {
-              if (table.dataset.quality === String(quality)) {
-                observer.disconnect();
-                resolve(performance.now() - start);
-              }
-            });
-            observer.observe(table, {
-              attributes: true,
-              attributeFilter: ["data-quality"],
-            });
-            slider.value = String(quality);
-            slider.dispatchEvent(new Event("input", { bubbles: true }));
-          }),
-        quality,
-      ),
+    await page.evaluate(
+      (quality) =>
+        new Promise((resolve) => {
+          const table = document.getElementById("table");
+          const slider = document.getElementById("quality");
+          const observer = new MutationObserver(() => {
+            if (table.dataset.quality === String(quality)) {
+              observer.disconnect();
+              resolve();
+            }
+          });
+          observer.observe(table, {
+            attributes: true,
+            attributeFilter: ["data-quality"],
+          });
+          slider.value = String(quality);
+          slider.dispatchEvent(new Event("input", { bubbles: true }));
+        }),
+      quality,
     );
+    checkRows(await shownRows(page), quality);
   }
-  checkRows(await shownRows(page), 40);
-  steps.sort((a, b) => a - b);
-  const median = steps[Math.floor(steps.length / 2)];
-  console.log(
-    `quality steps over 100,000 rows: median ${median.toFixed(1)} ms, slowest ${steps.at(-1).toFixed(1)} ms`,
-  );
-  assert.ok(steps.at(-1) < 50, `the slowest step took ${steps.at(-1)} ms`);
   // Dragged: many steps at once, answered for the last.
   for (const quality of ["60", "70", "80", "90", "100"]) {
     await page.getByLabel("Quality").fill(quality);
@@ -321,7 +288,6 @@ test("a 100,000-line palette opened and its quality stepped: the rows in view at
     () => document.getElementById("table").dataset.quality === "100",
   );
   checkRows(await shownRows(page), 100);
-  assert.deepEqual(await page.evaluate(() => window.longTasks), []);
   assert.deepEqual(problems, []);
   await page.close();
 });

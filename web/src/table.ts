@@ -83,6 +83,9 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
   scroller.tabIndex = 0;
   scroller.setAttribute("role", "region");
   scroller.setAttribute("aria-labelledby", title.id);
+  // So does the list of the file's bad lines, when it is longer than its box.
+  errors.tabIndex = 0;
+  errors.setAttribute("aria-label", "Lines that are not colours");
 
   const worker = new Worker("tintavo-table-worker.js");
   const post = (message: ToTable) => worker.postMessage(message, message.kind === "open" ? [message.bytes] : []);
@@ -371,7 +374,19 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
     } else {
       layout();
     }
+    reveal();
     return null;
+  }
+
+  // The table brought into sight once a file opens, its title and first rows: on a phone, or
+  // below a laptop's fold, it would otherwise open where the painter does not see it.
+  function reveal(): void {
+    const top = section.getBoundingClientRect().top;
+    const firstRow = body.rows[0];
+    const bottom = (firstRow ?? title).getBoundingClientRect().bottom;
+    if (top < 0 || bottom > window.innerHeight) {
+      section.scrollIntoView({ block: "start", behavior: "instant" });
+    }
   }
 
   async function save(form: "csv" | "json"): Promise<void> {
