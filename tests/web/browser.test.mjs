@@ -342,6 +342,8 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   await (await large).setFiles({ name: "large.gpl", mimeType: "text/plain", buffer: Buffer.from(`GIMP Palette\n${lines.join("\n")}\n`) });
   await waitUntil(page, () => document.getElementById("table-title").textContent === "large.gpl");
   const pixels = palette(140);
+  // (The table opened is brought into sight: the palette is scrolled back to.)
+  await page.locator("#figure").scrollIntoViewIfNeeded();
   await pointAt(page, pixels, 60, 40);
   assert.equal(firstDifference(await figurePixels(page), pixels), null);
   assert.deepEqual(problems, []);
