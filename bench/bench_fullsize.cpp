@@ -5,8 +5,9 @@
 // in one pass over the rows (PictureView::ReduceWhole), against the floor of a bare
 // libjpeg-turbo decode of every row into one row's buffer, and the full-size read through
 // Qt's reader that the view used before (pictures::ReadFullSize). The median wall-clock time
-// of each (one thread), and the growth of the process's peak resident set (VmHWM) after each
-// kind, measured in increasing order of what they hold.
+// of each, and the peak memory each adds, measured in a fresh child process (the photo opened
+// first as the program opens it, then the peak resident set reset, then the growth of VmHWM
+// over the resident set before the call, as bench_picture measures).
 //   bench_fullsize [--runs N]   (default 7)
 #include "app/PictureView.h"
 #include "pictures/JpegTiles.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImageWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -81,17 +84,83 @@ bool Floor(const QByteArray& jpeg) {
     return row[0] != 0 || row[1] != 0;
 }
 
-double PeakMiB() {
+qint64 StatusKiB(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+        if (line.startsWith(field)) {
+            return line.mid(qstrlen(field)).trimmed().split(' ').front().toLongLong();
         }
     }
     return -1;
+}
+
+const int kSide = pictures::TileCache::kSide;
+
+// The tiles of a 1280 × 800 view at one to one in the middle, as the view asks for them: on a
+// pool of three threads (the view's), each row of them in one read, until all are there.
+void ViewTiles(const std::shared_ptr<const pictures::JpegTiles>& tiles) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(3);
+    pictures::TileCache cache(tiles, PictureView::kTileBytes, &pool);
+    const QRect view(2360, 1600, 1280, 800);
+    cache.Region(view);
+    pool.waitForDone();
+    if (cache.Region(view).isNull()) {
+        std::fprintf(stderr, "the view's tiles did not all arrive\n");
+    }
+}
+
+// One kind of read on the photo.
+void Run(const QString& kind, const QByteArray& jpeg,
+         const std::shared_ptr<const pictures::JpegTiles>& tiles) {
+    if (kind == QLatin1String("floor")) {
+        Floor(jpeg);
+    } else if (kind == QLatin1String("tile")) {
+        tiles->Read(QRect(6000 - kSide, 4000 - kSide, kSide, kSide));
+    } else if (kind == QLatin1String("view")) {
+        ViewTiles(tiles);
+    } else if (kind == QLatin1String("whole")) {
+        PictureView::ReduceWhole(*tiles, PictureView::kWholeLevelBytes);
+    } else {
+        pictures::ReadFullSize(jpeg);
+    }
+}
+
+// In the child: the photo opened as the program opens it, the peak reset to the present
+// resident set, one read, and the growth of the peak over it printed in KiB.
+int MeasurePeak(const QString& kind, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 1;
+    }
+    const QByteArray jpeg = file.readAll();
+    const pictures::OpenedPicture opened = pictures::OpenPictureBytes(jpeg);
+    const auto tiles = pictures::JpegTiles::Open(jpeg);
+    if (opened.bitmap.isNull() || !tiles) {
+        return 1;
+    }
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1) {
+        std::fprintf(stderr, "cannot reset the peak resident set\n");
+        return 1;
+    }
+    clearRefs.close();
+    const qint64 before = StatusKiB("VmRSS:");
+    Run(kind, jpeg, tiles);
+    std::printf("%lld\n", static_cast<long long>(StatusKiB("VmHWM:") - before));
+    return 0;
+}
+
+double PeakMiB(const QString& kind, const QString& path) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), kind, path});
+    if (!child.waitForFinished(120'000) || child.exitCode() != 0) {
+        return -1;
+    }
+    return child.readAllStandardOutput().trimmed().toLongLong() / 1024.0;
 }
 
 double MedianMs(int runs, const std::function<void()>& work) {
@@ -112,6 +181,9 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int runs = 7;
     const QStringList arguments = app.arguments();
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--peak")) {
+        return MeasurePeak(arguments[2], arguments[3]);
+    }
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs"));
         at >= 0 && at + 1 < arguments.size()) {
         runs = std::max(1, arguments[at + 1].toInt());
@@ -124,39 +196,36 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the photo does not open\n");
         return 1;
     }
-    const double start = PeakMiB();
-    const int side = pictures::TileCache::kSide;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.jpg"));
+    QFile file(path);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+        std::fprintf(stderr, "cannot write the photo\n");
+        return 1;
+    }
+    file.close();
     const double floorMs = MedianMs(runs, [&] { Floor(jpeg); });
-    const double topMs = MedianMs(runs, [&] { tiles->Read(QRect(0, 0, side, side)); });
-    const double middleMs = MedianMs(runs, [&] { tiles->Read(QRect(2872, 1872, side, side)); });
-    const double bottomMs =
-        MedianMs(runs, [&] { tiles->Read(QRect(6000 - side, 4000 - side, side, side)); });
-    QThreadPool pool;
-    const double viewMs = MedianMs(runs, [&] {
-        pictures::TileCache cache(tiles, PictureView::kTileBytes, &pool);
-        cache.RegionNow(QRect(2360, 1600, 1280, 800));
-    });
-    const double afterTiles = PeakMiB();
-    const double wholeMs =
-        MedianMs(runs, [&] { PictureView::ReduceWhole(*tiles, PictureView::kWholeLevelBytes); });
-    const double afterWhole = PeakMiB();
-    const double fullMs = MedianMs(runs, [&] { pictures::ReadFullSize(jpeg); });
-    const double afterFull = PeakMiB();
+    const double topMs = MedianMs(runs, [&] { tiles->Read(QRect(0, 0, kSide, kSide)); });
+    const double middleMs = MedianMs(runs, [&] { tiles->Read(QRect(2872, 1872, kSide, kSide)); });
+    const double bottomMs = MedianMs(runs, [&] { Run(QStringLiteral("tile"), jpeg, tiles); });
+    const double viewMs = MedianMs(runs, [&] { ViewTiles(tiles); });
+    const double wholeMs = MedianMs(runs, [&] { Run(QStringLiteral("whole"), jpeg, tiles); });
+    const double fullMs = MedianMs(runs, [&] { Run(QStringLiteral("full"), jpeg, tiles); });
 
-    std::printf("6000 x 4000 JPEG (%lld bytes), median of %d, wall clock, one thread:\n",
+    std::printf("6000 x 4000 JPEG (%lld bytes), median of %d, wall clock (peak memory added):\n",
                 static_cast<long long>(jpeg.size()), runs);
-    std::printf("  floor: every row decoded by libjpeg-turbo into one row: %.1f ms\n", floorMs);
-    std::printf("  a 256 x 256 tile: top left %.1f ms, middle %.1f ms, bottom right %.1f ms\n",
-                topMs, middleMs, bottomMs);
-    std::printf("  the tiles of a 1280 x 800 view at 1 : 1 (fresh cache, one thread): %.1f ms\n",
-                viewMs);
+    std::printf("  floor: every row decoded by libjpeg-turbo into one row: %.1f ms (%.1f MiB)\n",
+                floorMs, PeakMiB(QStringLiteral("floor"), path));
+    std::printf("  a 256 x 256 tile: top left %.1f ms, middle %.1f ms, bottom right %.1f ms "
+                "(%.1f MiB)\n",
+                topMs, middleMs, bottomMs, PeakMiB(QStringLiteral("tile"), path));
+    std::printf("  the tiles of a 1280 x 800 view at 1 : 1, on three threads: %.1f ms (%.1f MiB)\n",
+                viewMs, PeakMiB(QStringLiteral("view"), path));
     std::printf("  the whole levels in one pass (PictureView::ReduceWhole): %.1f ms = %.2f x "
-                "the floor\n",
-                wholeMs, wholeMs / floorMs);
-    std::printf("  before: the full-size read through Qt (pictures::ReadFullSize): %.1f ms\n",
-                fullMs);
-    std::printf("  growth of the peak resident set: tiles and views %.1f MiB, whole levels "
-                "%.1f MiB, the full-size read %.1f MiB\n",
-                afterTiles - start, afterWhole - start, afterFull - start);
+                "the floor (%.1f MiB)\n",
+                wholeMs, wholeMs / floorMs, PeakMiB(QStringLiteral("whole"), path));
+    std::printf("  before: the full-size read through Qt (pictures::ReadFullSize): %.1f ms "
+                "(%.1f MiB)\n",
+                fullMs, PeakMiB(QStringLiteral("full"), path));
     return 0;
 }

@@ -652,16 +652,26 @@ QImage TileCache::Assemble(const QRect& wanted, bool now, bool copy) {
             return QImage(1, 1, QImage::Format_RGB888);
         }
     }
-    for (const std::uint64_t key : missing) {
-        QImage tile = source_->Read(state_->TileRect(key));
-        if (tile.isNull()) {
-            const std::lock_guard<std::mutex> lock(state_->mutex);
-            state_->Store(key, QImage());
-            return {};
+    // Each row of the missing tiles in one read (they are in row order), as on the pool.
+    for (std::size_t first = 0; first < missing.size();) {
+        std::size_t end = first;
+        QRect span;
+        while (end < missing.size() &&
+               (missing[end] & 0xFFFFFFFFu) == (missing[first] & 0xFFFFFFFFu)) {
+            span |= state_->TileRect(missing[end++]);
         }
-        parts.emplace_back(key, std::make_shared<const QImage>(tile));
+        const QImage read = source_->Read(span);
         const std::lock_guard<std::mutex> lock(state_->mutex);
-        state_->Store(key, std::move(tile));
+        for (; first < end; ++first) {
+            const QRect rect = state_->TileRect(missing[first]);
+            QImage tile = read.isNull() ? QImage() : read.copy(rect.translated(-span.topLeft()));
+            if (tile.isNull()) {
+                state_->Store(missing[first], QImage());
+                return {};
+            }
+            parts.emplace_back(missing[first], std::make_shared<const QImage>(tile));
+            state_->Store(missing[first], std::move(tile));
+        }
     }
     QImage assembled(region.size(), QImage::Format_RGB888);
     if (assembled.isNull()) {
