@@ -169,9 +169,12 @@ export function startPhotoTools(core: Core, view: PictureView, overlay: HTMLCanv
     view.draw();
   });
   groupsCount.addEventListener("change", () => {
-    wasm.tv_pt_groups_set_count(Number(groupsCount.value));
+    // The same count again (a blur after an edit) keeps the thresholds as they were moved.
+    if (Number(groupsCount.value) !== wasm.tv_pt_groups_count()) {
+      wasm.tv_pt_groups_set_count(Number(groupsCount.value));
+      groupsChanged();
+    }
     groupsCount.value = String(wasm.tv_pt_groups_count());
-    groupsChanged();
   });
   thresholdsBox.addEventListener("change", (event) => {
     const input = event.target as HTMLInputElement;
@@ -224,10 +227,16 @@ export function startPhotoTools(core: Core, view: PictureView, overlay: HTMLCanv
     mainAll.disabled = mainColours.length === 0;
   }
 
+  // A count that comes to the same once held (a blur after an edit the page corrected, too)
+  // leaves the swatches as they are, so that a tap on one still lands on it.
+  let mainCounted = Number(mainCount.value);
   mainCount.addEventListener("change", () => {
     mainCount.value = String(Math.min(Math.max(Math.round(Number(mainCount.value)) || 0, Number(mainCount.min)), Number(mainCount.max)));
-    mainStale = true;
-    showMainColours();
+    if (Number(mainCount.value) !== mainCounted) {
+      mainCounted = Number(mainCount.value);
+      mainStale = true;
+      showMainColours();
+    }
   });
   panel.addEventListener("toggle", showMainColours);
   mainAll.addEventListener("click", () => {

@@ -1,0 +1,372 @@
+// The photo tools of the web edition in Debian's Chromium, on a laptop (1366 × 768) and a phone
+// (390 × 844, touch, device pixel ratio 3): the value groups, the main colours, the grid and the
+// mirror, held to the core's own answers for the same picture run here under node
+// (web/wasm/PhotoTools.cpp and Workspace.cpp over workspace/) and, where it tells a fault apart,
+// to arithmetic of the test's own (a colour's L*, where a grid line falls, which pixel a
+// mirrored view shows).
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { axeSource, launch, makePicture, serve } from "./browser-harness.mjs";
+import { loadCore } from "./core-harness.mjs";
+
+const core = await loadCore();
+const { exports: wasm, memory } = core.raw();
+let server;
+
+before(async () => {
+  server = await serve();
+});
+after(async () => {
+  await server?.stop();
+});
+
+const laptop = { viewport: { width: 1366, height: 768 } };
+const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+
+// Smooth gradients in every channel: lightness from black to near white across the picture.
+const gradient = {
+  width: 1200,
+  height: 800,
+  colour: (x, y) => [(x * 255) / 1200, (y * 255) / 800, (x * 200) / 1200 + 20, 255],
+};
+// Four flat blocks side by side, of 40, 30, 20 and 10 % of the picture.
+const blocks = [
+  { right: 80, rgb: [0xc0, 0x30, 0x20] },
+  { right: 140, rgb: [0x20, 0x60, 0xa0] },
+  { right: 180, rgb: [0xe0, 0xd0, 0x40] },
+  { right: 200, rgb: [0x30, 0x50, 0x20] },
+];
+const fourBlocks = {
+  width: 200,
+  height: 100,
+  colour: (x) => [...blocks.find((block) => x < block.right).rgb, 255],
+};
+// A picture whose every pixel tells where it is: red the low byte of x, green of y, blue their
+// high bits. 300 × 200 shows pixel for pixel in the laptop's view.
+const coded = {
+  width: 300,
+  height: 200,
+  colour: (x, y) => [x & 255, y & 255, ((x >> 8) << 4) | (y >> 8), 255],
+};
+const decode = ([r, g, b]) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
+const hexOf = ([r, g, b]) => core.hexText(r, g, b);
+
+async function openPage(options) {
+  const { context, close } = await launch(options);
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  page.on("request", (request) => {
+    const url = request.url();
+    if (!url.startsWith(server.url) && !/^(blob|data):/.test(url)) {
+      problems.push(`a request to ${url}`);
+    }
+  });
+  await page.goto(server.url);
+  await page.waitForSelector("html[data-ready]");
+  await page.evaluate(() => {
+    window.picks = [];
+    document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
+  });
+  return { page, problems, close };
+}
+
+async function openPicture(page, picture, name) {
+  const bytes = await makePicture(page, picture.width, picture.height, picture.colour);
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open picture" }).click();
+  await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
+  await page.getByRole("img", { name: `Picture: ${name}` }).waitFor();
+}
+
+async function openTools(page) {
+  await page.getByText("Photo tools", { exact: true }).click();
+  await page.locator("#photo-tools[open]").waitFor();
+}
+
+// A canvas's backing size, CSS box and RGBA pixels (the picture view's once drawn whole).
+async function canvasOf(page, id) {
+  await page.waitForFunction(() => document.getElementById("picture").dataset.draft !== "true");
+  const shot = await page.evaluate((id) => {
+    const canvas = document.getElementById(id);
+    const box = canvas.getBoundingClientRect();
+    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, box: { x: box.x, y: box.y, width: box.width, height: box.height }, data: btoa(text) };
+  }, id);
+  return { ...shot, data: new Uint8Array(Buffer.from(shot.data, "base64")) };
+}
+const viewOf = (page) => canvasOf(page, "picture");
+
+const pixelOf = (view, x, y) => {
+  const i = 4 * (Math.floor(y) * view.width + Math.floor(x));
+  return [view.data[i], view.data[i + 1], view.data[i + 2], view.data[i + 3]];
+};
+const rgbOf = (view, x, y) => pixelOf(view, x, y).slice(0, 3);
+const pagePoint = (view, x, y) => ({ x: view.box.x + ((x + 0.5) * view.box.width) / view.width, y: view.box.y + ((y + 0.5) * view.box.width) / view.width });
+
+// The core's view of the same picture under node, its photo tools as the page left them at first.
+function coreView(picture, width, height) {
+  const band = wasm.tv_ws_open(picture.width, picture.height);
+  assert.notEqual(band, 0);
+  const rows = wasm.tv_ws_band_rows();
+  for (let top = 0; top < picture.height; top += rows) {
+    const bytes = new Uint8Array(memory.buffer, band, 4 * picture.width * rows);
+    for (let y = top; y < Math.min(top + rows, picture.height); ++y) {
+      for (let x = 0; x < picture.width; ++x) {
+        bytes.set(picture.colour(x, y).map(Math.floor), 4 * ((y - top) * picture.width + x));
+      }
+    }
+    wasm.tv_ws_band(top, Math.min(rows, picture.height - top));
+  }
+  assert.equal(wasm.tv_ws_ready(width, height), 1);
+  wasm.tv_ws_set_value_view(0);
+  wasm.tv_pt_groups_show(0);
+  wasm.tv_pt_groups_set_count(3);
+  wasm.tv_pt_set_mirrored(0, width);
+  return {
+    render() {
+      const pointer = wasm.tv_ws_render(width, height, 0);
+      return new Uint8Array(memory.buffer, pointer, 4 * width * height).slice();
+    },
+    sample: (x, y) => wasm.tv_ws_sample(Math.floor(x), Math.floor(y), 1),
+  };
+}
+
+function difference(view, expected) {
+  for (let i = 0; i < expected.length; ++i) {
+    if (view.data[i] !== expected[i]) {
+      const pixel = Math.floor(i / 4);
+      return `${pixel % view.width}, ${Math.floor(pixel / view.width)}: ${rgbOf(view, pixel % view.width, Math.floor(pixel / view.width))} against ${expected.slice(4 * pixel, 4 * pixel + 3)}`;
+    }
+  }
+  return view.data.length === expected.length ? null : "sizes differ";
+}
+
+// CIE L* of an sRGB colour, by the test's own arithmetic (D65, the sRGB primaries' Y).
+function lightness([r, g, b]) {
+  const linear = (level) => {
+    const c = level / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const y = 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+  return y > 216 / 24389 ? 116 * Math.cbrt(y) - 16 : (24389 / 27) * y;
+}
+
+test("laptop: the value groups draw each view pixel in the grey of its L* value, with the thresholds kept in order; hover tells the value, picks read the colours", async () => {
+  const { page, problems, close } = await openPage(laptop);
+  try {
+    await openPicture(page, gradient, "gradient.png");
+    const colours = await viewOf(page);
+    await openTools(page);
+    await page.getByLabel("Show the picture in value groups", { exact: false }).check();
+    await page.getByLabel("Values", { exact: true }).fill("4");
+    await page.getByLabel("Values", { exact: true }).dispatchEvent("change");
+    // Evenly split at first; a threshold moved is held between its neighbours.
+    const thresholds = () => page.locator("#groups-thresholds input").evaluateAll((inputs) => inputs.map((input) => Number(input.value)));
+    assert.deepEqual(await thresholds(), [25, 50, 75]);
+    for (const [label, value] of [
+      ["Value 3 from L*", "40"],
+      ["Value 2 from L*", "60"],
+    ]) {
+      await page.getByLabel(label).fill(value);
+      await page.getByLabel(label).dispatchEvent("change");
+    }
+    assert.deepEqual(await thresholds(), [39.9, 40, 75]);
+    await page.getByLabel("Value 2 from L*").fill("30");
+    await page.getByLabel("Value 2 from L*").dispatchEvent("change");
+    const cuts = [30, 40, 75];
+    assert.deepEqual(await thresholds(), cuts);
+    // Each box's range is the core's: between its neighbours.
+    assert.deepEqual(await page.getByLabel("Value 3 from L*").evaluate((input) => [input.min, input.max]), ["30.1", "74.9"]);
+
+    const groups = await viewOf(page);
+    const mine = coreView(gradient, groups.width, groups.height);
+    wasm.tv_pt_groups_set_count(4);
+    wasm.tv_pt_groups_set_threshold(1, 40);
+    wasm.tv_pt_groups_set_threshold(0, 30);
+    wasm.tv_pt_groups_show(1);
+    assert.equal(difference(groups, mine.render()), null);
+    // Each pixel the grey of its colour's value by the test's own L*, the picture's greys
+    // from black to white; pixels a hair from a threshold are left out.
+    const greys = [0, 1, 2, 3].map((value) => wasm.tv_pt_groups_grey(value) >>> 0);
+    assert.equal(greys[0], 0x000000);
+    assert.equal(greys[3], 0xffffff);
+    const seen = new Set();
+    for (let y = 3; y < groups.height; y += 37) {
+      for (let x = 5; x < groups.width; x += 41) {
+        const l = lightness(rgbOf(colours, x, y));
+        if (cuts.some((cut) => Math.abs(l - cut) < 0.3) || pixelOf(colours, x, y)[3] !== 255) {
+          continue;
+        }
+        const value = cuts.filter((cut) => cut <= l).length;
+        const [r, g, b] = rgbOf(groups, x, y);
+        assert.equal(((r << 16) | (g << 8) | b) >>> 0, greys[value], `view pixel ${x}, ${y}, L* ${l}`);
+        seen.add(value);
+      }
+    }
+    assert.deepEqual([...seen].sort(), [0, 1, 2, 3]);
+
+    // Hovering tells the value of the colour under the pointer as the desktop words it; a
+    // click picks the colour, not its grey.
+    const spot = (low, high) => {
+      for (let y = 10; y < groups.height; y += 10) {
+        for (let x = 10; x < groups.width; x += 10) {
+          const l = lightness(rgbOf(colours, x, y));
+          if (l > low && l < high) {
+            return { x, y };
+          }
+        }
+      }
+      return assert.fail(`no view pixel of L* ${low} to ${high}`);
+    };
+    const second = spot(31, 39);
+    for (const [{ x, y }, words] of [
+      [second, "value 2 of 4, L* 30 to 40"],
+      [spot(76, 99), "value 4 of 4, L* 75 to 100"],
+    ]) {
+      const at = pagePoint(groups, x, y);
+      await page.mouse.move(at.x, at.y);
+      assert.equal(await page.textContent("#groups-hover"), `Under the pointer: ${words}`);
+    }
+    const at = pagePoint(groups, second.x, second.y);
+    await page.mouse.click(at.x, at.y);
+    const pick = (await page.evaluate(() => window.picks)).at(-1);
+    assert.equal(pick.rgb, mine.sample(second.x, second.y));
+    assert.ok(pick.rgb !== greys[1] && (pick.rgb >>> 16) !== (pick.rgb & 255), `picked ${pick.hex}`);
+
+    // Split evenly again, and the groups off: the colours are back.
+    await page.getByRole("button", { name: "Split evenly" }).click();
+    assert.deepEqual(await thresholds(), [25, 50, 75]);
+    await page.getByLabel("Show the picture in value groups", { exact: false }).uncheck();
+    assert.equal(difference(await viewOf(page), colours.data), null);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("laptop: four flat blocks give those four main colours with their shares; one picks on click, and all go onto the mixing sheet in one step", async () => {
+  const { page, problems, close } = await openPage(laptop);
+  try {
+    await openPicture(page, fourBlocks, "blocks.png");
+    await openTools(page);
+    // Eight asked for at first: the picture has only four.
+    const list = page.locator("#main-list button");
+    await list.first().waitFor();
+    const expected = blocks.map((block, index) => `${hexOf(block.rgb)}, ${[40, 30, 20, 10][index]} % of the picture`);
+    assert.equal(await page.getByLabel("Colours", { exact: true }).inputValue(), "8");
+    assert.deepEqual(await list.allTextContents(), expected);
+    // Fewer asked for than the core's fewest is held to it.
+    await page.getByLabel("Colours", { exact: true }).fill("2");
+    await page.getByLabel("Colours", { exact: true }).dispatchEvent("change");
+    assert.equal(await page.getByLabel("Colours", { exact: true }).inputValue(), "4");
+    assert.deepEqual(await list.allTextContents(), expected);
+
+    await list.nth(2).click();
+    const pick = (await page.evaluate(() => window.picks)).at(-1);
+    assert.deepEqual(pick, { rgb: 0xe0d040, hex: hexOf(blocks[2].rgb), picture: "", x: -1, y: -1 });
+    assert.equal(await page.textContent("#picked-hex"), hexOf(blocks[2].rgb));
+
+    await page.getByRole("button", { name: "Put them all on the mixing sheet" }).click();
+    await page.locator("#sheet-entries li").nth(3).waitFor();
+    assert.deepEqual(
+      await page.locator("#sheet-entries .sheet-hex").allTextContents(),
+      blocks.map((block) => hexOf(block.rgb)),
+    );
+    assert.match(await page.textContent("#main-status"), /4 colours of blocks\.png/);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("laptop: the grid's bars lie where the core places its lines after a zoom and a pan, over the view and never in what picks read", async () => {
+  const { page, problems, close } = await openPage(laptop);
+  try {
+    await openPicture(page, gradient, "gradient.png");
+    await openTools(page);
+    // Off at first.
+    assert.equal(await page.isHidden("#grid-overlay"), true);
+    await page.getByLabel("Show a grid over the picture").check();
+    await page.getByLabel("Columns", { exact: true }).fill("4");
+    await page.getByLabel("Columns", { exact: true }).dispatchEvent("change");
+    await page.getByLabel("Colour", { exact: true }).selectOption("#ff0000");
+    await page.getByLabel("Thickness").fill("3");
+    await page.getByLabel("Thickness").dispatchEvent("change");
+    // Zoomed in about a point by Ctrl + wheel (at whole CSS pixels, as wheel events are), then
+    // dragged; the core under node takes the same steps. The tools' controls are below the
+    // picture on a laptop's screen: the picture is brought back into view first.
+    await page.locator("#frame").scrollIntoViewIfNeeded();
+    let view = await viewOf(page);
+    const mine = coreView(gradient, view.width, view.height);
+    const at = { x: Math.round(view.box.x) + 301, y: Math.round(view.box.y) + 173 };
+    // The view pixel under it as the page works it out (the canvas's whole device pixels over
+    // its CSS box).
+    const ratio = view.width / view.box.width;
+    const point = { x: (at.x - view.box.x) * ratio, y: (at.y - view.box.y) * ratio };
+    await page.mouse.move(at.x, at.y);
+    await page.keyboard.down("Control");
+    for (let step = 0; step < 4; ++step) {
+      await page.mouse.wheel(0, -100);
+      wasm.tv_ws_step_about(1, point.x, point.y);
+    }
+    await page.keyboard.up("Control");
+    await page.mouse.down();
+    await page.mouse.move(at.x - 90, at.y - 50, { steps: 5 });
+    await page.mouse.up();
+    wasm.tv_ws_pan(Math.round(-90 * ratio), Math.round(-50 * ratio));
+    view = await viewOf(page);
+    // The view is the picture's pixels alone, as the core draws them without a grid.
+    assert.equal(difference(view, mine.render()), null);
+    const grid = await canvasOf(page, "grid-overlay");
+    assert.deepEqual([grid.width, grid.height], [view.width, view.height]);
+    assert.deepEqual([grid.box.x, grid.box.y, grid.box.width, grid.box.height], [view.box.x, view.box.y, view.box.width, view.box.height]);
+
+    // Every overlay pixel red inside the core's bars and clear outside them.
+    const bars = [];
+    for (let index = 0; index < wasm.tv_pt_grid(0, 4, 3, 100, 3, view.width, view.height); ++index) {
+      bars.push([0, 1, 2, 3].map((which) => wasm.tv_pt_grid_bar(index, which)));
+    }
+    const inBar = (x, y) => bars.some(([left, top, width, height]) => x >= left && x < left + width && y >= top && y < top + height);
+    for (let y = 0; y < grid.height; ++y) {
+      for (let x = 0; x < grid.width; ++x) {
+        const [r, g, b, a] = pixelOf(grid, x, y);
+        const want = inBar(x, y) ? [255, 0, 0, 255] : [0, 0, 0, 0];
+        if (r !== want[0] || g !== want[1] || b !== want[2] || a !== want[3]) {
+          assert.fail(`overlay pixel ${x}, ${y}: ${[r, g, b, a]} against ${want}`);
+        }
+      }
+    }
+    // And the bars where the test's own arithmetic puts the inner lines: 1200 / 4 and 800 / 3
+    // picture pixels apart, three view pixels thick about the view pixel that holds each.
+    const scale = wasm.tv_ws_scale();
+    assert.ok(scale > 1, `scale ${scale}`);
+    const left = wasm.tv_ws_picture_x(0);
+    const top = wasm.tv_ws_picture_y(0);
+    const vertical = bars.filter(([, , width]) => width === 3).map(([x]) => x + 1);
+    const horizontal = bars.filter(([, , , height]) => height === 3).map(([, y]) => y + 1);
+    const own = (lines, origin, size) =>
+      lines.map((line) => Math.floor((line - origin) * scale)).filter((pixel) => pixel >= 0 && pixel < size);
+    assert.deepEqual(vertical.filter((x) => x > 1 && x < view.width - 2), own([300, 600, 900], left, view.width));
+    assert.deepEqual(horizontal.filter((y) => y > 1 && y < view.height - 2), own([800 / 3, 1600 / 3], top, view.height));
+    assert.ok(vertical.length + horizontal.length >= 2, `bars ${JSON.stringify(bars)}`);
+
+    // A pick on a bar reads the picture under it.
+    const [barX] = vertical.filter((x) => x > 1 && x < view.width - 2);
+    const on = pagePoint(view, barX, 100);
+    await page.mouse.click(on.x, on.y);
+    assert.equal((await page.evaluate(() => window.picks)).at(-1).rgb, mine.sample(barX, 100));
+    // Off again: nothing over the view.
+    await page.getByLabel("Show a grid over the picture").uncheck();
+    assert.equal(await page.isHidden("#grid-overlay"), true);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
