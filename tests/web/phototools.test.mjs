@@ -370,3 +370,134 @@ test("laptop: the grid's bars lie where the core places its lines after a zoom a
     await close();
   }
 });
+
+// Which picture pixel each view pixel of a picture shown pixel for pixel tells, by its colour.
+const shownPixel = (view, x, y) => decode(rgbOf(view, x, y));
+
+test("laptop: M mirrors the picture left to right and back; a pick on the left reads the right-hand colour and tells its spot in the picture's own pixels; a zoomed view keeps what was in view", async () => {
+  const { page, problems, close } = await openPage(laptop);
+  try {
+    await openPicture(page, coded, "coded.png");
+    await page.locator("#picture").focus();
+    await page.keyboard.press("m");
+    assert.equal(await page.isChecked("#mirror"), true);
+    let view = await viewOf(page);
+    for (const [x, y] of [
+      [0, 0],
+      [20, 50],
+      [150, 199],
+      [299, 120],
+    ]) {
+      assert.deepEqual(shownPixel(view, x, y), { x: coded.width - 1 - x, y }, `view pixel ${x}, ${y}`);
+    }
+    const at = pagePoint(view, 20, 50);
+    await page.mouse.click(at.x, at.y);
+    let pick = (await page.evaluate(() => window.picks)).at(-1);
+    assert.deepEqual([pick.x, pick.y], [coded.width - 1 - 20, 50]);
+    assert.deepEqual(decode([pick.rgb >>> 16, (pick.rgb >>> 8) & 255, pick.rgb & 255]), { x: 279, y: 50 });
+
+    // Zoomed in past the view's width, the mirror turns what is in view: each view pixel shows
+    // what the one across the view showed.
+    for (let step = 0; step < 5; ++step) {
+      await page.keyboard.press("+");
+    }
+    const mirrored = await viewOf(page);
+    assert.ok(shownPixel(mirrored, 0, 10).x - shownPixel(mirrored, mirrored.width - 1, 10).x < coded.width - 1, "not zoomed in");
+    await page.keyboard.press("m");
+    assert.equal(await page.isChecked("#mirror"), false);
+    const upright = await viewOf(page);
+    let differ = 0;
+    for (let y = 0; y < upright.height; y += 7) {
+      for (let x = 0; x < upright.width; ++x) {
+        differ += rgbOf(mirrored, x, y).join() === rgbOf(upright, upright.width - 1 - x, y).join() ? 0 : 1;
+      }
+    }
+    assert.equal(differ, 0);
+    view = upright;
+    const back = pagePoint(view, 100, 100);
+    await page.mouse.click(back.x, back.y);
+    pick = (await page.evaluate(() => window.picks)).at(-1);
+    assert.deepEqual({ x: pick.x, y: pick.y }, shownPixel(view, 100, 100));
+
+    // The mirror, from the panel, lasts for the picture opened next.
+    await openTools(page);
+    await page.getByLabel("Mirrored left to right (M)").check();
+    await openPicture(page, coded, "again.png");
+    assert.equal(await page.isChecked("#mirror"), true);
+    assert.deepEqual(shownPixel(await viewOf(page), 10, 10), { x: coded.width - 11, y: 10 });
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("phone: the photo tools fit the screen with controls a finger can take; a tap on the mirrored picture and on a main colour pick", async () => {
+  const { page, problems, close } = await openPage(phone);
+  try {
+    await openPicture(page, coded, "coded.png");
+    await page.getByText("Photo tools", { exact: true }).tap();
+    await page.locator("#photo-tools[open] #main-list button").first().waitFor();
+    const boxes = await page.evaluate(() =>
+      [...document.querySelectorAll("#photo-tools summary, #photo-tools button, #photo-tools select, #photo-tools input[type=number]")]
+        .filter((control) => control.offsetParent !== null)
+        .map((control) => {
+          const box = control.getBoundingClientRect();
+          return { name: control.id || control.textContent, left: box.left, right: box.right, height: box.height };
+        }),
+    );
+    assert.ok(boxes.length > 10, JSON.stringify(boxes));
+    for (const box of boxes) {
+      assert.ok(box.left >= 0 && box.right <= 390, `${box.name} from ${box.left} to ${box.right}`);
+      assert.ok(box.height >= 44, `${box.name} ${box.height} high`);
+    }
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), "the page scrolls sideways");
+
+    await page.getByLabel("Mirrored left to right (M)").tap();
+    assert.equal(await page.isChecked("#mirror"), true);
+    await page.locator("#frame").scrollIntoViewIfNeeded();
+    const view = await viewOf(page);
+    const at = pagePoint(view, 30, 60);
+    await page.touchscreen.tap(at.x, at.y);
+    let pick = (await page.evaluate(() => window.picks)).at(-1);
+    assert.deepEqual({ x: pick.x, y: pick.y }, { x: coded.width - 1 - 30, y: 60 });
+    assert.deepEqual(decode([pick.rgb >>> 16, (pick.rgb >>> 8) & 255, pick.rgb & 255]), { x: coded.width - 1 - 30, y: 60 });
+
+    const swatch = page.locator("#main-list button").first();
+    await swatch.scrollIntoViewIfNeeded();
+    const words = await swatch.textContent();
+    await swatch.tap();
+    pick = (await page.evaluate(() => window.picks)).at(-1);
+    assert.equal(words.startsWith(pick.hex), true, `${words} against ${pick.hex}`);
+    assert.deepEqual([pick.picture, pick.x, pick.y], ["", -1, -1]);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("no WCAG 2.1 A or AA violation that axe-core finds with every photo tool on, on a laptop and a phone", async () => {
+  for (const options of [laptop, phone]) {
+    const { page, close } = await openPage({ ...options, bypassCSP: true });
+    try {
+      await page.addScriptTag({ path: axeSource });
+      await openPicture(page, fourBlocks, "blocks.png");
+      await openTools(page);
+      await page.locator("#main-list button").first().waitFor();
+      await page.getByLabel("Show the picture in value groups", { exact: false }).check();
+      await page.getByLabel("Show a grid over the picture").check();
+      await page.getByLabel("Cells").selectOption("squares");
+      await page.getByLabel("Mirrored left to right (M)").check();
+      await page.getByRole("button", { name: "Put them all on the mixing sheet" }).click();
+      await page.locator("#frame").scrollIntoViewIfNeeded();
+      const box = await page.locator("#picture").boundingBox();
+      await page.mouse.move(box.x + 20, box.y + 20);
+      const result = await page.evaluate(() => window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }));
+      assert.deepEqual(
+        result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`),
+        [],
+      );
+    } finally {
+      await close();
+    }
+  }
+});
