@@ -31,7 +31,15 @@ interface PhotoToolsExports {
   tv_pt_grid_most_square(): number;
   tv_pt_grid_thinnest(): number;
   tv_pt_grid_thickest(): number;
-  tv_pt_grid(squares: number, columns: number, rows: number, side: number, thickness: number, viewWidth: number, viewHeight: number): number;
+  tv_pt_grid(
+    squares: number,
+    columns: number,
+    rows: number,
+    side: number,
+    thickness: number,
+    viewWidth: number,
+    viewHeight: number,
+  ): number;
   tv_pt_grid_bar(index: number, which: number): number;
   tv_pt_set_mirrored(on: number, viewWidth: number): void;
   tv_pt_mirrored(): number;
@@ -70,7 +78,13 @@ function element<T extends HTMLElement>(root: ParentNode, selector: string): T {
 
 const utf8 = new TextDecoder();
 
-export function startPhotoTools(core: Core, view: PictureView, overlay: HTMLCanvasElement, panel: HTMLDetailsElement, hooks: PhotoToolsHooks): PhotoTools {
+export function startPhotoTools(
+  core: Core,
+  view: PictureView,
+  overlay: HTMLCanvasElement,
+  panel: HTMLDetailsElement,
+  hooks: PhotoToolsHooks,
+): PhotoTools {
   const { exports, memory } = core.raw();
   const wasm = exports as unknown as PhotoToolsExports;
   const text = (pointer: number) => {
@@ -120,7 +134,9 @@ export function startPhotoTools(core: Core, view: PictureView, overlay: HTMLCanv
 
   function showHover(): void {
     groupsHover.textContent =
-      hovered === null ? "Point at the picture (or press and hold on it) to see a colour's value." : `Under the pointer: ${text(wasm.tv_pt_groups_hover(hovered))}`;
+      hovered === null
+        ? "Point at the picture (or press and hold on it) to see a colour's value."
+        : `Under the pointer: ${text(wasm.tv_pt_groups_hover(hovered))}`;
   }
 
   // One box a threshold, each held by the core between its neighbours.
@@ -242,7 +258,9 @@ export function startPhotoTools(core: Core, view: PictureView, overlay: HTMLCanv
   mainAll.addEventListener("click", () => {
     // The sheet (sheet.ts) takes them all in one step, as colours without a spot.
     document.dispatchEvent(
-      new CustomEvent("tintavo:add-to-sheet", { detail: mainColours.map(({ rgb, hex: code }) => ({ rgb, hex: code, picture: "", x: -1, y: -1 })) }),
+      new CustomEvent("tintavo:add-to-sheet", {
+        detail: mainColours.map(({ rgb, hex: code }) => ({ rgb, hex: code, picture: "", x: -1, y: -1 })),
+      }),
     );
     mainStatus.textContent = `${mainColours.length} colours of ${pictureName || "the picture"} put on the mixing sheet.`;
   });
@@ -264,7 +282,8 @@ export function startPhotoTools(core: Core, view: PictureView, overlay: HTMLCanv
   gridThickness.min = String(wasm.tv_pt_grid_thinnest());
   gridThickness.max = String(wasm.tv_pt_grid_thickest());
   const overlayContext = overlay.getContext("2d") as CanvasRenderingContext2D;
-  const held = (input: HTMLInputElement) => Math.min(Math.max(Math.round(Number(input.value)) || Number(input.min), Number(input.min)), Number(input.max));
+  const held = (input: HTMLInputElement) =>
+    Math.min(Math.max(Math.round(Number(input.value)) || Number(input.min), Number(input.min)), Number(input.max));
 
   function drawGrid(): void {
     const shown = gridShow.checked && view.visible;
@@ -282,7 +301,12 @@ export function startPhotoTools(core: Core, view: PictureView, overlay: HTMLCanv
     const squares = gridKind.value === "squares";
     const bars = wasm.tv_pt_grid(squares ? 1 : 0, held(gridColumns), held(gridRows), held(gridSide), held(gridThickness), width, height);
     for (let index = 0; index < bars; ++index) {
-      overlayContext.fillRect(wasm.tv_pt_grid_bar(index, 0), wasm.tv_pt_grid_bar(index, 1), wasm.tv_pt_grid_bar(index, 2), wasm.tv_pt_grid_bar(index, 3));
+      overlayContext.fillRect(
+        wasm.tv_pt_grid_bar(index, 0),
+        wasm.tv_pt_grid_bar(index, 1),
+        wasm.tv_pt_grid_bar(index, 2),
+        wasm.tv_pt_grid_bar(index, 3),
+      );
     }
   }
 
