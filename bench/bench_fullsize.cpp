@@ -8,7 +8,8 @@
 // of each, and the peak memory each adds, measured in a fresh child process (the photo opened
 // first as the program opens it, then the peak resident set reset, then the growth of VmHWM
 // over the resident set before the call, as bench_picture measures).
-//   bench_fullsize [--runs N]   (default 7)
+//   bench_fullsize [--runs N] [--progressive]   (default 7 runs; the photo written progressive)
+//   bench_fullsize --write PATH [--progressive]  (only writes the photo)
 #include "app/PictureView.h"
 #include "pictures/JpegTiles.h"
 #include "pictures/Picture.h"
@@ -35,7 +36,7 @@ const QSize kPhotoSize(6000, 4000);
 
 // Smooth gradients with noise of its own in each channel, saved at quality 90, as
 // bench_picture's photo.
-QByteArray PhotoLikeJpeg() {
+QByteArray PhotoLikeJpeg(bool progressive) {
     QImage photo(kPhotoSize, QImage::Format_RGB32);
     quint32 state = 0x9E3779B9u;
     const auto noise = [&state] {
@@ -59,6 +60,7 @@ QByteArray PhotoLikeJpeg() {
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(90);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(photo);
     return bytes;
 }
@@ -188,7 +190,13 @@ int main(int argc, char** argv) {
         at >= 0 && at + 1 < arguments.size()) {
         runs = std::max(1, arguments[at + 1].toInt());
     }
-    const QByteArray jpeg = PhotoLikeJpeg();
+    const bool progressive = arguments.contains(QStringLiteral("--progressive"));
+    const QByteArray jpeg = PhotoLikeJpeg(progressive);
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--write"));
+        at >= 0 && at + 1 < arguments.size()) {
+        QFile out(arguments[at + 1]);
+        return out.open(QIODevice::WriteOnly) && out.write(jpeg) == jpeg.size() ? 0 : 1;
+    }
     // Opened as the program opens it, which also sets the decoders' allocation limit.
     const pictures::OpenedPicture opened = pictures::OpenPictureBytes(jpeg);
     const auto tiles = pictures::JpegTiles::Open(jpeg);
@@ -212,8 +220,8 @@ int main(int argc, char** argv) {
     const double wholeMs = MedianMs(runs, [&] { Run(QStringLiteral("whole"), jpeg, tiles); });
     const double fullMs = MedianMs(runs, [&] { Run(QStringLiteral("full"), jpeg, tiles); });
 
-    std::printf("6000 x 4000 JPEG (%lld bytes), median of %d, wall clock (peak memory added):\n",
-                static_cast<long long>(jpeg.size()), runs);
+    std::printf("6000 x 4000 %sJPEG (%lld bytes), median of %d, wall clock (peak memory added):\n",
+                progressive ? "progressive " : "", static_cast<long long>(jpeg.size()), runs);
     std::printf("  floor: every row decoded by libjpeg-turbo into one row: %.1f ms (%.1f MiB)\n",
                 floorMs, PeakMiB(QStringLiteral("floor"), path));
     std::printf("  a 256 x 256 tile: top left %.1f ms, middle %.1f ms, bottom right %.1f ms "

@@ -9,7 +9,9 @@ the photo (photo-like: gradients, fine detail and grain, a baseline JPEG) is wri
 bench/baseline_zoom. The inputs go through XTEST: `=` twelve times (1.25 each, from the fitted
 view to about 1.2 view pixels a picture pixel), a pause after each for the tiles to arrive,
 then drags with the middle button held across the picture, then `-` back to the fitted view.
-Target: at most 128 MiB with the photo.
+Target: at most 128 MiB with the photo. With --progressive the photo is bench_fullsize's,
+written progressive (libjpeg keeps the coefficients of a whole progressive picture while it
+decodes it).
 
 Run with Debian's Python (python3-xlib):
     /usr/bin/python3 bench/full_size_memory.py --program build/default/tintavo \\
@@ -90,6 +92,11 @@ def main():
     parser.add_argument("--program", default="build/default/tintavo")
     parser.add_argument("--baseline", default="build/default/bench/baseline_zoom")
     parser.add_argument("--rounds", type=int, default=3, help="starts of each (at least 1)")
+    parser.add_argument(
+        "--progressive",
+        metavar="BENCH_FULLSIZE",
+        help="a progressive photo written by this bench_fullsize, in place of the baseline one",
+    )
     args = parser.parse_args()
     for binary in (args.program, args.baseline):
         if not os.access(binary, os.X_OK):
@@ -97,11 +104,12 @@ def main():
 
     with tempfile.TemporaryDirectory() as folder:
         photo = os.path.join(folder, "photo.jpg")
-        harness.subprocess.run(
-            [args.baseline, "--write", photo, *map(str, PHOTO_SIZE)],
-            check=True,
-            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"),
+        writer = (
+            [args.progressive, "--write", photo, "--progressive"]
+            if args.progressive
+            else [args.baseline, "--write", photo, *map(str, PHOTO_SIZE)]
         )
+        harness.subprocess.run(writer, check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         program = os.path.abspath(args.program)
         peaks = {"photo": [], "none": []}
         with harness.Session(launch_program=False) as session:
@@ -114,7 +122,8 @@ def main():
     none_mib = statistics.median(peaks["none"]) / 1024
     print(
         f"peak memory (VmHWM, median of {args.rounds}) of tintavo --extended with a {PHOTO_SIZE[0]} x "
-        f"{PHOTO_SIZE[1]} JPEG zoomed to beyond 1 : 1 and panned: {photo_mib:.1f} MiB "
+        f"{PHOTO_SIZE[1]} {'progressive ' if args.progressive else ''}JPEG zoomed to beyond 1 : 1 and "
+        f"panned: {photo_mib:.1f} MiB "
         f"(without a picture {none_mib:.1f} MiB; target: at most {TARGET_MIB} MiB: "
         f"{'met' if photo_mib <= TARGET_MIB else 'NOT met'})"
     )

@@ -23,6 +23,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace pictures {
 
@@ -228,7 +231,83 @@ int Components(JpegTiles::Kind kind) {
     }
 }
 
+bool ReadCoefficients(Decoder& decoder, jvirt_barray_ptr*& coefficients) {
+    if (setjmp(decoder.errors.jump) != 0) {
+        return false;
+    }
+    coefficients = jpeg_read_coefficients(&decoder.info);
+    return coefficients != nullptr;
+}
+
+struct Encoder {
+    jpeg_compress_struct info{};
+    ErrorJump errors{};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+
+    Encoder() {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = JumpOnError;
+        errors.manager.emit_message = Quiet;
+        errors.manager.output_message = QuietOutput;
+        jpeg_create_compress(&info);
+    }
+    Encoder(const Encoder&) = delete;
+    Encoder& operator=(const Encoder&) = delete;
+    ~Encoder() {
+        jpeg_destroy_compress(&info);
+        std::free(out);
+    }
+};
+
+// The decoder's coefficients written as a sequential JPEG, as jpegtran does (no pixel is
+// decoded or encoded again). Either side may report a fault, so both jump back here.
+bool WriteCoefficients(Encoder& encoder, Decoder& decoder, jvirt_barray_ptr* coefficients) {
+    if (setjmp(encoder.errors.jump) != 0) {
+        return false;
+    }
+    if (setjmp(decoder.errors.jump) != 0) {
+        return false;
+    }
+    jpeg_mem_dest(&encoder.info, &encoder.out, &encoder.size);
+    jpeg_copy_critical_parameters(&decoder.info, &encoder.info);
+    jpeg_write_coefficients(&encoder.info, coefficients);
+    jpeg_finish_compress(&encoder.info);
+    return true;
+}
+
+// A progressive JPEG (or one with its components in separate scans) as a sequential one with
+// the same coefficients, so that it decodes to the same pixels a part at a time without the
+// coefficients of the whole picture; empty when it cannot be made.
+QByteArray ToSequential(const QByteArray& jpeg) {
+    QByteArray sequential;
+    {
+        auto decoder = std::make_unique<Decoder>();
+        auto encoder = std::make_unique<Encoder>();
+        jvirt_barray_ptr* coefficients = nullptr;
+        if (ReadHeader(*decoder, jpeg, false) && ReadCoefficients(*decoder, coefficients) &&
+            WriteCoefficients(*encoder, *decoder, coefficients)) {
+            sequential = QByteArray(reinterpret_cast<const char*>(encoder->out),
+                                    static_cast<qsizetype>(encoder->size));
+        }
+    }
+#ifdef __GLIBC__
+    // The coefficients' memory goes back to the system now rather than stay with this
+    // thread's heap.
+    malloc_trim(0);
+#endif
+    return sequential;
+}
+
 } // namespace
+
+const QByteArray& JpegTiles::Sequential() const {
+    if (!progressive_) {
+        return encoded_;
+    }
+    std::call_once(sequentialMade_, [this] { sequential_ = ToSequential(encoded_); });
+    return sequential_.isEmpty() ? encoded_ : sequential_;
+}
 
 JpegTiles::JpegTiles(QByteArray encoded, Kind kind, QSize stored,
                      QImageIOHandler::Transformations turn, QColorSpace space,
@@ -380,12 +459,13 @@ QImage JpegTiles::ReadStored(const QRect& part) const {
     if (!converter.Usable()) {
         return {};
     }
+    const QByteArray& data = Sequential();
     std::unique_lock<std::mutex> one(progressiveDecode_, std::defer_lock);
-    if (progressive_) {
+    if (&data == &encoded_ && progressive_) {
         one.lock();
     }
     auto decoder = std::make_unique<Decoder>();
-    if (!ReadHeader(*decoder, encoded_, false) || !Start(*decoder, OutputSpace(kind_))) {
+    if (!ReadHeader(*decoder, data, false) || !Start(*decoder, OutputSpace(kind_))) {
         return {};
     }
     jpeg_decompress_struct& info = decoder->info;
@@ -424,12 +504,13 @@ bool JpegTiles::ReadStoredBands(
     if (!converter.Usable() || rows < 1 || firstRows < 1) {
         return false;
     }
+    const QByteArray& data = Sequential();
     std::unique_lock<std::mutex> one(progressiveDecode_, std::defer_lock);
-    if (progressive_) {
+    if (&data == &encoded_ && progressive_) {
         one.lock();
     }
     auto decoder = std::make_unique<Decoder>();
-    if (!ReadHeader(*decoder, encoded_, false) || !Start(*decoder, OutputSpace(kind_))) {
+    if (!ReadHeader(*decoder, data, false) || !Start(*decoder, OutputSpace(kind_))) {
         return false;
     }
     jpeg_decompress_struct& info = decoder->info;

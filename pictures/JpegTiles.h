@@ -71,10 +71,17 @@ private:
     QColorSpace space_;
     QByteArray cmykProfile_;
     bool adobeInks_ = false;
-    // A progressive JPEG keeps the coefficients of the whole picture while any part of it is
-    // decoded: one decode at a time, so that only one such buffer is ever held.
+    // A progressive JPEG (or one with its components in separate scans) keeps the
+    // coefficients of the whole picture while any part of it is decoded, and reads all of it
+    // for each part: it is written once, at the first read, as a sequential JPEG with the same
+    // coefficients (the same pixels), which the parts are decoded from. Should that fail,
+    // its parts are decoded one at a time, so that only one such buffer is ever held.
     bool progressive_ = false;
+    mutable std::once_flag sequentialMade_;
+    mutable QByteArray sequential_;
     mutable std::mutex progressiveDecode_;
+    // The data the parts are decoded from.
+    const QByteArray& Sequential() const;
 };
 
 // Full-size tiles of a JpegTiles, decoded on a thread pool as they are asked for and kept
