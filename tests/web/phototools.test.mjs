@@ -165,6 +165,8 @@ test("laptop: the value groups draw each view pixel in the grey of its L* value,
     const colours = await viewOf(page);
     await openTools(page);
     await page.getByLabel("Show the picture in value groups", { exact: false }).check();
+    // Three values at first, their thresholds shown to a tenth.
+    assert.deepEqual(await page.locator("#groups-thresholds input").evaluateAll((inputs) => inputs.map((input) => input.value)), ["33.3", "66.7"]);
     await page.getByLabel("Values", { exact: true }).fill("4");
     await page.getByLabel("Values", { exact: true }).dispatchEvent("change");
     // Evenly split at first; a threshold moved is held between its neighbours.
@@ -451,6 +453,8 @@ test("phone: the photo tools fit the screen with controls a finger can take; a t
       assert.ok(box.height >= 44, `${box.name} ${box.height} high`);
     }
     assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 390), "the page scrolls sideways");
+    // Only the grid's fields for the cells chosen show.
+    assert.deepEqual([await page.isVisible("#grid-columns"), await page.isVisible("#grid-side")], [true, false]);
 
     await page.getByLabel("Mirrored left to right (M)").tap();
     assert.equal(await page.isChecked("#mirror"), true);

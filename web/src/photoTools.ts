@@ -13,6 +13,7 @@ interface PhotoToolsExports {
   tv_pt_groups_count(): number;
   tv_pt_groups_set_count(count: number): void;
   tv_pt_groups_threshold(index: number): number;
+  tv_pt_groups_threshold_text(index: number): number;
   tv_pt_groups_threshold_least(index: number): number;
   tv_pt_groups_threshold_most(index: number): number;
   tv_pt_groups_set_threshold(index: number, value: number): number;
@@ -166,7 +167,7 @@ export function startPhotoTools(
     thresholdsBox.querySelectorAll<HTMLInputElement>("input").forEach((input, index) => {
       input.min = String(wasm.tv_pt_groups_threshold_least(index));
       input.max = String(wasm.tv_pt_groups_threshold_most(index));
-      input.value = String(wasm.tv_pt_groups_threshold(index));
+      input.value = text(wasm.tv_pt_groups_threshold_text(index));
       // The grey of the value the threshold starts.
       (input.parentElement?.querySelector(".swatch") as HTMLElement).style.background = css(wasm.tv_pt_groups_grey(index + 1) >>> 0);
     });

@@ -38,6 +38,7 @@ constexpr int kThickestLine = 5;
 std::vector<double> thresholds = workspace::EvenThresholds(3);
 bool groupsShown = false;
 std::string hoverText;
+std::string thresholdText;
 
 std::vector<workspace::DominantColour> mainColours;
 std::string shareText;
@@ -137,6 +138,12 @@ TV_EXPORT(tv_pt_groups_set_count) void tv_pt_groups_set_count(int count) {
 TV_EXPORT(tv_pt_groups_threshold) double tv_pt_groups_threshold(int index) {
     return index >= 0 && std::size_t(index) < thresholds.size() ? thresholds[std::size_t(index)]
                                                                 : 0.0;
+}
+
+// The threshold as its box shows it: to a tenth, whole numbers bare.
+TV_EXPORT(tv_pt_groups_threshold_text) const char* tv_pt_groups_threshold_text(int index) {
+    thresholdText = Lightness(tv_pt_groups_threshold(index));
+    return thresholdText.c_str();
 }
 
 TV_EXPORT(tv_pt_groups_threshold_least) double tv_pt_groups_threshold_least(int index) {
