@@ -119,6 +119,7 @@ function coreView(picture, width, height) {
     wasm.tv_ws_band(top, Math.min(rows, picture.height - top));
   }
   assert.equal(wasm.tv_ws_ready(width, height), 1);
+  while (wasm.tv_ws_make_levels() !== 0); // the reduced levels, which the page makes after its first view
   wasm.tv_ws_set_value_view(0);
   return {
     render() {

@@ -46,6 +46,8 @@ const qualityValue = element<HTMLOutputElement>("quality-value");
 const pictureFile = element<HTMLInputElement>("picture-file");
 const paletteFile = element<HTMLInputElement>("palette-file");
 const backButton = element<HTMLButtonElement>("back");
+const backToPicture = element<HTMLButtonElement>("back-to-picture");
+const pictureNameLine = element<HTMLParagraphElement>("picture-name");
 const message = element<HTMLParagraphElement>("message");
 
 // What the palette's figure shows, 515 × 515 RGBA: the palette's pixels in the figure module's
@@ -269,6 +271,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     canvas.hidden = picture;
     pictureView.canvas.hidden = !picture;
     backButton.hidden = !picture;
+    pictureNameLine.hidden = !picture;
     levelInput.disabled = picture;
     for (const id of ["sample-control", "value-control", "zoom-buttons", "hint-picture", "photo-tools"]) {
       element<HTMLElement>(id).hidden = !picture;
@@ -276,13 +279,34 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     render();
   }
 
-  function showPalette(): void {
-    pictureView.hide();
+  // The palette in the view's place; the picture let go, or kept (`keep`) to go back to.
+  let keptName = "";
+  function showPalette(keep = false): void {
+    pictureView.hide(keep);
+    keptName = keep ? state.pictureName : "";
+    backToPicture.hidden = !keep;
+    backToPicture.textContent = `Back to ${keptName}`;
     frame.style.aspectRatio = "";
     state.pictureName = "";
     state.ring = null;
     showing("palette");
     drawPalette(figure);
+  }
+
+  // The picture that gave way to the palette again, at the zoom and pan it was left at.
+  function showKeptPicture(): void {
+    if (!keptName) {
+      return;
+    }
+    frame.style.aspectRatio = `${workspace.width} / ${workspace.height}`;
+    showing("picture");
+    backToPicture.hidden = true;
+    pictureView.showAgain();
+    state.pictureName = keptName;
+    keptName = "";
+    photoTools.pictureShown(state.pictureName);
+    render();
+    pictureView.canvas.focus();
   }
 
   // Opens a picture; returns what went wrong, or null once it is shown.
@@ -318,6 +342,11 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       return `${name}: this picture is too large for the memory this browser gives the page.`;
     }
     state.pictureName = name;
+    keptName = "";
+    backToPicture.hidden = true;
+    // The name line, as the desktop's: the file's name and the picture's own size.
+    pictureNameLine.textContent = `${name} · ${workspace.width} × ${workspace.height}`;
+    pictureNameLine.title = pictureNameLine.textContent;
     pictureView.canvas.setAttribute("aria-label", `Picture: ${name}`);
     photoTools.pictureShown(name);
     // The whole view in sight, as far as the window allows.
@@ -342,7 +371,8 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   // it): the palette files one after another, each table in the place of the one before (the
   // last that reads stays), and the first picture; the figure shows one picture, so any other
   // is left out, and the message says so. Every problem goes into one message.
-  async function openFiles(files: File[]): Promise<void> {
+  // A pasted picture is named as the desktop names one, whatever name the clipboard gave it.
+  async function openFiles(files: File[], pasted = false): Promise<void> {
     const problems: string[] = []; // and what the painter should know of the opening
     await noteContainers(core, files);
     const palettes = files.filter(isPaletteFile);
@@ -362,7 +392,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     }
     const [first, ...others] = files.filter((file) => !isPaletteFile(file));
     if (first) {
-      const problem = await openPicture(first, first.name || "The pasted picture");
+      const problem = await openPicture(first, pasted ? "Pasted picture" : first.name || "Dropped picture");
       if (problem) {
         problems.push(problem);
       }
@@ -453,8 +483,18 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     });
   }
   backButton.addEventListener("click", () => {
-    showPalette();
+    showPalette(true);
     canvas.focus();
+  });
+  backToPicture.addEventListener("click", showKeptPicture);
+  // B on the palette (or the page) goes back to the picture, as the desktop's key does.
+  document.addEventListener("keydown", (event) => {
+    const target = event.target as HTMLElement;
+    const plain = !event.ctrlKey && !event.metaKey && !event.altKey;
+    if (plain && (event.key === "b" || event.key === "B") && keptName && !target.closest("input, select, textarea, [contenteditable]")) {
+      event.preventDefault();
+      showKeptPicture();
+    }
   });
 
   document.addEventListener("dragover", (event) => {
@@ -474,7 +514,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     const files = [...(event.clipboardData?.files ?? [])];
     if (files.length > 0) {
       event.preventDefault();
-      void openFiles(files);
+      void openFiles(files, true);
     }
   });
   // The zoom keys wherever the focus is but in a field that takes them (a button, the page

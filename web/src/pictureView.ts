@@ -54,6 +54,9 @@ export class PictureView {
   private cursor: Point | null = null;
   private showing = false;
   private restTimer = 0;
+  // While the core makes the picture's reduced levels, a slice a task: the view is a draft.
+  private levelsTimer = 0;
+  private levelsPending = false;
 
   constructor(
     readonly canvas: HTMLCanvasElement,
@@ -105,32 +108,73 @@ export class PictureView {
   // Shows a decoded picture fitted; false when the core cannot hold it.
   show(bitmap: ImageBitmap): boolean {
     const { width, height } = this.viewSize();
+    window.clearTimeout(this.levelsTimer);
+    this.levelsPending = false;
     this.showing = this.workspace.load(bitmap, width, height);
     this.cursor = null;
     this.gesture = "none";
     this.pointers.clear();
     if (this.showing) {
+      // The first view is drawn from the picture's own pixels at once; the levels that the
+      // whole view is drawn from are made afterwards, a slice a task, between frames.
+      this.levelsPending = true;
+      this.levelsTimer = window.setTimeout(() => this.makeLevels(), 0);
       this.draw();
     }
     return this.showing;
   }
 
-  hide(): void {
+  private makeLevels(): void {
+    if (this.workspace.makeLevels()) {
+      this.levelsTimer = window.setTimeout(() => this.makeLevels(), 0);
+      return;
+    }
+    this.levelsPending = false;
+    // The view drawn whole, unless a zoom's draft is showing (drawn whole once it rests).
+    if (this.showing && !this.restTimer) {
+      this.draw();
+    }
+  }
+
+  // The palette takes the view's place: the picture is let go, or kept (`keep`) in the core at
+  // its zoom and pan, to be shown again by showAgain.
+  hide(keep = false): void {
     this.showing = false;
     this.hideLoupe();
-    this.workspace.close();
+    this.gesture = "none";
+    this.pointers.clear();
+    if (!keep) {
+      window.clearTimeout(this.levelsTimer);
+      this.levelsPending = false;
+      this.workspace.close();
+    }
+  }
+
+  // Shows the kept picture again at the zoom and pan it was left at (its samples start afresh:
+  // no cursor until the pointer or the keys read it); false when no picture is kept.
+  showAgain(): boolean {
+    if (this.showing || this.workspace.width === 0) {
+      return this.showing;
+    }
+    this.showing = true;
+    this.cursor = null;
+    this.draw();
+    return true;
   }
 
   // Draws the view as it now is, at the device's resolution; a draft during a zoom, drawn
   // whole once the zoom rests (the canvas's data-draft says which it shows).
   draw(draft = false): void {
     window.clearTimeout(this.restTimer);
+    this.restTimer = 0;
     if (!this.showing) {
       return;
     }
     if (draft) {
       this.canvas.dataset.draft = "true";
       this.restTimer = window.setTimeout(() => this.draw(), kZoomRestMs);
+    } else if (this.levelsPending) {
+      this.canvas.dataset.draft = "true";
     } else {
       delete this.canvas.dataset.draft;
     }
@@ -361,9 +405,20 @@ export class PictureView {
       this.workspace.fit();
       this.draw();
     } else if (move) {
-      const x = Math.min(Math.max(about.x + move[0], 0), this.canvas.width - 1);
-      const y = Math.min(Math.max(about.y + move[1], 0), this.canvas.height - 1);
-      this.read({ x, y });
+      // Past the view's edge the cursor stays at the edge and the view pans under it (by whole
+      // view pixels, as far as the picture goes), as the desktop's keeps it in sight.
+      const wanted = { x: about.x + move[0], y: about.y + move[1] };
+      const x = Math.min(Math.max(wanted.x, 0), this.canvas.width - 1);
+      const y = Math.min(Math.max(wanted.y, 0), this.canvas.height - 1);
+      const panX = Math.round(x - wanted.x);
+      const panY = Math.round(y - wanted.y);
+      if ((panX !== 0 || panY !== 0) && !this.workspace.fitted) {
+        this.cursor = { x, y };
+        this.workspace.pan(panX, panY);
+        this.draw();
+      } else {
+        this.read({ x, y });
+      }
     } else if (event.key === "Enter" || event.key === " ") {
       this.pickAt(about);
     } else {

@@ -11,6 +11,7 @@ interface WorkspaceExports {
   tv_ws_open(width: number, height: number): number;
   tv_ws_band(top: number, rows: number): void;
   tv_ws_ready(viewWidth: number, viewHeight: number): number;
+  tv_ws_make_levels(): number;
   tv_ws_close(): void;
   tv_ws_resize(width: number, height: number): void;
   tv_ws_fit(): void;
@@ -120,6 +121,12 @@ export class Workspace {
       this.wasm.tv_ws_band(top, Math.min(rows, height - top));
     }
     return this.wasm.tv_ws_ready(viewWidth, viewHeight) !== 0;
+  }
+
+  // Makes a slice of the picture's reduced levels (a few milliseconds); true while some are
+  // still to be made, and until then the view is drawn as a draft.
+  makeLevels(): boolean {
+    return this.wasm.tv_ws_make_levels() !== 0;
   }
 
   close(): void {

@@ -38,6 +38,9 @@ constexpr int kSmallestLevel = 128;
 // A reduced view is drawn from the coarsest level with at least this many of its pixels a view
 // pixel along each side (up to twice as many), as the desktop's view does.
 constexpr double kLeastDensity = 2.0;
+// The reduced levels are made after the first view shows, this many of the finer level's
+// pixels at a time (a few milliseconds), so that the page's frames go on between the slices.
+constexpr double kLevelSlicePixels = 2e6;
 
 struct Free {
     void operator()(std::uint8_t* bits) const { std::free(bits); }
@@ -73,8 +76,12 @@ struct Rect {
     }
 };
 
-// The picture, finest (its own size) first, each level half the one before.
+// The picture, finest (its own size) first, each level half the one before. The levels from
+// `madeLevels` on are still being made (their memory is had); of levels[madeLevels], the rows
+// before `madeRows` are made.
 std::vector<Image> levels;
+std::size_t madeLevels = 0;
+int madeRows = 0;
 Bytes band;
 std::optional<workspace::ZoomView> zoom;
 int viewWidth = 0;
@@ -93,6 +100,40 @@ std::optional<Drawn> drawn;
 // The last sample's square of view pixels, as far as it lies on the picture.
 Rect sampled;
 
+bool LevelsPending() {
+    return madeLevels < levels.size();
+}
+
+// Makes about `pixels` of the finer levels' pixels into the next levels' rows, each pixel of a
+// level the average of two by two of the level before in linear light; returns whether some
+// are still to be made. A level's rows are made in bands from the top, each band exactly what
+// the whole level's reduction makes of those rows.
+bool MakeLevels(double pixels) {
+    if (madeLevels == 0 || !LevelsPending()) {
+        return false;
+    }
+    while (LevelsPending() && pixels > 0) {
+        const Image& finer = levels[madeLevels - 1];
+        Image& level = levels[madeLevels];
+        const int rows = std::max(
+            int(std::min(pixels / (2.0 * finer.width), double(level.height - madeRows))), 1);
+        workspace::ReduceArea(finer.Read(), 0, 2.0 * madeRows, 2,
+                              level.Part(0, madeRows, level.width, rows));
+        pixels -= 2.0 * rows * finer.width;
+        madeRows += rows;
+        if (madeRows == level.height) {
+            ++madeLevels;
+            madeRows = 0;
+        }
+    }
+    if (LevelsPending()) {
+        return true;
+    }
+    // The view drawn from the levels made so far is drawn again whole.
+    drawn.reset();
+    return false;
+}
+
 double LevelFactor(std::size_t level) {
     return std::ldexp(1.0, -int(level));
 }
@@ -104,6 +145,8 @@ Rect Covered() {
 void ClearPicture() {
     phototools::PictureCleared();
     levels.clear();
+    madeLevels = 0;
+    madeRows = 0;
     band.reset();
     zoom.reset();
     drawn.reset();
@@ -152,9 +195,10 @@ void DrawColours(const Rect& part, bool draft) {
         DrawNearest(levels.front(), 1.0, target);
         return;
     }
-    if (draft) {
+    if (draft || madeLevels < levels.size()) {
+        // While the levels are being made, the view is a draft of those made.
         std::size_t level = 0;
-        while (level + 1 < levels.size() && LevelFactor(level + 1) >= scale) {
+        while (level + 1 < madeLevels && LevelFactor(level + 1) >= scale) {
             ++level;
         }
         DrawNearest(levels[level], LevelFactor(level), target);
@@ -191,7 +235,7 @@ void Draw(const Rect& part, bool draft) {
 
 // How far, in whole view pixels, a pan has moved the picture since the view was drawn.
 std::optional<std::pair<int, int>> ShiftSinceDrawn(bool draft) {
-    if (!drawn || drawn->scale != zoom->Scale() || drawn->draft != draft) {
+    if (!drawn || drawn->scale != zoom->Scale() || drawn->draft != (draft || LevelsPending())) {
         return std::nullopt;
     }
     const double dx = (drawn->left - zoom->Left()) * zoom->Scale();
@@ -288,8 +332,9 @@ TV_EXPORT(tv_ws_band) void tv_ws_band(int top, int rows) {
     }
 }
 
-// Every row is in: the reduced levels are made and the picture is shown fitted in a view of
-// viewWidth × viewHeight. Returns 0 when their memory cannot be had (nothing is shown then).
+// Every row is in: the reduced levels' memory is had and the picture is shown fitted in a view
+// of viewWidth × viewHeight. Returns 0 when that memory cannot be had (nothing is shown then).
+// The levels are made afterwards, by tv_ws_make_levels (until then the view is a draft).
 TV_EXPORT(tv_ws_ready) int tv_ws_ready(int viewWidth_, int viewHeight_) {
     if (levels.empty()) {
         return 0;
@@ -303,15 +348,21 @@ TV_EXPORT(tv_ws_ready) int tv_ws_ready(int viewWidth_, int viewHeight_) {
             ClearPicture();
             return 0;
         }
-        // Each pixel of the next level averages two by two of this one's in linear light.
-        workspace::ReduceArea(last.Read(), 0, 0, 2, half.Part(0, 0, half.width, half.height));
         levels.push_back(std::move(half));
     }
+    madeLevels = 1;
+    madeRows = 0;
     viewWidth = 0;
     viewHeight = 0;
     zoom.emplace(levels.front().width, levels.front().height, std::max(viewWidth_, 1),
                  std::max(viewHeight_, 1));
     return 1;
+}
+
+// Makes a slice of the reduced levels; returns 1 while some are still to be made, 0 once all
+// are (the view is then drawn whole at its next render).
+TV_EXPORT(tv_ws_make_levels) int tv_ws_make_levels() {
+    return MakeLevels(kLevelSlicePixels) ? 1 : 0;
 }
 
 TV_EXPORT(tv_ws_close) void tv_ws_close() {
@@ -447,7 +498,7 @@ TV_EXPORT(tv_ws_render) std::uint8_t* tv_ws_render(int width, int height, int dr
     } else {
         parts.push_back(whole);
     }
-    drawn = Drawn{zoom->Scale(), zoom->Left(), zoom->Top(), draft != 0};
+    drawn = Drawn{zoom->Scale(), zoom->Left(), zoom->Top(), draft != 0 || LevelsPending()};
     for (const Rect& part : parts) {
         if (!part.Empty()) {
             Draw(part, draft != 0);
@@ -540,8 +591,13 @@ TV_EXPORT(tv_quality_max) int tv_quality_max() {
 // What the photo tools (PhotoTools.cpp) work on.
 namespace webworkspace {
 
+// The photo tools read every level: those still to be made are made first.
 std::size_t LevelCount() {
-    return zoom ? levels.size() : 0;
+    if (!zoom) {
+        return 0;
+    }
+    MakeLevels(HUGE_VAL);
+    return levels.size();
 }
 
 palette::PixelView Level(std::size_t index) {

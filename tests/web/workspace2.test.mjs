@@ -1,0 +1,244 @@
+// The picture workspace's name line, the way back to the picture and the keyboard cursor at the
+// view's edge, in Debian's Chromium on a laptop (1366 × 768): the name line under the view with
+// the file's name and the picture's size (a pasted picture named as the desktop names it), B
+// and the button back to the picture at the zoom and pan it was left at, and the arrow keys
+// panning a zoomed view once the cursor reaches its edge.
+import assert from "node:assert/strict";
+import { after, before, test } from "node:test";
+
+import { axeSource, launch, makePicture, serve } from "./browser-harness.mjs";
+
+let server;
+before(async () => {
+  server = await serve();
+});
+after(async () => {
+  await server?.stop();
+});
+
+const laptop = { viewport: { width: 1366, height: 768 } };
+
+// A picture whose every pixel tells where it is: red and green the low bytes of x and y, blue
+// their high bits.
+const coded = {
+  width: 900,
+  height: 1100,
+  colour: (x, y) => [x & 255, y & 255, ((x >> 8) << 4) | (y >> 8), 255],
+};
+const decode = ([r, g, b]) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
+const plain = { width: 640, height: 360, colour: (x, y) => [(x * 255) / 640, (y * 255) / 360, 90, 255] };
+
+async function openPage(options = laptop) {
+  const { context, close } = await launch(options);
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  await page.goto(server.url);
+  await page.waitForSelector("html[data-ready]");
+  return { page, problems, close };
+}
+
+async function openPicture(page, picture, name) {
+  const bytes = await makePicture(page, picture.width, picture.height, picture.colour);
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open picture" }).click();
+  await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
+  await page.getByRole("img", { name: `Picture: ${name}` }).waitFor();
+}
+
+// The picture view's pixels (RGBA) and size, once it is drawn whole (not a draft).
+async function viewOf(page) {
+  await page.waitForFunction(() => document.getElementById("picture").dataset.draft !== "true");
+  const view = await page.evaluate(() => {
+    const canvas = document.getElementById("picture");
+    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    }
+    return { width: canvas.width, height: canvas.height, data: btoa(text) };
+  });
+  return { ...view, data: new Uint8Array(Buffer.from(view.data, "base64")) };
+}
+const pixelOf = (view, x, y) => {
+  const i = 4 * (y * view.width + x);
+  return [view.data[i], view.data[i + 1], view.data[i + 2]];
+};
+// The picture pixels at the view's top left and bottom right corners (a coded picture, zoomed
+// in, so that each view pixel shows one picture pixel).
+const corners = (view) => ({ first: decode(pixelOf(view, 0, 0)), last: decode(pixelOf(view, view.width - 1, view.height - 1)) });
+
+test("the name line under the view gives the file's name and the picture's size, follows a new picture, names a pasted one as the desktop does, and goes with the palette", async () => {
+  const { page, problems, close } = await openPage();
+  try {
+    const line = page.locator("#picture-name");
+    await openPicture(page, coded, "EveningGlow.png");
+    assert.equal(await line.textContent(), "EveningGlow.png · 900 × 1100");
+    // Under the view, not over it, and in the window with it.
+    const view = await page.locator("#picture").boundingBox();
+    const box = await line.boundingBox();
+    assert.ok(box.y >= view.y + view.height, `the line at ${box.y}, the view's foot at ${view.y + view.height}`);
+    assert.ok(box.y + box.height <= laptop.viewport.height, `the line's foot at ${box.y + box.height}`);
+
+    await openPicture(page, plain, "second.png");
+    assert.equal(await line.textContent(), "second.png · 640 × 360");
+
+    // Pasted: the clipboard's own name for it ("image.png") is not the picture's.
+    const bytes = await makePicture(page, 120, 70, () => [200, 40, 90, 255]);
+    await page.evaluate((data) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], "image.png", { type: "image/png" }));
+      document.dispatchEvent(new ClipboardEvent("paste", { clipboardData: transfer, bubbles: true, cancelable: true }));
+    }, bytes.toString("base64"));
+    await page.getByRole("img", { name: "Picture: Pasted picture" }).waitFor();
+    assert.equal(await line.textContent(), "Pasted picture · 120 × 70");
+
+    await page.getByRole("button", { name: "Back to the palette" }).click();
+    assert.equal(await line.isHidden(), true);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("back to the picture by B and by its button, at the zoom and pan it was left at; a new picture takes the kept one's place", async () => {
+  const { page, problems, close } = await openPage();
+  try {
+    await openPicture(page, coded, "coded.png");
+    const canvas = page.locator("#picture");
+    await canvas.focus();
+    for (const key of ["+", "+", "+", "+", "+", "+"]) {
+      await page.keyboard.press(key);
+    }
+    // A drag pans the zoomed view.
+    const box = await canvas.boundingBox();
+    await page.mouse.move(box.x + 300, box.y + 200);
+    await page.mouse.down();
+    await page.mouse.move(box.x + 240, box.y + 150, { steps: 3 });
+    await page.mouse.up();
+    const left = await viewOf(page);
+    assert.notDeepEqual(corners(left).first, { x: 0, y: 0 }, "the view is zoomed and panned");
+
+    const back = page.getByRole("button", { name: "Back to coded.png" });
+    assert.equal(await back.isHidden(), true, "no way back while the picture shows");
+    await page.getByRole("button", { name: "Back to the palette" }).click();
+    await page.getByRole("img", { name: "Palette" }).waitFor();
+    assert.equal(await back.isVisible(), true);
+    assert.equal(await page.locator("#level").isDisabled(), false, "the palette's level works again");
+
+    // B with the focus on the palette.
+    await page.locator("#figure").focus();
+    await page.keyboard.press("b");
+    await canvas.waitFor();
+    assert.equal(await page.locator("#picture-name").textContent(), "coded.png · 900 × 1100");
+    const again = await viewOf(page);
+    assert.deepEqual([again.width, again.height], [left.width, left.height]);
+    assert.deepEqual(corners(again), corners(left));
+    assert.equal(Buffer.compare(Buffer.from(again.data), Buffer.from(left.data)), 0, "the same view pixel for pixel");
+    assert.equal(await back.isHidden(), true);
+
+    // The button, and a pick on the picture shown again names it.
+    await page.getByRole("button", { name: "Back to the palette" }).click();
+    await back.click();
+    assert.deepEqual(corners(await viewOf(page)), corners(left));
+    await page.evaluate(() => {
+      window.picks = [];
+      document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
+    });
+    await canvas.click({ position: { x: 50, y: 50 } });
+    assert.equal(await page.evaluate(() => window.picks.at(-1)?.picture), "coded.png");
+
+    // Only one picture is kept: the one opened last.
+    await page.getByRole("button", { name: "Back to the palette" }).click();
+    await openPicture(page, plain, "second.png");
+    await page.getByRole("button", { name: "Back to the palette" }).click();
+    assert.equal(await back.count(), 0);
+    await page.keyboard.press("b");
+    await page.getByRole("img", { name: "Picture: second.png" }).waitFor();
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("the arrow keys move the keyboard cursor to the view's edge and then pan the zoomed view under it, up to the picture's edge", async () => {
+  const { page, problems, close } = await openPage();
+  try {
+    await openPicture(page, coded, "coded.png");
+    const canvas = page.locator("#picture");
+    await canvas.focus();
+    for (let step = 0; step < 6; ++step) {
+      await page.keyboard.press("+");
+    }
+    const start = corners(await viewOf(page));
+    assert.ok(start.first.x > 0 && start.last.x < coded.width - 1, `zoomed: ${JSON.stringify(start)}`);
+    const hover = page.locator("#hover-text");
+    // The cursor's readout is the colour under it: a coded picture tells where it is.
+    const cursorAt = async () => {
+      const text = await hover.textContent();
+      const hex = /#([0-9A-F]{6})/i.exec(text)?.[1];
+      assert.ok(hex, `the readout: ${text}`);
+      const rgb = parseInt(hex, 16);
+      return decode([rgb >> 16, (rgb >> 8) & 255, rgb & 255]);
+    };
+
+    // Ten CSS pixels a press with Shift: from the middle, within the view, the view stays put.
+    const width = (await canvas.boundingBox()).width;
+    for (let press = 0; press < Math.floor(width / 2 / 10); ++press) {
+      await page.keyboard.press("Shift+ArrowLeft");
+    }
+    assert.deepEqual(corners(await viewOf(page)), start);
+    assert.ok((await cursorAt()).x > start.first.x, "the cursor short of the view's left edge");
+    // On, the view pans: the cursor stays at its edge over the picture's pixels further left.
+    for (let press = 0; press < 3; ++press) {
+      await page.keyboard.press("Shift+ArrowLeft");
+    }
+    const panned = corners(await viewOf(page));
+    assert.ok(panned.first.x < start.first.x, `the view's left column ${panned.first.x}, before ${start.first.x}`);
+    assert.equal(panned.first.y, start.first.y, "a move to the left pans to the left only");
+    assert.equal((await cursorAt()).x, panned.first.x);
+    // Up to the picture's edge, and no further.
+    for (let press = 0; press < 400 && corners(await viewOf(page)).first.x > 0; ++press) {
+      await page.keyboard.press("Shift+ArrowLeft");
+    }
+    assert.equal(corners(await viewOf(page)).first.x, 0);
+    await page.keyboard.press("Shift+ArrowLeft");
+    assert.equal(corners(await viewOf(page)).first.x, 0);
+    assert.equal((await cursorAt()).x, 0);
+
+    // Down to the bottom edge as well.
+    const toBottom = Math.ceil((await canvas.boundingBox()).height / 10) + 3;
+    for (let press = 0; press < toBottom; ++press) {
+      await page.keyboard.press("Shift+ArrowDown");
+    }
+    const down = corners(await viewOf(page));
+    assert.ok(down.last.y > start.last.y, `the view's bottom row ${down.last.y}, before ${start.last.y}`);
+    assert.equal((await cursorAt()).y, down.last.y);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("no WCAG 2.1 A or AA violation that axe-core finds with the name line and the way back to the picture", async () => {
+  const { page, close } = await openPage({ ...laptop, bypassCSP: true });
+  try {
+    await page.addScriptTag({ path: axeSource });
+    const check = async (state) => {
+      const result = await page.evaluate(() =>
+        window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
+      );
+      assert.deepEqual(
+        result.violations.map((violation) => `${state}: ${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`),
+        [],
+      );
+    };
+    await openPicture(page, plain, "a picture with a long name, as cameras and phones give them.png");
+    await check("a picture with its name line");
+    await page.getByRole("button", { name: "Back to the palette" }).click();
+    await check("the palette with the way back to the picture");
+  } finally {
+    await close();
+  }
+});
