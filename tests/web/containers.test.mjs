@@ -260,6 +260,61 @@ test("a .soc, a .kpl and a .swatches give the tables tintavo-mix --json prints f
   await page.close();
 });
 
+// Adobe's swatch files, big-endian, with UTF-16 names: a Photoshop .aco of version 1 (entries of
+// a colour space and four 16-bit values), and an .ase of colour blocks (a name, a model, floats).
+const be16 = (value) => Buffer.from([(value >> 8) & 0xff, value & 0xff]);
+const be32 = (value) => Buffer.concat([be16(value >>> 16), be16(value & 0xffff)]);
+const aco = (spaces) => Buffer.concat([be16(1), be16(spaces.length), ...spaces.map((space) => Buffer.concat([be16(space), be16(0xffff), be16(0x8000), be16(0), be16(0)]))]);
+function ase(swatches) {
+  const blocks = swatches.map(([name, model, values]) => {
+    const floats = values.map((value) => {
+      const bytes = Buffer.alloc(4);
+      bytes.writeFloatBE(value);
+      return bytes;
+    });
+    const utf16 = Buffer.concat([...[...name].map((c) => be16(c.charCodeAt(0))), be16(0)]);
+    const data = Buffer.concat([be16(name.length + 1), utf16, Buffer.from(model), ...floats, be16(2)]);
+    return Buffer.concat([be16(1), be32(data.length), data]);
+  });
+  return Buffer.concat([Buffer.from("ASEF"), be16(1), be16(0), be32(swatches.length), ...blocks]);
+}
+
+test("lines and swatches passed over are listed as tintavo-mix words them, those past the first counted as it does", async () => {
+  const { page, problems } = await openPage();
+  const cmyk = (i) => [`Press ${i}`, "CMYK", [0.1, 0.2, 0.3, 0.4]];
+  const cases = [
+    // Counted in swatches: read by the table's own reader, and by the containers' module.
+    ["few.aco", aco([0, 2, 0, 7])],
+    ["many.aco", aco([0, ...Array(24).fill(2)])],
+    ["studio.ase", ase([["Orange", "RGB ", [1, 0.5, 0]], cmyk(1), ["Ink", "XYZ ", [0.1, 0.2, 0.3]], ["Grey", "Gray", [0.5]]])],
+    ["many.ase", ase([["Orange", "RGB ", [1, 0.5, 0]], ...Array.from({ length: 23 }, (_, i) => cmyk(i))])],
+    [
+      "many.swatches",
+      zipped({
+        "Swatches.json": JSON.stringify({
+          name: "Many",
+          swatches: [{ hue: 0.1, saturation: 0.5, brightness: 0.5 }, ...Array(22).fill({ hue: 0.5, saturation: 0.25 })],
+        }),
+      }),
+    ],
+    // Counted in lines, in a text palette and in Krita's.
+    ["many.gpl", Buffer.from(`GIMP Palette\n10 20 30 Fine\n${"300 0 0 Bad\n".repeat(23)}`)],
+    ["studio.kpl", kpl],
+  ];
+  for (const [name, bytes] of cases) {
+    const expected = mixAnswer(name, bytes, 10);
+    assert.ok(expected.json.length > 0 && expected.messages.length > 0, `${name}: ${expected.messages.join("\n")}`);
+    await choosePalette(page, name, bytes);
+    await waitUntil(page, (wanted) => document.getElementById("table-title").textContent === wanted, name);
+    // Under the file's name, as tintavo-mix words it after the name and its colon.
+    const listed = await page.locator("#table-errors li").allTextContents();
+    assert.deepEqual(listed, expected.messages.map((line) => line.slice(name.length).replace(/^: ?/, "")), name);
+    assert.equal(await downloadedJson(page), expected.json, name);
+  }
+  assert.deepEqual(problems, []);
+  await page.close();
+});
+
 test("damaged and oversized containers get tintavo-mix's one message, and the table shown stays", async () => {
   const { page, problems } = await openPage();
   await choosePalette(page, "studio.kpl", kpl);

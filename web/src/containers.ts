@@ -4,9 +4,10 @@
 // in a worker of its own (containersWorker.ts). The core tells a container by the file's
 // first bytes; the worker and the module are fetched only when the first such file is opened
 // (the service worker keeps them for offline use), so the first palette never waits for them.
-// The entries come out as core.readPalette gives them.
+// The entries come out in the form the table's worker loads (tableCore.ts's ReadEntries).
 import type { FromContainers, ToContainers } from "./containersWorker";
-import type { Core, PaletteEntry } from "./core";
+import type { Core } from "./core";
+import type { ReadEntries } from "./tableCore";
 
 // How many of a file's first bytes the core tells a container by.
 export function headLength(core: Core): number {
@@ -48,7 +49,7 @@ function containersWorker(): Worker {
 // The entries of a container file as tintavo-mix reads them; or, when the containers' module
 // cannot be had (offline before the page stored it), what went wrong; null for a file that
 // is no container, which the core's own reader reads (the table's OtherReader, table.ts).
-export async function readContainerFile(core: Core, bytes: Uint8Array): Promise<PaletteEntry[] | string | null> {
+export async function readContainerFile(core: Core, bytes: Uint8Array): Promise<ReadEntries | string | null> {
   if (!isContainer(core, bytes, true)) {
     return null;
   }
@@ -61,12 +62,6 @@ export async function readContainerFile(core: Core, bytes: Uint8Array): Promise<
   return "entries" in answer
     ? answer.entries
     : `the reader of Krita, Procreate and LibreOffice palettes could not be loaded (${answer.problem}).`;
-}
-
-// The entries of any palette file as tintavo-mix reads it, containers included, or what went
-// wrong (see readContainerFile).
-export async function readPaletteFile(core: Core, bytes: Uint8Array): Promise<PaletteEntry[] | string> {
-  return (await readContainerFile(core, bytes)) ?? core.readPalette(bytes);
 }
 
 // The files of a drop or a choice that are containers by their first bytes, whatever their

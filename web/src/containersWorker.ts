@@ -2,11 +2,12 @@
 // LibreOffice's) with the containers' module (wasm/Containers.cpp), off the page's thread, so
 // that a large palette never holds the page up. It fetches the module the first time a file
 // comes (the service worker answers from its store offline) and answers each file with its
-// entries, as core.readPalette gives them, or with why the module could not be had.
-import type { PaletteEntry } from "./core";
+// entries in the form the table's worker loads (typed arrays, handed over rather than copied),
+// or with why the module could not be had.
+import { entriesBuffers, type ReadEntries } from "./tableCore";
 
 export type ToContainers = { id: number; bytes: ArrayBuffer };
-export type FromContainers = { id: number; entries: PaletteEntry[] } | { id: number; problem: string };
+export type FromContainers = { id: number; entries: ReadEntries } | { id: number; problem: string };
 
 interface ContainerExports {
   memory: WebAssembly.Memory;
@@ -19,12 +20,13 @@ interface ContainerExports {
   tv_entry_color(): number;
   tv_entry_text(): number;
   tv_entry_text_length(): number;
+  tv_palette_file_counting(): number;
   tv_out_of_memory_text(): number;
 }
 
 interface WorkerScope {
   onmessage: ((event: MessageEvent<ToContainers>) => void) | null;
-  postMessage(message: FromContainers): void;
+  postMessage(message: FromContainers, transfer?: Transferable[]): void;
 }
 const scope = self as unknown as WorkerScope;
 
@@ -81,34 +83,43 @@ class ContainerReader {
     return new ContainerReader(instance);
   }
 
-  // The entries of a palette file, as core.readPalette gives them.
-  read(bytes: Uint8Array): PaletteEntry[] {
+  // The entries of a palette file.
+  read(bytes: Uint8Array): ReadEntries {
     const pointer = this.wasm.tv_alloc(bytes.length);
     if (pointer === 0) {
-      return [outOfMemoryEntry(this.outOfMemory)];
+      return notPaletteEntries(this.outOfMemory);
     }
     new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
-    const entries: PaletteEntry[] = [];
+    const colors = new Growing(Uint32Array);
+    const lines = new Growing(Uint32Array);
+    const nameSizes = new Growing(Uint32Array);
+    const names = new Growing(Uint8Array);
+    const bad: ReadEntries["bad"] = [];
+    let notPalette = "";
     this.wasm.tv_palette_file_open(pointer, bytes.length);
     for (;;) {
       const kind = this.wasm.tv_palette_file_next();
       if (kind === 0) {
         break;
       }
-      const line = this.wasm.tv_entry_line();
-      const textBytes = new Uint8Array(this.wasm.memory.buffer, this.wasm.tv_entry_text(), this.wasm.tv_entry_text_length()).slice();
-      const text = utf8.decode(textBytes);
+      const text = new Uint8Array(this.wasm.memory.buffer, this.wasm.tv_entry_text(), this.wasm.tv_entry_text_length());
       if (kind === 1) {
-        entries.push({ kind: "color", line, color: this.wasm.tv_entry_color() >>> 0, name: text, nameBytes: textBytes });
+        colors.push(this.wasm.tv_entry_color() >>> 0);
+        lines.push(this.wasm.tv_entry_line());
+        nameSizes.push(text.length);
+        names.append(text);
       } else if (kind === 2) {
-        entries.push({ kind: "error", line, message: text, messageBytes: textBytes });
+        bad.push({ line: this.wasm.tv_entry_line(), reason: text.slice() });
       } else {
-        entries.push({ kind: "notPalette", reason: text, reasonBytes: textBytes });
+        notPalette = utf8.decode(text);
       }
     }
+    const counting = this.wasm.tv_palette_file_counting();
     this.wasm.tv_palette_file_open(0, 0);
     this.wasm.tv_free(pointer);
-    return entries;
+    return notPalette !== ""
+      ? notPaletteEntries(notPalette)
+      : { colors: colors.done(), lines: lines.done(), names: names.done(), nameSizes: nameSizes.done(), bad, counting, notPalette };
   }
 
   private text(pointer: number): string {
@@ -117,8 +128,43 @@ class ContainerReader {
   }
 }
 
-function outOfMemoryEntry(reason: string): PaletteEntry {
-  return { kind: "notPalette", reason, reasonBytes: new TextEncoder().encode(reason) };
+// A typed array that grows as values are added, its length doubled when full.
+class Growing<T extends Uint8Array | Uint32Array> {
+  private array: T;
+  private length = 0;
+
+  constructor(private readonly make: { new (length: number): T }) {
+    this.array = new make(1024);
+  }
+
+  private room(more: number): void {
+    if (this.length + more > this.array.length) {
+      const grown = new this.make(Math.max(2 * this.array.length, this.length + more));
+      grown.set(this.array);
+      this.array = grown;
+    }
+  }
+
+  push(value: number): void {
+    this.room(1);
+    this.array[this.length++] = value;
+  }
+
+  append(values: T): void {
+    this.room(values.length);
+    this.array.set(values, this.length);
+    this.length += values.length;
+  }
+
+  // The values added, in an array of their own length.
+  done(): T {
+    return this.array.slice(0, this.length) as T;
+  }
+}
+
+function notPaletteEntries(reason: string): ReadEntries {
+  const none = new Uint32Array(0);
+  return { colors: none, lines: none.slice(), names: new Uint8Array(0), nameSizes: none.slice(), bad: [], counting: 0, notPalette: reason };
 }
 
 // The compiled module, fetched once (compiled from its bytes, whatever type the server sends
@@ -160,7 +206,7 @@ async function answer({ id, bytes }: ToContainers): Promise<FromContainers> {
     }
     // The module stopped, out of its memory: this instance is done with.
     reader = null;
-    return { id, entries: [outOfMemoryEntry(containers.outOfMemory)] };
+    return { id, entries: notPaletteEntries(containers.outOfMemory) };
   }
 }
 
@@ -174,6 +220,6 @@ scope.onmessage = (event) => {
     } catch (error) {
       reply = { id: event.data.id, problem: error instanceof Error ? error.message : String(error) };
     }
-    scope.postMessage(reply);
+    scope.postMessage(reply, "entries" in reply ? entriesBuffers(reply.entries) : []);
   });
 };

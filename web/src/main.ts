@@ -4,7 +4,7 @@
 // decodes pictures, which the picture view (pictureView.ts) shows zoomed and panned. The
 // Paints panel (paints.ts) has its searches made by the page's worker.
 import { Core } from "./core";
-import { isContainer, isContainerFile, noteContainers, readPaletteFile } from "./containers";
+import { isContainerFile, noteContainers, readContainerFile } from "./containers";
 import { Figure, fromBase64, paletteSide } from "./figure";
 import { openLaunched } from "./launch";
 import { type FigureView, startPaints } from "./paints";
@@ -362,7 +362,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     .then((started) => (sheet = started))
     .catch((error: unknown) => say(`The mixing sheet could not start: ${String(error)}`));
   const openPaletteFile = (file: File) =>
-    table.open(file, async (bytes) => (isContainer(core, bytes, true) ? readPaletteFile(core, bytes) : null));
+    table.open(file, (bytes) => readContainerFile(core, bytes));
 
   const isPaletteFile = (file: File) =>
     isContainerFile(file) || /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");

@@ -5,8 +5,7 @@
 // screen readers its number of rows and each row's place. A change of quality asks for the
 // rows in view first; the others are asked for when they come into view. The downloads hold
 // every colour of the file, as tintavo-mix writes them.
-import type { PaletteEntry } from "./core";
-import type { FromTable, ReadEntries, TableOpened, TableRow, ToTable } from "./tableCore";
+import { entriesBuffers, type FromTable, type ReadEntries, type TableOpened, type TableRow, type ToTable } from "./tableCore";
 
 // Rows asked for beyond the view on either side, as a share of the rows in view, so that a
 // scroll of a screen shows rows already there.
@@ -27,7 +26,7 @@ export interface TableHooks {
 // A palette file's entries as another reader reads them (the containers' module: see
 // containers.ts), or what went wrong; null for a file that reader does not take, which the
 // table's worker then reads.
-export type OtherReader = (bytes: Uint8Array) => Promise<PaletteEntry[] | string | null>;
+export type OtherReader = (bytes: Uint8Array) => Promise<ReadEntries | string | null>;
 
 export interface PaletteTable {
   // Reads a palette file into the table; what went wrong (the table shown then stays), or null
@@ -88,7 +87,8 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
   errors.setAttribute("aria-label", "Lines that are not colours");
 
   const worker = new Worker("tintavo-table-worker.js");
-  const post = (message: ToTable) => worker.postMessage(message, message.kind === "open" ? [message.bytes] : []);
+  const post = (message: ToTable) =>
+    worker.postMessage(message, message.kind === "open" ? [message.bytes] : message.kind === "load" ? entriesBuffers(message.entries) : []);
   // The bounds the core's table keeps, once the worker's core has started.
   const started = new Promise<{ maxBytes: number; maxRows: number }>((resolve) => {
     const answered = (event: MessageEvent<FromTable>) => {
@@ -282,37 +282,14 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
   };
 
   function showErrors(opened: TableOpened): void {
-    const items = opened.bad.map((bad) => `${bad.line}: ${bad.reason}`);
-    if (opened.moreBad > 0) {
-      items.push(`… and ${opened.moreBad} more ${opened.moreBad === 1 ? "line that is not a colour" : "lines that are not colours"}.`);
+    const items = [...opened.bad];
+    if (opened.notShown !== "") {
+      items.push(opened.notShown);
     }
     if (opened.leftOut > 0) {
       items.push(`The table holds ${opened.maxRows} colours: the ${opened.leftOut} after them were left out.`);
     }
     errors.replaceChildren(...items.map((text) => Object.assign(document.createElement("li"), { textContent: text })));
-  }
-
-  // The entries of another reader as the worker takes them; or, for input that is no
-  // palette, what it looks like.
-  function entriesOf(entries: PaletteEntry[]): ReadEntries | string {
-    const colours = entries.flatMap((entry) => (entry.kind === "color" ? [entry] : []));
-    const names = new Uint8Array(colours.reduce((size, entry) => size + entry.nameBytes.length, 0));
-    let at = 0;
-    for (const entry of colours) {
-      names.set(entry.nameBytes, at);
-      at += entry.nameBytes.length;
-    }
-    const notPalette = entries.find((entry) => entry.kind === "notPalette");
-    if (notPalette?.kind === "notPalette") {
-      return notPalette.reason;
-    }
-    return {
-      colors: Uint32Array.from(colours, (entry) => entry.color),
-      lines: Uint32Array.from(colours, (entry) => entry.line),
-      names,
-      nameSizes: Uint32Array.from(colours, (entry) => entry.nameBytes.length),
-      bad: entries.flatMap((entry) => (entry.kind === "error" ? [{ line: entry.line, reason: entry.message }] : [])),
-    };
   }
 
   async function open(file: File, other: OtherReader): Promise<string | null> {
@@ -330,12 +307,8 @@ export function startTable(module: WebAssembly.Module, hooks: TableHooks): Palet
     if (typeof read === "string") {
       return `${file.name}: ${read}`;
     }
-    const entries = read ? entriesOf(read) : null;
-    if (typeof entries === "string") {
-      return `${file.name}: not a palette file (${entries})`;
-    }
-    const answer = entries
-      ? await ask({ kind: "load", id: nextId++, entries })
+    const answer = read
+      ? await ask({ kind: "load", id: nextId++, entries: read })
       : await ask({ kind: "open", id: nextId++, bytes: bytes.buffer as ArrayBuffer });
     if (answer.kind !== "opened") {
       return `${file.name}: this file cannot be read.`;

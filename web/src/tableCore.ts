@@ -31,9 +31,11 @@ export async function rawInstance<T extends RawExports>(module: WebAssembly.Modu
 
 // The rows of a download written at a time.
 const kDownloadRows = 10_000;
+// The colours another reader read handed to the core at a time, so that the copy in the
+// core's memory stays small.
+const kLoadRows = 16_384;
 
 const utf8 = new TextDecoder("utf-8");
-const encoder = new TextEncoder();
 
 // The NUL-terminated UTF-8 text at `pointer` in the module's memory.
 export function textAt(memory: WebAssembly.Memory, pointer: number): string {
@@ -51,8 +53,8 @@ export interface TableRow {
 
 export interface TableOpened {
   rows: number;
-  bad: { line: number; reason: string }[]; // the first lines that are not colours
-  moreBad: number; // how many more there were
+  bad: string[]; // the first lines that are not colours, as tintavo-mix words them after the file's name
+  notShown: string; // how many more there were, in its words; empty when none
   leftOut: number; // colours past the most rows the table keeps
   notPalette: string; // what the file looks like instead of a palette; empty for a palette
   maxBytes: number; // the largest file the table reads
@@ -60,14 +62,23 @@ export interface TableOpened {
 }
 
 // The entries another reader read (the containers' module): the colours with their lines and
-// names (each name's bytes, one after another, `nameSizes` telling where each ends), and the
-// lines that are not colours.
+// names (each name's bytes, one after another, `nameSizes` telling where each ends), the lines
+// that are not colours (each reason's bytes), what the lines count as that reader tells it
+// (passed on to the table's core as it is), and, for input that is no palette, what it looks
+// like (empty for a palette). The arrays are handed from worker to worker, not copied.
 export interface ReadEntries {
   colors: Uint32Array;
   lines: Uint32Array;
   names: Uint8Array;
   nameSizes: Uint32Array;
-  bad: { line: number; reason: string }[];
+  bad: { line: number; reason: Uint8Array }[];
+  counting: number;
+  notPalette: string;
+}
+
+// The buffers of `entries` that a message hands over.
+export function entriesBuffers(entries: ReadEntries): ArrayBuffer[] {
+  return [entries.colors, entries.lines, entries.names, entries.nameSizes].map((array) => array.buffer as ArrayBuffer);
 }
 
 export type ToTable =
@@ -92,15 +103,14 @@ interface TableExports extends RawExports {
   tv_table_max_bytes(): number;
   tv_table_max_rows(): number;
   tv_table_read(data: number, size: number): number;
-  tv_table_begin(): void;
-  tv_table_add(rgb: number, line: number, name: number, size: number): void;
+  tv_table_begin(counting: number): void;
+  tv_table_add_colors(colors: number, lines: number, nameSizes: number, names: number, count: number): void;
   tv_table_add_bad(line: number, reason: number, size: number): void;
   tv_table_not_palette(): number;
   tv_table_rows_count(): number;
   tv_table_bad_count(): number;
-  tv_table_bad_line(index: number): number;
-  tv_table_bad_reason(index: number): number;
-  tv_table_more_bad(): number;
+  tv_table_bad_text(index: number): number;
+  tv_table_not_shown(): number;
   tv_table_left_out(): number;
   tv_table_color(index: number): number;
   tv_table_name(index: number): number;
@@ -137,24 +147,43 @@ export class TableCore {
     return this.opened();
   }
 
+  // The entries another reader read, in place of the table; input that is no palette leaves
+  // the table as it is.
   load(entries: ReadEntries): TableOpened {
-    this.wasm.tv_table_begin();
-    const longest = Math.max(0, ...entries.bad.map((bad) => 3 * bad.reason.length), ...entries.nameSizes);
-    const pointer = this.wasm.tv_alloc(longest);
-    try {
-      let at = 0;
-      entries.colors.forEach((color, i) => {
-        const size = entries.nameSizes[i] as number;
-        new Uint8Array(this.wasm.memory.buffer, pointer, size).set(entries.names.subarray(at, at + size));
-        at += size;
-        this.wasm.tv_table_add(color, entries.lines[i] as number, pointer, size);
-      });
-      for (const bad of entries.bad) {
-        const { written } = encoder.encodeInto(bad.reason, new Uint8Array(this.wasm.memory.buffer, pointer, longest));
-        this.wasm.tv_table_add_bad(bad.line, pointer, written);
+    if (entries.notPalette !== "") {
+      return { ...this.opened(), notPalette: entries.notPalette };
+    }
+    this.wasm.tv_table_begin(entries.counting);
+    const count = entries.colors.length;
+    let nameAt = 0;
+    for (let first = 0; first < count; first += kLoadRows) {
+      const end = Math.min(first + kLoadRows, count);
+      const sizes = entries.nameSizes.subarray(first, end);
+      const namesSize = sizes.reduce((sum, size) => sum + size, 0);
+      const words = end - first;
+      // The colours, lines and name sizes as 32-bit words, then the names' bytes.
+      const pointer = this.wasm.tv_alloc(12 * words + namesSize);
+      try {
+        const at = pointer >>> 2; // tv_alloc's blocks are aligned for any type
+        const memoryWords = new Uint32Array(this.wasm.memory.buffer);
+        memoryWords.set(entries.colors.subarray(first, end), at);
+        memoryWords.set(entries.lines.subarray(first, end), at + words);
+        memoryWords.set(sizes, at + 2 * words);
+        new Uint8Array(this.wasm.memory.buffer).set(entries.names.subarray(nameAt, nameAt + namesSize), pointer + 12 * words);
+        this.wasm.tv_table_add_colors(pointer, pointer + 4 * words, pointer + 8 * words, pointer + 12 * words, words);
+      } finally {
+        this.wasm.tv_free(pointer);
       }
-    } finally {
-      this.wasm.tv_free(pointer);
+      nameAt += namesSize;
+    }
+    for (const bad of entries.bad) {
+      const pointer = this.wasm.tv_alloc(bad.reason.length);
+      try {
+        new Uint8Array(this.wasm.memory.buffer).set(bad.reason, pointer);
+        this.wasm.tv_table_add_bad(bad.line, pointer, bad.reason.length);
+      } finally {
+        this.wasm.tv_free(pointer);
+      }
     }
     return this.opened();
   }
@@ -162,12 +191,12 @@ export class TableCore {
   private opened(): TableOpened {
     const bad = [];
     for (let i = 0, count = this.wasm.tv_table_bad_count() >>> 0; i < count; ++i) {
-      bad.push({ line: this.wasm.tv_table_bad_line(i) >>> 0, reason: this.text(this.wasm.tv_table_bad_reason(i)) });
+      bad.push(this.text(this.wasm.tv_table_bad_text(i)));
     }
     return {
       rows: this.wasm.tv_table_rows_count() >>> 0,
       bad,
-      moreBad: this.wasm.tv_table_more_bad() >>> 0,
+      notShown: this.text(this.wasm.tv_table_not_shown()),
       leftOut: this.wasm.tv_table_left_out() >>> 0,
       notPalette: this.text(this.wasm.tv_table_not_palette()),
       maxBytes: this.maxBytes,

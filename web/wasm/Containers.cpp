@@ -147,6 +147,14 @@ TV_EXPORT(tv_entry_place) const char* tv_entry_place() {
     return place.c_str();
 }
 
+// What the entries' lines count, once the first entry has told the format: 0 the file's lines,
+// 1 the swatches of a binary palette or of Procreate's (the table's tv_table_begin takes it).
+TV_EXPORT(tv_palette_file_counting) int tv_palette_file_counting() {
+    return paletteFile.reader && paletteFile.reader->Counts() == palettefiles::Counting::Swatches
+               ? 1
+               : 0;
+}
+
 // The colour of a colour entry, as 0xRRGGBB.
 TV_EXPORT(tv_entry_color) std::uint32_t tv_entry_color() {
     const auto* entry = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry);

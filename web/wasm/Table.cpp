@@ -3,32 +3,27 @@
 // downloads written as tintavo-mix writes them. The page runs it in a worker of its own, so
 // that reading 100,000 lines and writing their recipes never holds up the page.
 //
-// The file is read through tv_palette_file_open and tv_palette_file_next (Interface.cpp), the
-// reader every palette of the page goes through. Texts go out as NUL-terminated UTF-8, valid
-// until the next call of a tv_table_* function; names as a pointer and a length, since a name
-// may hold any byte.
+// The file is read by palettefiles' PaletteReader, the reader of every palette of the page and
+// of tintavo-mix; the lines that are not colours are worded as tintavo-mix words them. Texts go
+// out as NUL-terminated UTF-8, valid until the next call of a tv_table_* function; names as a
+// pointer and a length, since a name may hold any byte.
 #include "mixing/Recipe.h"
 #include "mixing/RecipeCsv.h"
 #include "mixing/RecipeJson.h"
 #include "palettefiles/Entries.h"
+#include "palettefiles/Messages.h"
+#include "palettefiles/PaletteReader.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #define TV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
-
-extern "C" {
-void tv_palette_file_open(const char* data, std::size_t size);
-int tv_palette_file_next();
-std::size_t tv_entry_line();
-std::uint32_t tv_entry_color();
-const char* tv_entry_text();
-std::size_t tv_entry_text_length();
-}
 
 namespace {
 
@@ -53,15 +48,42 @@ struct BadLine {
 struct Table {
     std::vector<Row> rows;
     std::string names;
+    // What the entries' lines count: the file's lines, or the swatches of a binary palette.
+    palettefiles::Counting counting = palettefiles::Counting::Lines;
     // The first palettefiles::kReportedLineErrors lines that are not colours, and how many more.
     std::vector<BadLine> bad;
     std::size_t moreBad = 0;
     std::size_t leftOut = 0;
-    std::string notPalette; // what the input looks like instead, when it is no palette
 };
 
 Table table;
+// What the last input read looked like instead of a palette; empty when it was one. Input that
+// is no palette leaves the table as it was, which the page goes on showing.
+std::string notPalette;
 std::string text;
+
+palettefiles::Counting CountingOf(int counting) {
+    return counting == 1 ? palettefiles::Counting::Swatches : palettefiles::Counting::Lines;
+}
+
+void AddColor(Table& into, std::uint32_t rgb, std::size_t line, std::string_view name) {
+    if (into.rows.size() >= kMaxTableRows) {
+        ++into.leftOut;
+        return;
+    }
+    into.rows.push_back({rgb & 0xFFFFFF, static_cast<std::uint32_t>(line),
+                         static_cast<std::uint32_t>(into.names.size()),
+                         static_cast<std::uint32_t>(name.size())});
+    into.names.append(name);
+}
+
+void AddBad(Table& into, std::size_t line, std::string_view reason) {
+    if (into.bad.size() < palettefiles::kReportedLineErrors) {
+        into.bad.push_back({line, std::string(reason)});
+    } else {
+        ++into.moreBad;
+    }
+}
 
 TColor ColorOf(std::uint32_t rgb) {
     return TColor::FromRgb(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
@@ -93,65 +115,70 @@ TV_EXPORT(tv_table_max_rows) std::size_t tv_table_max_rows() {
 
 // Reads `size` bytes at `data` (which the caller frees afterwards) into the table, in place of
 // the one before; returns the number of colours kept. When the bytes are no palette at all,
-// the table is empty and tv_table_not_palette says what they look like.
+// tv_table_not_palette says what they look like and the table stays as it was.
 TV_EXPORT(tv_table_read) std::size_t tv_table_read(const char* data, std::size_t size) {
-    table = Table{};
+    notPalette.clear();
     if (size > kMaxTableBytes) {
-        return 0; // the page tells the size before it reads
+        return table.rows.size(); // the page tells the size before it reads
     }
-    tv_palette_file_open(data, size);
-    for (int kind = tv_palette_file_next(); kind != 0; kind = tv_palette_file_next()) {
-        const std::string_view entryText(tv_entry_text(), tv_entry_text_length());
-        if (kind == 1 && table.rows.size() < kMaxTableRows) {
-            table.rows.push_back({tv_entry_color(), static_cast<std::uint32_t>(tv_entry_line()),
-                                  static_cast<std::uint32_t>(table.names.size()),
-                                  static_cast<std::uint32_t>(entryText.size())});
-            table.names.append(entryText);
-        } else if (kind == 1) {
-            ++table.leftOut;
-        } else if (kind == 2 && table.bad.size() < palettefiles::kReportedLineErrors) {
-            table.bad.push_back({tv_entry_line(), std::string(entryText)});
-        } else if (kind == 2) {
-            ++table.moreBad;
-        } else if (kind == 3) {
-            const std::string reason(entryText);
-            table = Table{};
-            table.notPalette = reason;
+    std::size_t position = 0;
+    palettefiles::PaletteReader reader([&](char* buffer, std::size_t wanted) -> std::ptrdiff_t {
+        const std::size_t count = std::min(wanted, size - position);
+        if (count > 0) {
+            std::copy_n(data + position, count, buffer);
+        }
+        position += count;
+        return static_cast<std::ptrdiff_t>(count);
+    });
+    Table read;
+    for (;;) {
+        const palettefiles::Entry entry = reader.Next();
+        if (const auto* color = std::get_if<palettefiles::PaletteColor>(&entry)) {
+            const TColor rgb = color->color;
+            AddColor(read,
+                     static_cast<std::uint32_t>(rgb.Red() << 16 | rgb.Green() << 8 | rgb.Blue()),
+                     color->line, color->name);
+        } else if (const auto* error = std::get_if<palettefiles::LineError>(&entry)) {
+            AddBad(read, error->line, error->reason);
+        } else if (const auto* refused = std::get_if<palettefiles::NotAPalette>(&entry)) {
+            notPalette = refused->reason;
+            return table.rows.size();
+        } else {
+            break;
         }
     }
-    tv_palette_file_open(nullptr, 0);
-    table.rows.shrink_to_fit();
-    table.names.shrink_to_fit();
+    read.counting = reader.Counts();
+    read.rows.shrink_to_fit();
+    read.names.shrink_to_fit();
+    table = std::move(read);
     return table.rows.size();
 }
 
-// Fills the table an entry at a time, in place of the one before, with what another reader
-// read (the containers' module, for Krita's, Procreate's and LibreOffice's palettes): begin,
-// then the colours (a name of `size` bytes at `name`) and the lines that are not colours, in
-// the file's order. The same bounds hold as for tv_table_read.
-TV_EXPORT(tv_table_begin) void tv_table_begin() {
+// Fills the table with what another reader read (the containers' module, for Krita's,
+// Procreate's and LibreOffice's palettes), in place of the one before: begin, with what that
+// reader's lines count (its tv_palette_file_counting), then the colours, many at a time, and the
+// lines that are not colours, in the file's order. The same bounds hold as for tv_table_read.
+TV_EXPORT(tv_table_begin) void tv_table_begin(int counting) {
     table = Table{};
+    table.counting = CountingOf(counting);
+    notPalette.clear();
 }
 
-TV_EXPORT(tv_table_add)
-void tv_table_add(std::uint32_t rgb, std::size_t line, const char* name, std::size_t size) {
-    if (table.rows.size() >= kMaxTableRows) {
-        ++table.leftOut;
-        return;
+// `count` colours: each one's 0xRRGGBB, line and name's size, and the names' bytes one after
+// another.
+TV_EXPORT(tv_table_add_colors)
+void tv_table_add_colors(const std::uint32_t* colors, const std::uint32_t* lines,
+                         const std::uint32_t* nameSizes, const char* names, std::size_t count) {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        AddColor(table, colors[i], lines[i], std::string_view(names + at, nameSizes[i]));
+        at += nameSizes[i];
     }
-    table.rows.push_back({rgb & 0xFFFFFF, static_cast<std::uint32_t>(line),
-                          static_cast<std::uint32_t>(table.names.size()),
-                          static_cast<std::uint32_t>(size)});
-    table.names.append(name, size);
 }
 
 TV_EXPORT(tv_table_add_bad)
 void tv_table_add_bad(std::size_t line, const char* reason, std::size_t size) {
-    if (table.bad.size() < palettefiles::kReportedLineErrors) {
-        table.bad.push_back({line, std::string(reason, size)});
-    } else {
-        ++table.moreBad;
-    }
+    AddBad(table, line, std::string_view(reason, size));
 }
 
 // The number of colours the table holds.
@@ -161,27 +188,37 @@ TV_EXPORT(tv_table_rows_count) std::size_t tv_table_rows_count() {
 
 // What the input looks like instead of a palette ("it looks like JSON"); empty for a palette.
 TV_EXPORT(tv_table_not_palette) const char* tv_table_not_palette() {
-    text = table.notPalette;
+    text = notPalette;
     return text.c_str();
 }
 
-// The lines that are not colours: how many are told one by one, each one's line and reason,
-// and how many more there were; and how many colours were left out past the most rows.
+// The lines that are not colours: how many are told one by one, each as tintavo-mix tells it
+// after the file's name ("12: not a colour", or "swatch 3 ...: skipped" in a palette counted in
+// swatches), and those not told ("4 more lines that are not colours, not shown (24 in all)", or
+// empty); and how many colours were left out past the most rows.
 TV_EXPORT(tv_table_bad_count) std::size_t tv_table_bad_count() {
     return table.bad.size();
 }
 
-TV_EXPORT(tv_table_bad_line) std::size_t tv_table_bad_line(std::size_t index) {
-    return index < table.bad.size() ? table.bad[index].line : 0;
-}
-
-TV_EXPORT(tv_table_bad_reason) const char* tv_table_bad_reason(std::size_t index) {
-    text = index < table.bad.size() ? table.bad[index].reason : "";
+TV_EXPORT(tv_table_bad_text) const char* tv_table_bad_text(std::size_t index) {
+    text.clear();
+    if (index < table.bad.size()) {
+        // tintavo-mix's message without the file's name and the colon and space after it.
+        text = palettefiles::EntryPlace(table.counting, table.bad[index].line);
+        text.erase(0, 1);
+        if (!text.empty() && text.front() == ' ') {
+            text.erase(0, 1);
+        }
+        text += table.bad[index].reason;
+    }
     return text.c_str();
 }
 
-TV_EXPORT(tv_table_more_bad) std::size_t tv_table_more_bad() {
-    return table.moreBad;
+TV_EXPORT(tv_table_not_shown) const char* tv_table_not_shown() {
+    text = table.moreBad == 0 ? std::string()
+                              : palettefiles::NotShownCount(table.counting, table.moreBad,
+                                                            table.bad.size() + table.moreBad);
+    return text.c_str();
 }
 
 TV_EXPORT(tv_table_left_out) std::size_t tv_table_left_out() {
