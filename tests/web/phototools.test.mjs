@@ -359,9 +359,31 @@ test("laptop: the grid's bars lie where the core places its lines after a zoom a
     assert.deepEqual(horizontal.filter((y) => y > 1 && y < view.height - 2), own([800 / 3, 1600 / 3], top, view.height));
     assert.ok(vertical.length + horizontal.length >= 2, `bars ${JSON.stringify(bars)}`);
 
+    // Squares of 250 picture pixels from the top left instead: the vertical bars at 250, 500 …
+    await page.getByLabel("Cells").selectOption("squares");
+    await page.getByLabel("Side in picture pixels").fill("250");
+    await page.getByLabel("Side in picture pixels").dispatchEvent("change");
+    const squares = await canvasOf(page, "grid-overlay");
+    const row = Math.floor(squares.height / 2) + 3;
+    const redColumns = [];
+    for (let x = 0; x < squares.width; ++x) {
+      if (pixelOf(squares, x, row).join() === "255,0,0,255") {
+        redColumns.push(x);
+      }
+    }
+    // Each bar three columns about the view pixel of its line.
+    const middles = redColumns.filter((x, i) => redColumns[i - 1] === x - 1 && redColumns[i + 1] === x + 1);
+    const insideSquares = own([250, 500, 750, 1000], left, view.width).filter((x) => x > 1 && x < view.width - 2);
+    assert.ok(insideSquares.length > 0);
+    for (const x of insideSquares) {
+      assert.ok(middles.includes(x), `no bar about view column ${x}: ${middles}`);
+    }
+    await page.getByLabel("Cells").selectOption("cells");
+
     // A pick on a bar reads the picture under it.
     const [barX] = vertical.filter((x) => x > 1 && x < view.width - 2);
-    const on = pagePoint(view, barX, 100);
+    await page.locator("#frame").scrollIntoViewIfNeeded();
+    const on = pagePoint(await viewOf(page), barX, 100);
     await page.mouse.click(on.x, on.y);
     assert.equal((await page.evaluate(() => window.picks)).at(-1).rgb, mine.sample(barX, 100));
     // Off again: nothing over the view.
