@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
-import { axeSource, launch, serve } from "./browser-harness.mjs";
+import { axeSource, launch, makePicture, serve } from "./browser-harness.mjs";
 import { loadCore } from "./core-harness.mjs";
 
 const core = await loadCore();
@@ -395,6 +395,132 @@ test("kept over a reload with where each colour was picked; a damaged kept sheet
     );
     assert.deepEqual(problems, []);
   });
+});
+
+// A picture made by the test: a gradient in red across and green down, so that a pick's
+// colour tells where it was taken; larger than either view, which fits it smaller (a
+// picture smaller than the view is shown one to one, beside white).
+const made = {
+  width: 1600,
+  height: 1000,
+  colour: (x, y) => [(x * 255) / 1599, (y * 255) / 999, 90, 255],
+};
+
+// The core's view of `picture` in a view of width × height pixels under node, as the page's
+// picture view fits it: the sample at view pixel (x, y) and the picture pixel there.
+function coreSample(picture, width, height, x, y, side) {
+  const { exports: wasm, memory } = core.raw();
+  const band = wasm.tv_ws_open(picture.width, picture.height);
+  assert.notEqual(band, 0);
+  const rows = wasm.tv_ws_band_rows();
+  for (let top = 0; top < picture.height; top += rows) {
+    const bytes = new Uint8Array(memory.buffer, band, 4 * picture.width * rows);
+    for (let row = top; row < Math.min(top + rows, picture.height); ++row) {
+      for (let column = 0; column < picture.width; ++column) {
+        bytes.set(
+          picture.colour(column, row).map(Math.floor),
+          4 * ((row - top) * picture.width + column),
+        );
+      }
+    }
+    wasm.tv_ws_band(top, Math.min(rows, picture.height - top));
+  }
+  assert.equal(wasm.tv_ws_ready(width, height), 1);
+  wasm.tv_ws_set_value_view(0);
+  const [vx, vy] = [Math.floor(x), Math.floor(y)];
+  return {
+    rgb: wasm.tv_ws_sample(vx, vy, side),
+    x: wasm.tv_ws_pixel_at(vx, vy, 0),
+    y: wasm.tv_ws_pixel_at(vx, vy, 1),
+  };
+}
+
+test("a pick on a picture, clicked on a laptop and tapped on a phone, goes on the sheet: the core's sample there, and where it was picked", async () => {
+  for (const options of [laptop, phone]) {
+    await session(options, async (context, url) => {
+      const { page, problems } = await openPage(context, url);
+      const tap = options === phone;
+      const bytes = await makePicture(
+        page,
+        made.width,
+        made.height,
+        made.colour,
+      );
+      const chooser = page.waitForEvent("filechooser");
+      await page.getByRole("button", { name: "Open picture" }).click();
+      await (
+        await chooser
+      ).setFiles({ name: "made.png", mimeType: "image/png", buffer: bytes });
+      await page.getByRole("img", { name: "Picture: made.png" }).waitFor();
+      // The sample as large as the page offers it, so that its average is the core's too.
+      await page.selectOption("#sample-size", "5");
+      for (const [across, down] of [
+        [0.3, 0.6],
+        [0.8, 0.25],
+      ]) {
+        // The point to the middle of the window, then the view as it lies there.
+        const view = await page.evaluate((down) => {
+          const canvas = document.getElementById("picture");
+          const shown = canvas.getBoundingClientRect();
+          window.scrollBy(
+            0,
+            shown.top + shown.height * down - window.innerHeight / 2,
+          );
+          const box = canvas.getBoundingClientRect();
+          return {
+            width: canvas.width,
+            height: canvas.height,
+            box: box.toJSON(),
+          };
+        }, down);
+        const at = {
+          x: view.box.x + view.box.width * across,
+          y: view.box.y + view.box.height * down,
+        };
+        const count = await page.evaluate(() => window.picks.length);
+        await (tap
+          ? page.touchscreen.tap(at.x, at.y)
+          : page.mouse.click(at.x, at.y));
+        await waitUntil(page, (count) => window.picks.length > count, count);
+        const ratio = view.width / view.box.width;
+        const expected = coreSample(
+          made,
+          view.width,
+          view.height,
+          (at.x - view.box.x) * ratio,
+          (at.y - view.box.y) * ratio,
+          5,
+        );
+        assert.ok(expected.rgb >= 0 && expected.x >= 0);
+        const add = button(page, "Add to sheet");
+        await (tap ? add.tap() : add.click());
+        await waitUntil(
+          page,
+          (hex) =>
+            document.querySelector("#sheet-entries li:last-child .sheet-hex")
+              ?.textContent === hex,
+          hexOf(expected.rgb),
+        );
+        assert.deepEqual(
+          (await shownSheet(page)).at(-1),
+          entry(
+            expected.rgb,
+            10,
+            undefined,
+            `Picked at ${expected.x}, ${expected.y} of made.png`,
+          ),
+        );
+        assert.equal(
+          await page
+            .locator("#sheet-entries li:last-child .swatch")
+            .evaluate((swatch) => getComputedStyle(swatch).backgroundColor),
+          `rgb(${expected.rgb >>> 16}, ${(expected.rgb >>> 8) & 0xff}, ${expected.rgb & 0xff})`,
+        );
+      }
+      assert.equal((await shownSheet(page)).length, 2);
+      assert.deepEqual(problems, []);
+    });
+  }
 });
 
 test("on a phone by taps; printed alone, without its buttons; axe-core finds nothing on a phone or a laptop", async () => {
