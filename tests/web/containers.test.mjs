@@ -327,6 +327,8 @@ test("damaged and oversized containers get tintavo-mix's one message, and the ta
     ["nothing.kpl", zipped({ "readme.txt": "no palette here" })],
     // 20 MiB of JSON in a ZIP of some kilobytes: refused once past the bound, not unpacked.
     ["huge.swatches", zipped({ "Swatches.json": `[{"swatches":[${" ".repeat(20 << 20)}]}]` })],
+    // No palette, read by the table's own worker: its table stays too.
+    ["notes.txt", Buffer.from('{"colours": ["#102030"]}\n')],
   ];
   for (const [name, bytes] of cases) {
     const expected = mixAnswer(name, bytes, 10);
@@ -338,6 +340,12 @@ test("damaged and oversized containers get tintavo-mix's one message, and the ta
     assert.equal(await page.textContent("#table-title"), "studio.kpl");
     assert.equal(await page.locator("#table tbody tr").count(), rows);
   }
+  // The table shown still has its colours: a new quality works their recipes out again.
+  const recipe = await page.locator("#table tbody tr pre").first().textContent();
+  await page.getByLabel("Quality").fill("90");
+  await waitUntil(page, () => document.getElementById("table").dataset.quality === "90");
+  assert.notEqual(await page.locator("#table tbody tr pre").first().textContent(), recipe);
+  assert.equal(await page.locator("#table tbody tr").count(), rows);
   // The module reads on after every refusal.
   await choosePalette(page, "garden.swatches", swatches);
   await waitUntil(page, () => document.getElementById("table-title").textContent === "garden.swatches");
