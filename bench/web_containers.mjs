@@ -136,7 +136,8 @@ try {
         `.gpl (${(bytes.gpl / 1e6).toFixed(1)} MB) ${ms(gpl)}; beyond the read ${ms(soc - bare)}: ${((soc - bare) / gpl).toFixed(2)} × the .gpl`,
     );
   }
-  console.log(`  target: beyond the read at most 1.5 × the .gpl (${slowest <= 1.5 ? "met" : "NOT met"})`);
+  const verdict = smoke ? "not judged in a smoke run" : slowest <= 1.5 ? "met" : "NOT met";
+  console.log(`  target: beyond the read at most 1.5 × the .gpl (${verdict})`);
 } finally {
   await close();
   await server.stop();
