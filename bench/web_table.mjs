@@ -15,28 +15,48 @@ import { fileURLToPath } from "node:url";
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..");
 const smoke = process.argv.includes("--smoke");
-process.env.TINTAVO_WEB_SITE = path.resolve(process.argv.slice(2).find((a) => !a.startsWith("--")) ?? path.join(root, "build/web"));
+process.env.TINTAVO_WEB_SITE = path.resolve(
+  process.argv.slice(2).find((a) => !a.startsWith("--")) ??
+    path.join(root, "build/web"),
+);
 
-const { launch, serve } = await import(path.join(root, "tests/web/browser-harness.mjs"));
+const { launch, serve } = await import(
+  path.join(root, "tests/web/browser-harness.mjs")
+);
 
 // 100,000 colours, every ten thousandth line not a colour, names of any script (as web.table's).
 const kLines = 100_000;
 const lines = ["GIMP Palette", "Name: large"];
 for (let i = 0; i < kLines; ++i) {
-  lines.push(i % 10_000 === 5 ? "12 34" : `${(i * 7) % 256} ${(i >> 4) % 256} ${(i * 13) % 256}\tcolour ${i} ${i % 3 === 0 ? "ocre jaune" : "黄土"}`);
+  lines.push(
+    i % 10_000 === 5
+      ? "12 34"
+      : `${(i * 7) % 256} ${(i >> 4) % 256} ${(i * 13) % 256}\tcolour ${i} ${i % 3 === 0 ? "ocre jaune" : "黄土"}`,
+  );
 }
 const large = Buffer.from(`${lines.join("\n")}\n`);
 
 const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+  return sorted[
+    Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)
+  ];
 };
 const ms = (value) => `${value.toFixed(2)} ms`;
-const figures = (values) => `median ${ms(percentile(values, 50))}, 95th percentile ${ms(percentile(values, 95))}, slowest ${ms(Math.max(...values))}`;
+const figures = (values) =>
+  `median ${ms(percentile(values, 50))}, 95th percentile ${ms(percentile(values, 95))}, slowest ${ms(Math.max(...values))}`;
 
 const devices = [
   ["laptop", { viewport: { width: 1366, height: 768 } }],
-  ["phone", { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 }],
+  [
+    "phone",
+    {
+      viewport: { width: 390, height: 844 },
+      hasTouch: true,
+      isMobile: true,
+      deviceScaleFactor: 3,
+    },
+  ],
 ];
 const rounds = smoke ? 1 : 4;
 const server = await serve();
@@ -51,11 +71,15 @@ try {
       // long task of its own.
       await page.evaluate((data) => {
         const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
-        window.largeFile = new File([bytes], "large.gpl", { type: "text/plain" });
+        window.largeFile = new File([bytes], "large.gpl", {
+          type: "text/plain",
+        });
       }, large.toString("base64"));
       const result = await page.evaluate(async (rounds) => {
         const longTasks = [];
-        new PerformanceObserver((list) => longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({ type: "longtask" });
+        new PerformanceObserver((list) =>
+          longTasks.push(...list.getEntries().map((entry) => entry.duration)),
+        ).observe({ type: "longtask" });
         // The observer is shown to see a task that does hold the thread up.
         await new Promise((resolve) =>
           setTimeout(() => {
@@ -88,7 +112,10 @@ try {
                 resolve();
               }
             });
-            observer.observe(table, { attributes: true, attributeFilter: ["data-quality"] });
+            observer.observe(table, {
+              attributes: true,
+              attributeFilter: ["data-quality"],
+            });
           });
         const step = (quality) => {
           slider.value = String(quality);
@@ -106,9 +133,19 @@ try {
               resolve();
             }
           });
-          observer.observe(table, { attributes: true, childList: true, subtree: true });
+          observer.observe(table, {
+            attributes: true,
+            childList: true,
+            subtree: true,
+          });
         });
-        document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        document.body.dispatchEvent(
+          new DragEvent("drop", {
+            dataTransfer: transfer,
+            bubbles: true,
+            cancelable: true,
+          }),
+        );
         await firstRows;
         const opened = performance.now() - opening;
 
@@ -119,17 +156,25 @@ try {
           const rows = [...body.rows].map((shown) => {
             const tr = document.createElement("tr");
             tr.setAttribute("role", "row");
-            tr.setAttribute("aria-rowindex", shown.getAttribute("aria-rowindex"));
+            tr.setAttribute(
+              "aria-rowindex",
+              shown.getAttribute("aria-rowindex"),
+            );
             for (const [i, cell] of [...shown.cells].entries()) {
               const td = document.createElement("td");
               td.setAttribute("role", "cell");
               if (i === 0) {
                 const swatch = document.createElement("span");
                 swatch.className = "swatch";
-                swatch.style.background = cell.firstElementChild.style.background;
+                swatch.style.background =
+                  cell.firstElementChild.style.background;
                 td.append(swatch);
               } else if (i === 3) {
-                td.append(Object.assign(document.createElement("pre"), { textContent: cell.textContent }));
+                td.append(
+                  Object.assign(document.createElement("pre"), {
+                    textContent: cell.textContent,
+                  }),
+                );
               } else {
                 td.textContent = cell.textContent;
               }
@@ -157,7 +202,9 @@ try {
             steps.push(performance.now() - start);
             rowsInView = body.rows.length;
             // A frame between steps, as between key repeats.
-            await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+            await new Promise((resolve) =>
+              requestAnimationFrame(() => setTimeout(resolve)),
+            );
           }
         }
 
@@ -165,7 +212,11 @@ try {
         const drags = [];
         for (let round = 0; round < rounds; ++round) {
           const [from, to] = round % 2 === 0 ? [41, 100] : [99, 40];
-          for (let quality = from; quality !== to; quality += Math.sign(to - from)) {
+          for (
+            let quality = from;
+            quality !== to;
+            quality += Math.sign(to - from)
+          ) {
             step(quality);
             await new Promise((resolve) => requestAnimationFrame(resolve));
           }
@@ -177,18 +228,33 @@ try {
         }
         // The last long tasks reported.
         await new Promise((resolve) => setTimeout(resolve, 200));
-        return { observerSees, opened, steps, bareSteps, drags, longTasks, rowsInView, rowCount: Number(table.getAttribute("aria-rowcount")) - 1 };
+        return {
+          observerSees,
+          opened,
+          steps,
+          bareSteps,
+          drags,
+          longTasks,
+          rowsInView,
+          rowCount: Number(table.getAttribute("aria-rowcount")) - 1,
+        };
       }, rounds);
       if (!result.observerSees) {
         throw new Error("the long-task observer did not see a task of 80 ms");
       }
       const median = (values) => percentile(values, 50);
-      console.log(`${device} (${options.viewport.width} × ${options.viewport.height}), ${result.rowCount} rows, ${result.rowsInView} on the page:`);
-      console.log(`  opened (the drop to the first rows at quality 10): ${ms(result.opened)}`);
+      console.log(
+        `${device} (${options.viewport.width} × ${options.viewport.height}), ${result.rowCount} rows, ${result.rowsInView} on the page:`,
+      );
+      console.log(
+        `  opened (the drop to the first rows at quality 10): ${ms(result.opened)}`,
+      );
       console.log(
         `  quality step (${result.steps.length}): ${figures(result.steps)} (target every step under 50 ms); a bare update of the same rows: ${figures(result.bareSteps)}: ${(median(result.steps) / median(result.bareSteps)).toFixed(2)} × at the median`,
       );
-      console.log(`  a drag's last step to its rows (${result.drags.length}): ${figures(result.drags)}`);
+      console.log(
+        `  a drag's last step to its rows (${result.drags.length}): ${figures(result.drags)}`,
+      );
       console.log(
         `  long tasks from the drop on: ${result.longTasks.length === 0 ? "none" : `${result.longTasks.length}, the longest ${ms(Math.max(...result.longTasks))}`} (target none over 50 ms)`,
       );
