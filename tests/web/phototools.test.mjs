@@ -527,3 +527,49 @@ test("no WCAG 2.1 A or AA violation that axe-core finds with every photo tool on
     }
   }
 });
+
+test("core under node: the mirror's reduced views are those of the picture flipped in its file, at an odd width too; the tools' edges", () => {
+  // 1001 × 601 of fine detail, reduced about six times in a 160 × 100 view: every level has an
+  // odd width, where a level flipped as it is would pair other columns than the flipped
+  // picture's own.
+  const detailed = {
+    width: 1001,
+    height: 601,
+    colour: (x, y) => [(x * 37 + y * 11) & 255, (x * x + y) & 255, (x ^ y) & 255, 255],
+  };
+  const flippedInFile = { ...detailed, colour: (x, y) => detailed.colour(detailed.width - 1 - x, y) };
+  const [width, height] = [160, 100];
+  const expected = coreView(flippedInFile, width, height).render();
+  const mine = coreView(detailed, width, height);
+  const upright = mine.render();
+  const differences = (a, b) => a.reduce((count, byte, i) => count + (byte === b[i] ? 0 : 1), 0);
+  wasm.tv_pt_set_mirrored(1, width);
+  assert.equal(differences(mine.render(), expected), 0);
+  // And back to the upright view.
+  wasm.tv_pt_set_mirrored(0, width);
+  assert.equal(differences(mine.render(), upright), 0);
+
+  // The counts held to the core's ranges, the thresholds to 0.1 … 99.9 and their neighbours.
+  for (const [asked, values] of [
+    [1, 2],
+    [12, 9],
+    [5, 5],
+  ]) {
+    wasm.tv_pt_groups_set_count(asked);
+    assert.equal(wasm.tv_pt_groups_count(), values, `${asked} asked`);
+  }
+  wasm.tv_pt_groups_set_count(3);
+  for (const [index, value, kept] of [
+    [0, -5, 0.1],
+    [1, 150, 99.9],
+    [1, 0.05, 0.2],
+    [0, Number.NaN, 0.1],
+    [2, 50, 0],
+  ]) {
+    assert.equal(wasm.tv_pt_groups_set_threshold(index, value), kept, `threshold ${index} set to ${value}`);
+  }
+  // Without a picture: no main colours, no grid.
+  wasm.tv_ws_close();
+  assert.equal(wasm.tv_pt_main(8), 0);
+  assert.equal(wasm.tv_pt_grid(0, 3, 3, 100, 1, 100, 100), 0);
+});
