@@ -6,8 +6,9 @@
 //   (bench/web-baseline/);
 // - a level change (the slider's input handler: the wasm draw and the canvas update), against
 //   the same fill in plain JavaScript, and its 95th percentile against one frame (16.7 ms);
-// - a 24-megapixel JPEG to the fitted picture, against the browser's createImageBitmap with
-//   a resize to the fitted size;
+// - a 24-megapixel JPEG to the fitted picture on screen (the first view, the browser's draft
+//   of the decoded picture), against the browser's createImageBitmap with a resize to the
+//   fitted size, and to the view drawn whole by the core once its rows and levels are in;
 // - the page, its script, styles, manifest, service worker and wasm, gzip-compressed.
 //   scripts/web --build && node bench/web.mjs [SITE] [--smoke]
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
@@ -125,6 +126,8 @@ try {
   // A 24-megapixel JPEG, made in the page, dropped on it; against createImageBitmap with the
   // resize to the same fitted size.
   const pictureRuns = smoke ? 1 : 5;
+  // In front, as a painter's page is: a page behind another draws no frames.
+  await page.bringToFront();
   const pictureTimes = await page.evaluate(async (runs) => {
     const width = 6000;
     const height = 4000;
@@ -144,6 +147,7 @@ try {
     const file = new File([blob], "photo.jpg", { type: "image/jpeg" });
     const figure = document.getElementById("picture");
     const mine = [];
+    const whole = [];
     const theirs = [];
     for (let run = 0; run < runs; ++run) {
       const start = performance.now();
@@ -160,7 +164,22 @@ try {
       transfer.items.add(file);
       document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
       await shown;
+      // On screen: a task queued from the next frame's animation callback runs once that frame
+      // has been painted, as the first palette's mark.
+      await new Promise((resolve) =>
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = resolve;
+          channel.port2.postMessage(null);
+        }),
+      );
       mine.push(performance.now() - start);
+      // The first view is a draft of the picture's own pixels until its reduced levels are
+      // made, between frames; the bare decode is timed once the view is drawn whole.
+      while (figure.dataset.draft === "true") {
+        await new Promise((resolve) => setTimeout(resolve, 1));
+      }
+      whole.push(performance.now() - start);
       document.getElementById("back").click();
 
       const startBare = performance.now();
@@ -168,10 +187,10 @@ try {
       theirs.push(performance.now() - startBare);
       bitmap.close();
     }
-    return { mine, theirs, bytes: blob.size };
+    return { mine, whole, theirs, bytes: blob.size };
   }, pictureRuns);
   console.log(
-    `24-megapixel JPEG (${(pictureTimes.bytes / 1e6).toFixed(1)} MB) to the fitted picture: ${ms(median(pictureTimes.mine))} against createImageBitmap with the resize's ${ms(median(pictureTimes.theirs))}: ${ratio(median(pictureTimes.mine), median(pictureTimes.theirs))} (medians of ${pictureRuns}; target at most 1.2 ×)`,
+    `24-megapixel JPEG (${(pictureTimes.bytes / 1e6).toFixed(1)} MB) to the fitted picture on screen: ${ms(median(pictureTimes.mine))} against createImageBitmap with the resize's ${ms(median(pictureTimes.theirs))}: ${ratio(median(pictureTimes.mine), median(pictureTimes.theirs))} (medians of ${pictureRuns}; target at most 1.2 ×); drawn whole from its reduced levels after ${ms(median(pictureTimes.whole))}: ${ratio(median(pictureTimes.whole), median(pictureTimes.theirs))}`,
   );
 } finally {
   await fresh.close();

@@ -172,6 +172,10 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
       pictureChanged();
       photoTools.viewChanged();
     },
+    // The photo tools read the picture once all its rows are in the core.
+    loaded() {
+      photoTools.pictureShown(state.pictureName);
+    },
   });
   // The photo tools (photoTools.ts): a main colour picked is a pick without a spot on the picture.
   const photoTools = startPhotoTools(core, pictureView, element<HTMLCanvasElement>("grid-overlay"), element<HTMLDetailsElement>("photo-tools"), {
@@ -335,8 +339,8 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     // high as the picture fitted to its width needs, up to the window's height.
     frame.style.aspectRatio = `${bitmap.width} / ${bitmap.height}`;
     showing("picture");
+    // The view closes the bitmap once the core has its rows.
     const shownNow = pictureView.show(bitmap);
-    bitmap.close();
     if (!shownNow) {
       showPalette();
       return `${name}: this picture is too large for the memory this browser gives the page.`;
@@ -348,7 +352,6 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     pictureNameLine.textContent = `${name} · ${workspace.width} × ${workspace.height}`;
     pictureNameLine.title = pictureNameLine.textContent;
     pictureView.canvas.setAttribute("aria-label", `Picture: ${name}`);
-    photoTools.pictureShown(name);
     // The whole view in sight, as far as the window allows.
     frame.scrollIntoView({ block: "start", behavior: "instant" });
     return null;

@@ -5,7 +5,7 @@
 // pinch and pan; a long press shows the loupe above the finger and picks where it lifts; a
 // double tap or click zooms in, or back to the whole picture; `+`, `-`, `0`, the arrows and
 // Enter work on the focused view. A drag or a pinch never picks.
-import type { Sample, Workspace } from "./workspace";
+import type { PictureLoader, Sample, Workspace } from "./workspace";
 
 export interface PictureViewHooks {
   // The side of the sample square, in view pixels.
@@ -15,6 +15,8 @@ export interface PictureViewHooks {
   pick(sample: Sample): void;
   // The view shows other pixels (a zoom, a pan, a resize, the value view).
   changed(): void;
+  // The picture's rows are all in the core: what reads them (the photo tools) may.
+  loaded(): void;
 }
 
 // How far (CSS pixels) a finger or the mouse may move and still tap, how long a press lasts
@@ -29,6 +31,20 @@ const kLoupeTimes = 4;
 // While a pinch or Ctrl + wheel zooms, frames are the core's drafts; once the zoom has rested
 // this long, the view is drawn whole.
 const kZoomRestMs = 120;
+// A new picture's rows are handed to the core, and its reduced levels made, in tasks of about
+// this long, so that frames go on between them.
+const kSliceMs = 8;
+
+// Runs `work` in a task of its own soon (a message, which the browser does not hold back as
+// it holds back nested timers).
+function nextTask(work: () => void): void {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    work();
+  };
+  channel.port2.postMessage(null);
+}
 
 interface Point {
   x: number;
@@ -54,9 +70,12 @@ export class PictureView {
   private cursor: Point | null = null;
   private showing = false;
   private restTimer = 0;
-  // While the core makes the picture's reduced levels, a slice a task: the view is a draft.
-  private levelsTimer = 0;
+  // A new picture while its rows are handed to the core (the view the browser's draft of it),
+  // then while the core makes its reduced levels (the view the core's draft): a slice a task.
+  private loading: { loader: PictureLoader; bitmap: ImageBitmap; drawn: boolean } | null = null;
   private levelsPending = false;
+  // Counts the pictures shown, so that the slices of one before stop.
+  private generation = 0;
 
   constructor(
     readonly canvas: HTMLCanvasElement,
@@ -67,7 +86,13 @@ export class PictureView {
   ) {
     this.context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
     this.loupeContext = loupe.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
-    new ResizeObserver(() => this.showing && this.draw()).observe(frame);
+    new ResizeObserver(() => {
+      if (this.loading) {
+        this.drawLoading();
+      } else if (this.showing) {
+        this.draw();
+      }
+    }).observe(frame);
     this.followPixelRatio();
     canvas.addEventListener("pointerdown", (event) => this.down(event));
     canvas.addEventListener("pointermove", (event) => this.move(event));
@@ -105,33 +130,109 @@ export class PictureView {
     };
   }
 
-  // Shows a decoded picture fitted; false when the core cannot hold it.
+  // Shows a decoded picture fitted, and closes the bitmap once the core has its rows; false
+  // when the core cannot hold it. The first view is the browser's draft of the bitmap, drawn
+  // at once where the core fits it; the rows are handed in afterwards, and then the reduced
+  // levels made, a slice a task between frames, and the view is the core's (a draft until the
+  // levels are made, then drawn whole). Whatever reads the view or the picture before then
+  // (the pointer, the keys, a resize) has the rest handed in at once.
   show(bitmap: ImageBitmap): boolean {
-    const { width, height } = this.viewSize();
-    window.clearTimeout(this.levelsTimer);
+    this.generation += 1;
+    this.loading?.bitmap.close();
+    this.loading = null;
     this.levelsPending = false;
-    this.showing = this.workspace.load(bitmap, width, height);
     this.cursor = null;
     this.gesture = "none";
     this.pointers.clear();
-    if (this.showing) {
-      // The first view is drawn from the picture's own pixels at once; the levels that the
-      // whole view is drawn from are made afterwards, a slice a task, between frames.
-      this.levelsPending = true;
-      this.levelsTimer = window.setTimeout(() => this.makeLevels(), 0);
-      this.draw();
+    const loader = this.workspace.open(bitmap);
+    if (!loader) {
+      bitmap.close();
+      this.showing = false;
+      return false;
     }
-    return this.showing;
+    this.showing = true;
+    this.loading = { loader, bitmap, drawn: false };
+    this.drawLoading();
+    const generation = this.generation;
+    const handIn = () => {
+      if (generation !== this.generation || !this.loading) {
+        return;
+      }
+      if (!this.loading.loader.step(kSliceMs)) {
+        nextTask(handIn);
+        return;
+      }
+      this.finishLoading();
+      if (this.showing) {
+        this.draw();
+      }
+    };
+    nextTask(handIn);
+    return true;
   }
 
-  private makeLevels(): void {
-    if (this.workspace.makeLevels()) {
-      this.levelsTimer = window.setTimeout(() => this.makeLevels(), 0);
+  // The browser's draft of the picture while its rows are handed in, where the core fits it
+  // (again only when the view's size changed).
+  private drawLoading(): void {
+    if (!this.loading || !this.showing) {
       return;
     }
-    this.levelsPending = false;
-    // The view drawn whole, unless a zoom's draft is showing (drawn whole once it rests).
-    if (this.showing && !this.restTimer) {
+    const { width, height } = this.viewSize();
+    if (this.loading.drawn && this.canvas.width === width && this.canvas.height === height) {
+      return;
+    }
+    this.canvas.width = width;
+    this.canvas.height = height;
+    const { bitmap } = this.loading;
+    const fitted = this.workspace.fitCovered(bitmap.width, bitmap.height, width, height);
+    this.canvas.dataset.draft = "true";
+    this.context.fillStyle = "#ffffff";
+    this.context.fillRect(0, 0, width, height);
+    this.context.imageSmoothingEnabled = true;
+    this.context.imageSmoothingQuality = "high";
+    this.context.drawImage(bitmap, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top);
+    this.loading.drawn = true;
+  }
+
+  // The rest of the picture's rows handed in at once, and its levels' making started.
+  private finishLoading(): void {
+    const loading = this.loading;
+    if (!loading) {
+      return;
+    }
+    this.loading = null;
+    const { width, height } = this.viewSize();
+    loading.loader.finish(width, height);
+    loading.bitmap.close();
+    this.levelsPending = true;
+    const generation = this.generation;
+    const makeLevels = () => {
+      if (generation !== this.generation) {
+        return;
+      }
+      const until = performance.now() + kSliceMs;
+      let more = this.workspace.makeLevels();
+      while (more && performance.now() < until) {
+        more = this.workspace.makeLevels();
+      }
+      if (more) {
+        nextTask(makeLevels);
+        return;
+      }
+      this.levelsPending = false;
+      // The view drawn whole, unless a zoom's draft is showing (drawn whole once it rests).
+      if (this.showing && !this.restTimer) {
+        this.draw();
+      }
+    };
+    nextTask(makeLevels);
+    this.hooks.loaded();
+  }
+
+  // Before the pointer, the keys or the page read the view: the picture's rows all in.
+  private loaded(): void {
+    if (this.loading) {
+      this.finishLoading();
       this.draw();
     }
   }
@@ -144,7 +245,9 @@ export class PictureView {
     this.gesture = "none";
     this.pointers.clear();
     if (!keep) {
-      window.clearTimeout(this.levelsTimer);
+      this.generation += 1;
+      this.loading?.bitmap.close();
+      this.loading = null;
       this.levelsPending = false;
       this.workspace.close();
     }
@@ -170,6 +273,7 @@ export class PictureView {
     if (!this.showing) {
       return;
     }
+    this.finishLoading();
     if (draft) {
       this.canvas.dataset.draft = "true";
       this.restTimer = window.setTimeout(() => this.draw(), kZoomRestMs);
@@ -205,6 +309,7 @@ export class PictureView {
   }
 
   private read(point: Point): Sample | null {
+    this.loaded();
     this.cursor = point;
     const sample = this.workspace.sample(point.x, point.y, this.hooks.sampleSide());
     this.hooks.hover(sample);
@@ -227,6 +332,7 @@ export class PictureView {
     if (!this.showing || (event.pointerType === "mouse" && event.button !== 0)) {
       return;
     }
+    this.loaded();
     this.canvas.setPointerCapture(event.pointerId);
     const point = this.at(event);
     this.pointers.set(event.pointerId, point);
@@ -367,6 +473,7 @@ export class PictureView {
     if (!this.showing) {
       return;
     }
+    this.loaded();
     const point = this.at(event);
     if (event.ctrlKey) {
       // Ctrl + wheel, and a touchpad's pinch: zoom about the pointer.
@@ -386,6 +493,7 @@ export class PictureView {
     if (!this.showing || event.ctrlKey || event.metaKey || event.altKey) {
       return false;
     }
+    this.loaded();
     const about = this.cursor ?? { x: this.canvas.width / 2, y: this.canvas.height / 2 };
     const step = this.cssToView(event.shiftKey ? 10 : 1);
     const moves: Record<string, [number, number]> = {
@@ -486,6 +594,7 @@ export class PictureView {
     if (!this.showing) {
       return null;
     }
+    this.loaded();
     const { width, height } = this.canvas;
     const covered = this.workspace.covered();
     return {

@@ -12,6 +12,7 @@ interface WorkspaceExports {
   tv_ws_band(top: number, rows: number): void;
   tv_ws_ready(viewWidth: number, viewHeight: number): number;
   tv_ws_make_levels(): number;
+  tv_ws_fit_covered(pictureWidth: number, pictureHeight: number, viewWidth: number, viewHeight: number, which: number): number;
   tv_ws_close(): void;
   tv_ws_resize(width: number, height: number): void;
   tv_ws_fit(): void;
@@ -53,6 +54,14 @@ export interface Sample {
   square: ViewRect; // the view pixels it averaged, as far as they lie on the picture
   x: number; // the picture pixel under the view pixel sampled
   y: number;
+}
+
+// A picture's rows being handed in to the core (Workspace.open).
+export interface PictureLoader {
+  // Hands rows in for about this long; true once all are in.
+  step(milliseconds: number): boolean;
+  // Hands the rest in and shows the picture fitted; false without a picture.
+  finish(viewWidth: number, viewHeight: number): boolean;
 }
 
 export class Workspace {
@@ -100,27 +109,46 @@ export class Workspace {
     return this.wasm.tv_value_grey(rgb) >>> 0;
   }
 
-  // Hands the decoded picture to the core a band of rows at a time (transparent parts over
-  // white) and shows it fitted in a view of viewWidth × viewHeight; false when the core cannot
-  // hold it (the picture shown before is gone then).
-  load(bitmap: ImageBitmap, viewWidth: number, viewHeight: number): boolean {
+  // Makes room in the core for the decoded picture; null when the core cannot hold it (the
+  // picture shown before is gone then). The loader hands its rows in a band at a time
+  // (transparent parts over white): `step` some of them, `finish` the rest and shows it fitted
+  // in a view of viewWidth × viewHeight.
+  open(bitmap: ImageBitmap): PictureLoader | null {
     const { width, height } = bitmap;
     const band = this.wasm.tv_ws_open(width, height);
     if (band === 0) {
-      return false;
+      return null;
     }
     const rows = this.wasm.tv_ws_band_rows();
     const work = new OffscreenCanvas(width, rows);
     const context = work.getContext("2d", { alpha: false, willReadFrequently: true }) as OffscreenCanvasRenderingContext2D;
     context.fillStyle = "#ffffff";
-    for (let top = 0; top < height; top += rows) {
-      context.fillRect(0, 0, width, rows);
-      context.drawImage(bitmap, 0, -top);
-      const pixels = context.getImageData(0, 0, width, rows).data;
-      new Uint8Array(this.memory.buffer, band, pixels.length).set(pixels);
-      this.wasm.tv_ws_band(top, Math.min(rows, height - top));
-    }
-    return this.wasm.tv_ws_ready(viewWidth, viewHeight) !== 0;
+    let top = 0;
+    const handIn = (until: number) => {
+      for (; top < height && performance.now() < until; top += rows) {
+        context.fillRect(0, 0, width, rows);
+        context.drawImage(bitmap, 0, -top);
+        const pixels = context.getImageData(0, 0, width, rows).data;
+        new Uint8Array(this.memory.buffer, band, pixels.length).set(pixels);
+        this.wasm.tv_ws_band(top, Math.min(rows, height - top));
+      }
+      return top >= height;
+    };
+    return {
+      step: (milliseconds) => handIn(performance.now() + milliseconds),
+      finish: (viewWidth, viewHeight) => {
+        handIn(Infinity);
+        return this.wasm.tv_ws_ready(viewWidth, viewHeight) !== 0;
+      },
+    };
+  }
+
+  // The view pixels a picture of width × height covers fitted in a view of viewWidth ×
+  // viewHeight, as the core fits it.
+  fitCovered(width: number, height: number, viewWidth: number, viewHeight: number): ViewRect {
+    const topLeft = this.wasm.tv_ws_fit_covered(width, height, viewWidth, viewHeight, 0) >>> 0;
+    const bottomRight = this.wasm.tv_ws_fit_covered(width, height, viewWidth, viewHeight, 1) >>> 0;
+    return { left: topLeft >>> 16, top: topLeft & 0xffff, right: bottomRight >>> 16, bottom: bottomRight & 0xffff };
   }
 
   // Makes a slice of the picture's reduced levels (a few milliseconds); true while some are

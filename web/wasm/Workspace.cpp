@@ -311,7 +311,35 @@ TV_EXPORT(tv_ws_open) std::uint8_t* tv_ws_open(int width, int height) {
         return nullptr;
     }
     levels.push_back(std::move(finest));
+    // The reduced levels' memory is had now, so that a picture the page starts showing can be
+    // held whole.
+    while (levels.back().width > kSmallestLevel && levels.back().height > kSmallestLevel) {
+        const Image& last = levels.back();
+        Image half{nullptr, (last.width + 1) / 2, (last.height + 1) / 2};
+        half.bits = Allocate(3 * std::size_t(half.width) * std::size_t(half.height));
+        if (!half.bits) {
+            ClearPicture();
+            return nullptr;
+        }
+        levels.push_back(std::move(half));
+    }
     return band.get();
+}
+
+// The view pixels a picture of pictureWidth × pictureHeight covers fitted in a view of
+// viewWidth × viewHeight, packed as tv_ws_covered packs them: for the first view the page
+// draws while the picture's rows are still being handed in.
+TV_EXPORT(tv_ws_fit_covered)
+std::uint32_t tv_ws_fit_covered(int pictureWidth, int pictureHeight, int viewWidth_,
+                                int viewHeight_, int which) {
+    if (pictureWidth <= 0 || pictureHeight <= 0) {
+        return 0;
+    }
+    const workspace::ZoomView fitted(pictureWidth, pictureHeight, std::max(viewWidth_, 1),
+                                     std::max(viewHeight_, 1));
+    return which == 0
+               ? std::uint32_t(fitted.CoveredLeft()) << 16 | std::uint32_t(fitted.CoveredTop())
+               : std::uint32_t(fitted.CoveredRight()) << 16 | std::uint32_t(fitted.CoveredBottom());
 }
 
 // Takes `rows` rows of the band as the picture's rows from `top` on.
@@ -332,24 +360,14 @@ TV_EXPORT(tv_ws_band) void tv_ws_band(int top, int rows) {
     }
 }
 
-// Every row is in: the reduced levels' memory is had and the picture is shown fitted in a view
-// of viewWidth × viewHeight. Returns 0 when that memory cannot be had (nothing is shown then).
-// The levels are made afterwards, by tv_ws_make_levels (until then the view is a draft).
+// Every row is in: the picture is shown fitted in a view of viewWidth × viewHeight. Its reduced
+// levels (their memory had by tv_ws_open) are made afterwards, by tv_ws_make_levels; until
+// then the view is a draft. Returns 0 without a picture.
 TV_EXPORT(tv_ws_ready) int tv_ws_ready(int viewWidth_, int viewHeight_) {
-    if (levels.empty()) {
+    if (levels.empty() || !band) {
         return 0;
     }
     band.reset();
-    while (levels.back().width > kSmallestLevel && levels.back().height > kSmallestLevel) {
-        const Image& last = levels.back();
-        Image half{nullptr, (last.width + 1) / 2, (last.height + 1) / 2};
-        half.bits = Allocate(3 * std::size_t(half.width) * std::size_t(half.height));
-        if (!half.bits) {
-            ClearPicture();
-            return 0;
-        }
-        levels.push_back(std::move(half));
-    }
     madeLevels = 1;
     madeRows = 0;
     viewWidth = 0;
