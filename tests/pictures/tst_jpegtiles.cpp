@@ -165,7 +165,8 @@ private slots:
     void refusesWhatItCannotRead() {
         QVERIFY(!JpegTiles::Open(QByteArray()));
         QVERIFY(!JpegTiles::Open(samples::Encoded(Detailed({40, 30}), "png")));
-        QVERIFY(!JpegTiles::Open(QByteArray("\xFF\xD8\xFF\xE0 not a JPEG at all", 24)));
+        static const char kNotJpeg[] = "\xFF\xD8\xFF\xE0 not a JPEG at all";
+        QVERIFY(!JpegTiles::Open(QByteArray(kNotJpeg, sizeof kNotJpeg - 1)));
         // Cut short after its header: the parts past the data are refused, nothing crashes.
         const QByteArray jpeg = samples::Encoded(Detailed({301, 203}), "jpg", 90);
         const auto tiles = JpegTiles::Open(jpeg.left(jpeg.size() / 3));
