@@ -178,7 +178,8 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     },
   });
   // The photo tools (photoTools.ts): a main colour picked is a pick without a spot on the picture.
-  const photoTools = startPhotoTools(core, pictureView, element<HTMLCanvasElement>("grid-overlay"), element<HTMLDetailsElement>("photo-tools"), {
+  const gridOverlay = element<HTMLCanvasElement>("grid-overlay");
+  const photoTools = startPhotoTools(core, pictureView, gridOverlay, element<HTMLDetailsElement>("photo-tools"), {
     pick: (rgb) => picked({ rgb, picture: "", x: -1, y: -1 }),
   });
 

@@ -297,8 +297,9 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   document.addEventListener("tintavo:add-to-sheet", (event) => {
     const colours = (event as CustomEvent<PickedDetail[]>).detail;
     const added = colours.filter((colour) => core.add(colour)).length;
+    const left = colours.length - added;
     message.textContent =
-      added < colours.length ? `The mixing sheet holds ${core.maxEntries} colours, the most it keeps: ${colours.length - added} of them were not added.` : "";
+      left > 0 ? `The mixing sheet holds ${core.maxEntries} colours, the most it keeps: ${left} of them were not added.` : "";
     changed(added > 0, null);
   });
   addButton.addEventListener("click", add);
