@@ -49,7 +49,11 @@ async function openPicture(page, picture, name) {
 
 // The picture view's pixels (RGBA) and size, once it is drawn whole (not a draft).
 async function viewOf(page) {
-  await page.waitForFunction(() => document.getElementById("picture").dataset.draft !== "true");
+  const deadline = Date.now() + 5000;
+  while (await page.evaluate(() => document.getElementById("picture").dataset.draft === "true")) {
+    assert.ok(Date.now() < deadline, "the view stays a draft");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
   const view = await page.evaluate(() => {
     const canvas = document.getElementById("picture");
     const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
@@ -215,6 +219,65 @@ test("the arrow keys move the keyboard cursor to the view's edge and then pan th
     const down = corners(await viewOf(page));
     assert.ok(down.last.y > start.last.y, `the view's bottom row ${down.last.y}, before ${start.last.y}`);
     assert.equal((await cursorAt()).y, down.last.y);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
+test("a new picture's first view, before the core has its rows, is where the core's view puts it and mirrored as it will show; the core's view follows unasked", async () => {
+  const { page, problems, close } = await openPage();
+  try {
+    // Red on the left, blue on the right: a landscape picture, fitted, leaves white beneath.
+    const halves = { width: 1200, height: 500, colour: (x) => (x < 600 ? [220, 30, 30, 255] : [30, 30, 220, 255]) };
+    const bytes = await makePicture(page, halves.width, halves.height, halves.colour);
+    // The view as it is when the page names the picture, before any task of the page's after.
+    const firstViews = async () =>
+      page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const canvas = document.getElementById("picture");
+            const observer = new MutationObserver(() => {
+              if ((canvas.getAttribute("aria-label") ?? "").startsWith("Picture: ")) {
+                observer.disconnect();
+                const context = canvas.getContext("2d");
+                const at = (x, y) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)];
+                const { width, height } = canvas;
+                resolve({ draft: canvas.dataset.draft, width, height, left: at(20, 20), right: at(width - 20, 20), foot: at(20, height - 2) });
+              }
+            });
+            observer.observe(canvas, { attributes: true });
+          }),
+      );
+    const open = async (name) => {
+      const first = firstViews();
+      const chooser = page.waitForEvent("filechooser");
+      await page.getByRole("button", { name: "Open picture" }).click();
+      await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
+      return first;
+    };
+    const near = (a, b) => a.every((level, c) => Math.abs(level - b[c]) <= 3);
+    for (const mirrored of [false, true]) {
+      if (mirrored) {
+        await page.locator("#picture").focus();
+        await page.keyboard.press("m");
+        await page.getByRole("button", { name: "Back to the palette" }).click();
+      }
+      const first = await open(mirrored ? "mirrored.png" : "halves.png");
+      assert.equal(first.draft, "true");
+      const [left, right] = mirrored ? [[30, 30, 220], [220, 30, 30]] : [[220, 30, 30], [30, 30, 220]];
+      assert.ok(near(first.left, left) && near(first.right, right), JSON.stringify(first));
+      // The core's view, drawn whole without a touch, shows the same places.
+      const whole = await viewOf(page);
+      assert.deepEqual([whole.width, whole.height], [first.width, first.height]);
+      for (const [x, y, shown] of [
+        [20, 20, first.left],
+        [whole.width - 20, 20, first.right],
+        [20, whole.height - 2, first.foot],
+      ]) {
+        assert.ok(near(pixelOf(whole, x, y), shown), `${x}, ${y}: ${pixelOf(whole, x, y)} against the first view's ${shown}`);
+      }
+    }
     assert.deepEqual(problems, []);
   } finally {
     await close();

@@ -190,7 +190,11 @@ export class PictureView {
     this.context.fillRect(0, 0, width, height);
     this.context.imageSmoothingEnabled = true;
     this.context.imageSmoothingQuality = "high";
+    // Mirrored as the picture will show, when the photo tools' mirror is on.
+    const mirrored = this.workspace.mirrorWanted;
+    this.context.setTransform(mirrored ? -1 : 1, 0, 0, 1, mirrored ? fitted.left + fitted.right : 0, 0);
     this.context.drawImage(bitmap, fitted.left, fitted.top, fitted.right - fitted.left, fitted.bottom - fitted.top);
+    this.context.setTransform(1, 0, 0, 1, 0, 0);
     this.loading.drawn = true;
   }
 

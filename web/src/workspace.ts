@@ -12,6 +12,7 @@ interface WorkspaceExports {
   tv_ws_band(top: number, rows: number): void;
   tv_ws_ready(viewWidth: number, viewHeight: number): number;
   tv_ws_make_levels(): number;
+  tv_pt_mirrored(): number;
   tv_ws_fit_covered(pictureWidth: number, pictureHeight: number, viewWidth: number, viewHeight: number, which: number): number;
   tv_ws_close(): void;
   tv_ws_resize(width: number, height: number): void;
@@ -141,6 +142,11 @@ export class Workspace {
         return this.wasm.tv_ws_ready(viewWidth, viewHeight) !== 0;
       },
     };
+  }
+
+  // Whether pictures show mirrored left to right (the photo tools' mirror, web/wasm/PhotoTools.cpp).
+  get mirrorWanted(): boolean {
+    return this.wasm.tv_pt_mirrored() !== 0;
   }
 
   // The view pixels a picture of width × height covers fitted in a view of viewWidth ×
