@@ -64,6 +64,10 @@ try {
     transfer.items.add(new File([blob], "photo.jpg", { type: "image/jpeg" }));
     document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
     await shown;
+    // The view drawn whole once the picture's rows and reduced levels are in the core.
+    while (view.dataset.draft === "true") {
+      await new Promise((resolve) => setTimeout(resolve, 5));
+    }
     const box = view.getBoundingClientRect();
     const [viewWidth, viewHeight] = [view.width, view.height];
     const readBack = view.getContext("2d");
