@@ -28,8 +28,9 @@
 namespace {
 
 // The largest palette file the table reads, and the most colours it keeps: a row costs 16
-// bytes and its name, so a full table stays within about 40 MB of the worker's memory. The
-// colours after the last kept are counted and told.
+// bytes and its name, so a full table stays within about 40 MB of the worker's memory (twice
+// that while a file is read, as the table before it is kept until the file proves to be a
+// palette). The colours after the last kept are counted and told.
 constexpr std::size_t kMaxTableBytes = palettefiles::kMaxContainerSize;
 constexpr std::size_t kMaxTableRows = 1'000'000;
 
