@@ -573,3 +573,62 @@ test("core under node: the mirror's reduced views are those of the picture flipp
   assert.equal(wasm.tv_pt_main(8), 0);
   assert.equal(wasm.tv_pt_grid(0, 3, 3, 100, 1, 100, 100), 0);
 });
+
+test("laptop: the sheet's colours picked on the picture are ringed at their spots, through the mirror, and not on another picture; R turns them off", async () => {
+  const { page, problems, close } = await openPage(laptop);
+  try {
+    await openPicture(page, coded, "coded.png");
+    let view;
+    // Two colours picked on the picture and put on the sheet (whose button is below the
+    // picture: the picture is brought back into view for each pick).
+    for (const [x, y] of [
+      [40, 30],
+      [200, 120],
+    ]) {
+      await page.locator("#frame").scrollIntoViewIfNeeded();
+      view = await viewOf(page);
+      const at = pagePoint(view, x, y);
+      await page.mouse.click(at.x, at.y);
+      await page.getByRole("button", { name: "Add to sheet" }).click();
+    }
+    await page.locator("#sheet-entries li").nth(1).waitFor();
+    await openTools(page);
+    await page.getByLabel("Ring the mixing sheet's colours", { exact: false }).check();
+    await page.locator("#frame").scrollIntoViewIfNeeded();
+    view = await viewOf(page);
+    // A ring 7 pixels about the centre of each spot's pixel (the picture shows pixel for pixel),
+    // nothing at its middle.
+    const ringed = (overlay, x, y) =>
+      [
+        [x + 7, y],
+        [x - 7, y],
+        [x, y + 7],
+      ].every(([px, py]) => pixelOf(overlay, px, py)[3] > 0) && pixelOf(overlay, x, y)[3] === 0;
+    let overlay = await canvasOf(page, "grid-overlay");
+    assert.deepEqual(
+      await page.locator("#sheet-entries .sheet-source").allTextContents(),
+      ["Picked at 40, 30 of coded.png", "Picked at 200, 120 of coded.png"],
+    );
+    assert.ok(ringed(overlay, 40, 30) && ringed(overlay, 200, 120), "the spots are not ringed");
+    // Mirrored, the rings turn with the picture.
+    await page.keyboard.press("m");
+    overlay = await canvasOf(page, "grid-overlay");
+    assert.ok(ringed(overlay, coded.width - 1 - 40, 30) && ringed(overlay, coded.width - 1 - 200, 120), "the mirrored spots are not ringed");
+    assert.equal(ringed(overlay, 40, 30), false);
+    await page.keyboard.press("m");
+    // Another picture has none of them; R turns the rings off.
+    await openPicture(page, coded, "other.png");
+    overlay = await canvasOf(page, "grid-overlay");
+    assert.equal(
+      overlay.data.some((byte, i) => i % 4 === 3 && byte > 0),
+      false,
+    );
+    await page.locator("#picture").focus();
+    await page.keyboard.press("r");
+    assert.equal(await page.isChecked("#sheet-marks"), false);
+    assert.equal(await page.isHidden("#grid-overlay"), true);
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});

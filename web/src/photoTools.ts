@@ -44,6 +44,9 @@ interface PhotoToolsExports {
   tv_pt_grid_bar(index: number, which: number): number;
   tv_pt_set_mirrored(on: number, viewWidth: number): void;
   tv_pt_mirrored(): number;
+  tv_pt_spot(x: number, y: number): number;
+  tv_pt_spot_x(): number;
+  tv_pt_spot_y(): number;
 }
 
 export interface PhotoToolsHooks {
@@ -68,6 +71,10 @@ const kGridColours: [string, string][] = [
   ["Yellow", "#ffff00"],
   ["Cyan", "#00ffff"],
 ];
+
+// The sheet's rings, in CSS pixels: their radius and their numbers' size, as the desktop's.
+const kRingRadius = 7;
+const kRingNumberSize = 11;
 
 function element<T extends HTMLElement>(root: ParentNode, selector: string): T {
   const found = root.querySelector(selector);
@@ -120,7 +127,8 @@ export function startPhotoTools(
       <div class="field" id="grid-squares" hidden><label for="grid-side">Side in picture pixels</label><input id="grid-side" type="number" inputmode="numeric" value="100" /></div>
       <div class="field"><label for="grid-colour">Colour</label><select id="grid-colour">${gridOptions}</select><label for="grid-thickness">Thickness</label><input id="grid-thickness" type="number" inputmode="numeric" value="1" /></div>
     </fieldset>
-    <div class="toggle"><input id="mirror" type="checkbox" aria-keyshortcuts="M" /><label for="mirror">Mirrored left to right (M)</label></div>`,
+    <div class="toggle"><input id="mirror" type="checkbox" aria-keyshortcuts="M" /><label for="mirror">Mirrored left to right (M)</label></div>
+    <div class="toggle"><input id="sheet-marks" type="checkbox" aria-keyshortcuts="R" /><label for="sheet-marks">Ring the mixing sheet's colours picked on this picture (R)</label></div>`,
   );
 
   // Value groups.
@@ -286,8 +294,47 @@ export function startPhotoTools(
   const held = (input: HTMLInputElement) =>
     Math.min(Math.max(Math.round(Number(input.value)) || Number(input.min), Number(input.min)), Number(input.max));
 
-  function drawGrid(): void {
-    const shown = gridShow.checked && view.visible;
+  // The sheet's colours picked on a picture, numbered by their rows (sheet.ts tells them).
+  const marks = element<HTMLInputElement>(panel, "#sheet-marks");
+  let spots: { number: number; picture: string; x: number; y: number }[] = [];
+  document.addEventListener("tintavo:sheet-spots", (event) => {
+    spots = (event as CustomEvent<typeof spots>).detail;
+    drawOverlay();
+  });
+  marks.addEventListener("change", drawOverlay);
+
+  // The rings as the desktop draws them: a white ring inside a black one, so that it shows on
+  // any colour, and the row's number at its top right, white outlined in black.
+  function drawRings(): void {
+    const ratio = devicePixelRatio || 1;
+    const radius = kRingRadius * ratio;
+    overlayContext.font = `bold ${Math.round(kRingNumberSize * ratio)}px sans-serif`;
+    overlayContext.lineJoin = "round";
+    for (const spot of spots) {
+      if (spot.picture !== pictureName || wasm.tv_pt_spot(spot.x, spot.y) === 0) {
+        continue;
+      }
+      const x = wasm.tv_pt_spot_x();
+      const y = wasm.tv_pt_spot_y();
+      overlayContext.beginPath();
+      overlayContext.arc(x, y, radius, 0, 2 * Math.PI);
+      overlayContext.strokeStyle = "#000000";
+      overlayContext.lineWidth = 3 * ratio;
+      overlayContext.stroke();
+      overlayContext.strokeStyle = "#ffffff";
+      overlayContext.lineWidth = ratio;
+      overlayContext.stroke();
+      overlayContext.strokeStyle = "#000000";
+      overlayContext.lineWidth = 3 * ratio;
+      overlayContext.strokeText(String(spot.number), x + radius, y - radius);
+      overlayContext.fillStyle = "#ffffff";
+      overlayContext.fillText(String(spot.number), x + radius, y - radius);
+    }
+  }
+
+  // The overlay: the grid's bars, then the sheet's rings over them.
+  function drawOverlay(): void {
+    const shown = (gridShow.checked || marks.checked) && view.visible;
     overlay.hidden = !shown;
     if (!shown) {
       return;
@@ -298,16 +345,21 @@ export function startPhotoTools(
       overlay.height = height;
     }
     overlayContext.clearRect(0, 0, width, height);
-    overlayContext.fillStyle = gridColour.value;
-    const squares = gridKind.value === "squares";
-    const bars = wasm.tv_pt_grid(squares ? 1 : 0, held(gridColumns), held(gridRows), held(gridSide), held(gridThickness), width, height);
-    for (let index = 0; index < bars; ++index) {
-      overlayContext.fillRect(
-        wasm.tv_pt_grid_bar(index, 0),
-        wasm.tv_pt_grid_bar(index, 1),
-        wasm.tv_pt_grid_bar(index, 2),
-        wasm.tv_pt_grid_bar(index, 3),
-      );
+    if (gridShow.checked) {
+      overlayContext.fillStyle = gridColour.value;
+      const squares = gridKind.value === "squares";
+      const bars = wasm.tv_pt_grid(squares ? 1 : 0, held(gridColumns), held(gridRows), held(gridSide), held(gridThickness), width, height);
+      for (let index = 0; index < bars; ++index) {
+        overlayContext.fillRect(
+          wasm.tv_pt_grid_bar(index, 0),
+          wasm.tv_pt_grid_bar(index, 1),
+          wasm.tv_pt_grid_bar(index, 2),
+          wasm.tv_pt_grid_bar(index, 3),
+        );
+      }
+    }
+    if (marks.checked) {
+      drawRings();
     }
   }
 
@@ -321,7 +373,7 @@ export function startPhotoTools(
     }
     element<HTMLElement>(panel, "#grid-cells").hidden = gridKind.value === "squares";
     element<HTMLElement>(panel, "#grid-squares").hidden = gridKind.value !== "squares";
-    drawGrid();
+    drawOverlay();
   });
 
   // Mirror, kept for the pictures opened after until turned off.
@@ -332,19 +384,27 @@ export function startPhotoTools(
     view.draw();
   }
   mirror.addEventListener("change", () => setMirrored(mirror.checked));
-  // M mirrors the picture, wherever the focus is but in a field that takes the key.
+  // M mirrors the picture and R rings the sheet's colours, as the desktop's keys, wherever the
+  // focus is but in a field that takes the key.
   document.addEventListener("keydown", (event) => {
     const target = event.target as HTMLElement;
+    const key = event.key.toLowerCase();
     if (
-      view.visible &&
-      (event.key === "m" || event.key === "M") &&
-      !event.ctrlKey &&
-      !event.metaKey &&
-      !event.altKey &&
-      !target.closest("input:not([type=checkbox]), select, textarea, [contenteditable]")
+      !view.visible ||
+      (key !== "m" && key !== "r") ||
+      event.ctrlKey ||
+      event.metaKey ||
+      event.altKey ||
+      target.closest("input:not([type=checkbox]), select, textarea, [contenteditable]")
     ) {
-      event.preventDefault();
+      return;
+    }
+    event.preventDefault();
+    if (key === "m") {
       setMirrored(!mirror.checked);
+    } else {
+      marks.checked = !marks.checked;
+      drawOverlay();
     }
   });
 
@@ -357,10 +417,10 @@ export function startPhotoTools(
         setMirrored(true);
       }
       showMainColours();
-      drawGrid();
+      drawOverlay();
     },
     viewChanged() {
-      drawGrid();
+      drawOverlay();
     },
     hovered(sample) {
       hovered = sample ? sample.rgb : null;

@@ -24,6 +24,9 @@ interface SheetExports extends RawExports {
   tv_sheet_name(index: number): number;
   tv_sheet_has_source(index: number): number;
   tv_sheet_source_text(index: number): number;
+  tv_sheet_source_picture(index: number): number;
+  tv_sheet_source_x(index: number): number;
+  tv_sheet_source_y(index: number): number;
   tv_sheet_gpl(name: number, size: number): number;
   tv_sheet_csv(quality: number): number;
   tv_sheet_file_name(): number;
@@ -124,6 +127,17 @@ class SheetCore {
     return this.wasm.tv_sheet_redo() !== 0;
   }
 
+  // Where an entry was picked: its picture's name and pixel; null for one picked elsewhere.
+  spot(index: number): { picture: string; x: number; y: number } | null {
+    if (this.wasm.tv_sheet_has_source(index) === 0) {
+      return null;
+    }
+    return {
+      picture: this.text(this.wasm.tv_sheet_source_picture(index)),
+      x: this.wasm.tv_sheet_source_x(index),
+      y: this.wasm.tv_sheet_source_y(index),
+    };
+  }
   entry(index: number, quality: number): { color: number; hex: string; name: string; source: string; lines: string } {
     const color = this.wasm.tv_sheet_color(index) >>> 0;
     return {
@@ -248,6 +262,15 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     }
     list.replaceChildren(...items);
     empty.hidden = count > 0;
+    // Where the colours were picked, numbered by their rows, for the photo tools' rings.
+    const spots = [];
+    for (let index = 0; index < count; ++index) {
+      const spot = core.spot(index);
+      if (spot) {
+        spots.push({ number: index + 1, ...spot });
+      }
+    }
+    document.dispatchEvent(new CustomEvent("tintavo:sheet-spots", { detail: spots }));
     undoButton.disabled = !core.canUndo;
     redoButton.disabled = !core.canRedo;
     for (const button of [saveButton, csvButton, printButton]) {

@@ -2,7 +2,8 @@
 // value groups (workspace::ToValueGroups, drawn in place of its colours), its main colours
 // (workspace::DominantColours), a grid over the view (workspace::LinesOf, LinesInView) and the
 // picture mirrored left to right (its levels flipped, so that the view, its samples and picks
-// read the picture as shown, the spot told in the picture's own pixels).
+// read the picture as shown, the spot told in the picture's own pixels), and where the mixing
+// sheet's colours picked on it show, for their rings.
 #include "web/wasm/PhotoTools.h"
 
 #include "common/TColor.h"
@@ -50,6 +51,9 @@ struct Bar {
     int height = 0;
 };
 std::vector<Bar> bars;
+// The view point of the last spot asked for.
+double spotX = 0.0;
+double spotY = 0.0;
 
 // Whether the mirror is wanted (it lasts for the pictures opened after), and whether the
 // picture's levels are now flipped.
@@ -351,4 +355,29 @@ TV_EXPORT(tv_pt_set_mirrored) void tv_pt_set_mirrored(int on, int viewWidth) {
 
 TV_EXPORT(tv_pt_mirrored) int tv_pt_mirrored() {
     return mirrorWanted ? 1 : 0;
+}
+
+// The sheet's rings: where the centre of the picture's own pixel (x, y) shows in the view, in
+// the picture as shown (mirrored or not). Returns 1 when it lies on the view's part the picture
+// covers (tv_pt_spot_x and tv_pt_spot_y then read it), 0 elsewhere or without a picture.
+TV_EXPORT(tv_pt_spot) int tv_pt_spot(int x, int y) {
+    const workspace::ZoomView* zoom = webworkspace::Zoom();
+    if (!zoom || webworkspace::LevelCount() == 0) {
+        return 0;
+    }
+    const double across = x + 0.5;
+    spotX = zoom->ViewX(flipped ? webworkspace::Level(0).width - across : across);
+    spotY = zoom->ViewY(y + 0.5);
+    return spotX >= zoom->CoveredLeft() && spotX <= zoom->CoveredRight() &&
+                   spotY >= zoom->CoveredTop() && spotY <= zoom->CoveredBottom()
+               ? 1
+               : 0;
+}
+
+TV_EXPORT(tv_pt_spot_x) double tv_pt_spot_x() {
+    return spotX;
+}
+
+TV_EXPORT(tv_pt_spot_y) double tv_pt_spot_y() {
+    return spotY;
 }
