@@ -167,7 +167,13 @@ export class PictureView {
         this.draw();
       }
     };
-    nextTask(handIn);
+    // The first slice once the first view has been painted (a page behind others draws no
+    // frames: there it starts at once).
+    if (document.visibilityState === "hidden") {
+      nextTask(handIn);
+    } else {
+      requestAnimationFrame(() => nextTask(handIn));
+    }
     return true;
   }
 
