@@ -88,7 +88,12 @@ async function openTools(page) {
 
 // A canvas's backing size, CSS box and RGBA pixels (the picture view's once drawn whole).
 async function canvasOf(page, id) {
-  await page.waitForFunction(() => document.getElementById("picture").dataset.draft !== "true");
+  // Polled from here: the page's Content-Security-Policy refuses waitForFunction's polling.
+  const deadline = Date.now() + 5000;
+  while (await page.evaluate(() => document.getElementById("picture").dataset.draft === "true")) {
+    assert.ok(Date.now() < deadline, "the view stays a draft");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
   const shot = await page.evaluate((id) => {
     const canvas = document.getElementById(id);
     const box = canvas.getBoundingClientRect();
