@@ -284,6 +284,68 @@ test("a new picture's first view, before the core has its rows, is where the cor
   }
 });
 
+test("a picture left for the palette, or for another picture, before its rows are all in the core: B shows the first whole, the other shows alone", async () => {
+  const { page, problems, close } = await openPage();
+  try {
+    const first = { width: 2400, height: 1500, colour: (x, y) => [(x * 7) & 255, (y * 5) & 255, (x ^ y) & 255, 255] };
+    const second = { width: 1500, height: 1000, colour: (x, y) => [(y * 3) & 255, 90, (x * 11) & 255, 255] };
+    const [firstBytes, secondBytes] = [await makePicture(page, first.width, first.height, first.colour), await makePicture(page, second.width, second.height, second.colour)];
+    // Drops a picture; once the page names it (before any task of its own after), `then` runs
+    // in the page: "back" leaves it for the palette, "drop" drops the other picture.
+    const drop = (bytes, name, then = "", other = null) =>
+      page.evaluate(
+        ({ data, name, then, other }) => {
+          const file = (text, called) => new File([Uint8Array.from(atob(text), (c) => c.charCodeAt(0))], called, { type: "image/png" });
+          const dropped = (f) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(f);
+            document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+          };
+          const canvas = document.getElementById("picture");
+          return new Promise((resolve) => {
+            const observer = new MutationObserver(() => {
+              if (canvas.getAttribute("aria-label") === `Picture: ${name}`) {
+                observer.disconnect();
+                const loading = canvas.dataset.draft === "true";
+                if (then === "back") {
+                  document.getElementById("back").click();
+                } else if (then === "drop") {
+                  dropped(file(other.data, other.name));
+                }
+                resolve(loading);
+              }
+            });
+            observer.observe(canvas, { attributes: true });
+            dropped(file(data, name));
+          });
+        },
+        { data: bytes.toString("base64"), name, then, other },
+      );
+    const same = (a, b) => a.width === b.width && a.height === b.height && Buffer.compare(Buffer.from(a.data), Buffer.from(b.data)) === 0;
+
+    // Each picture's whole view, opened and left alone.
+    await drop(firstBytes, "first.png");
+    const firstWhole = await viewOf(page);
+    await drop(secondBytes, "second.png");
+    const secondWhole = await viewOf(page);
+
+    assert.equal(await drop(firstBytes, "first.png", "back"), true, "left while a draft");
+    await page.getByRole("img", { name: "Palette" }).waitFor();
+    await page.locator("#figure").focus();
+    await page.keyboard.press("b");
+    assert.ok(same(await viewOf(page), firstWhole), "the first picture, whole, after B");
+    assert.equal(await page.locator("#picture-name").textContent(), "first.png · 2400 × 1500");
+
+    assert.equal(await drop(firstBytes, "first.png", "drop", { data: secondBytes.toString("base64"), name: "second.png" }), true);
+    await page.getByRole("img", { name: "Picture: second.png" }).waitFor();
+    assert.ok(same(await viewOf(page), secondWhole), "the second picture, whole");
+    assert.equal(await page.locator("#picture-name").textContent(), "second.png · 1500 × 1000");
+    assert.deepEqual(problems, []);
+  } finally {
+    await close();
+  }
+});
+
 test("no WCAG 2.1 A or AA violation that axe-core finds with the name line and the way back to the picture", async () => {
   const { page, close } = await openPage({ ...laptop, bypassCSP: true });
   try {
