@@ -88,6 +88,16 @@ test("the name line under the view gives the file's name and the picture's size,
     await openPicture(page, plain, "second.png");
     assert.equal(await line.textContent(), "second.png · 640 × 360");
 
+    // A name too long for the line is cut short; the size still shows whole, and the title
+    // holds the whole line.
+    const long = `${"A long name as cameras give them ".repeat(12)}.png`;
+    await openPicture(page, plain, long);
+    const [lineBox, sizeBox] = [await line.boundingBox(), await line.locator(".picture-size").boundingBox()];
+    assert.ok(sizeBox.x >= lineBox.x && sizeBox.x + sizeBox.width <= lineBox.x + lineBox.width + 0.5, JSON.stringify({ lineBox, sizeBox }));
+    assert.equal(await line.locator(".picture-size").textContent(), " · 640 × 360");
+    assert.equal(await line.getAttribute("title"), `${long} · 640 × 360`);
+    assert.ok(await line.locator(".file-name").evaluate((name) => name.scrollWidth > name.clientWidth), "the name is cut short");
+
     // Pasted: the clipboard's own name for it ("image.png") is not the picture's.
     const bytes = await makePicture(page, 120, 70, () => [200, 40, 90, 255]);
     await page.evaluate((data) => {

@@ -350,8 +350,14 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     keptName = "";
     backToPicture.hidden = true;
     // The name line, as the desktop's: the file's name and the picture's own size.
-    pictureNameLine.textContent = `${name} · ${workspace.width} × ${workspace.height}`;
-    pictureNameLine.title = pictureNameLine.textContent;
+    const fileName = document.createElement("span");
+    fileName.className = "file-name";
+    fileName.textContent = name;
+    const size = document.createElement("span");
+    size.className = "picture-size";
+    size.textContent = ` · ${workspace.width} × ${workspace.height}`;
+    pictureNameLine.replaceChildren(fileName, size);
+    pictureNameLine.title = name + size.textContent;
     pictureView.canvas.setAttribute("aria-label", `Picture: ${name}`);
     // The whole view in sight, as far as the window allows.
     frame.scrollIntoView({ block: "start", behavior: "instant" });
