@@ -518,6 +518,7 @@ test("no WCAG 2.1 A or AA violation that axe-core finds with every photo tool on
       await page.getByLabel("Show a grid over the picture").check();
       await page.getByLabel("Cells").selectOption("squares");
       await page.getByLabel("Mirrored left to right (M)").check();
+      await page.getByLabel("Ring the mixing sheet's colours", { exact: false }).check();
       await page.getByRole("button", { name: "Put them all on the mixing sheet" }).click();
       await page.locator("#frame").scrollIntoViewIfNeeded();
       const box = await page.locator("#picture").boundingBox();
