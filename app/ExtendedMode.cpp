@@ -14,6 +14,7 @@
 #include "mixing/Mixing.h"
 #include "mixing/Recipe.h"
 #include "paints/Sets.h"
+#include "pictures/FileTiles.h"
 #include "pictures/Picture.h"
 #include "windows/StoredText.h"
 #include "windows/Unit4.h"
@@ -260,8 +261,10 @@ void ViewChanged() {
 
 // A large picture is shown from a reduced decode at once. A JPEG's full-size pixels are then
 // read in tiles as the zoom needs them, and its whole reduced levels are made on another
-// thread in one pass; another picture is read at full size there. Either takes over the view
-// when it is ready, if the picture is still shown.
+// thread in one pass. A large PNG or TIFF is decoded once more there, into a temporary file
+// of full-size tiles that the view then reads as it does a JPEG's (where the file cannot be
+// written, the view stays on the reduced picture); another picture is read at full size
+// there. Either takes over the view when it is ready, if the picture is still shown.
 void ReadFullSizeLater(QByteArray encoded) {
     const int number = mode->pictureNumber;
     QPointer<Mode> target = mode;
@@ -273,19 +276,27 @@ void ReadFullSizeLater(QByteArray encoded) {
     QThreadPool::globalInstance()->start([encoded = std::move(encoded), tiles, number, target] {
         // The levels too are made here, so that the view takes them over without a pause.
         PictureView::WholeLevels whole;
+        std::shared_ptr<const pictures::TileSource> fileTiles;
         if (tiles) {
             whole = PictureView::ReduceWhole(*tiles, PictureView::kWholeLevelBytes);
+        } else if ((fileTiles = pictures::FileTiles::Write(encoded))) {
+            // The reduced picture shown already is the whole levels' finest.
         } else if (QImage full = pictures::ReadFullSize(encoded); !full.isNull()) {
             whole = {PictureView::Levels(std::move(full)), 0.0};
         }
-        if (whole.levels.empty()) {
+        if (whole.levels.empty() && !fileTiles) {
             return;
         }
         QMetaObject::invokeMethod(
             qApp,
-            [whole = std::move(whole), number, target]() mutable {
+            [whole = std::move(whole), fileTiles, number, target]() mutable {
                 if (target && target->pictureNumber == number && target->view->Showing()) {
-                    target->view->AddPixels(std::move(whole.levels), whole.factor);
+                    if (fileTiles) {
+                        target->view->SetFullSize(fileTiles);
+                    }
+                    if (!whole.levels.empty()) {
+                        target->view->AddPixels(std::move(whole.levels), whole.factor);
+                    }
                 }
             },
             Qt::QueuedConnection);

@@ -163,7 +163,7 @@ void PictureView::AddPixels(std::vector<QImage> levels, double factor) {
     Render();
 }
 
-void PictureView::SetFullSize(std::shared_ptr<const pictures::JpegTiles> tiles) {
+void PictureView::SetFullSize(std::shared_ptr<const pictures::TileSource> tiles) {
     if (!zoom_ || !tiles || tiles->Size() != full_) {
         return;
     }

@@ -59,11 +59,11 @@ public:
     // What the whole levels and the tiles of a large JPEG may take.
     static constexpr std::int64_t kWholeLevelBytes = 24 << 20;
     static constexpr std::int64_t kTileBytes = 40 << 20;
-    // The full-size pixels of the picture shown, read in tiles as the view needs them (on the
-    // view's threads, drawn when they arrive; the whole levels stand in meanwhile), so that
-    // zoom reaches the picture's own pixels in bounded memory. Kept until another picture
-    // shows.
-    void SetFullSize(std::shared_ptr<const pictures::JpegTiles> tiles);
+    // The full-size pixels of the picture shown (a large JPEG's, or the file of tiles of a
+    // large PNG or TIFF), read in tiles as the view needs them (on the view's threads, drawn
+    // when they arrive; the whole levels stand in meanwhile), so that zoom reaches the
+    // picture's own pixels in bounded memory. Kept until another picture shows.
+    void SetFullSize(std::shared_ptr<const pictures::TileSource> tiles);
     bool HasFullSize() const { return tiles_ != nullptr; }
     // The picture gives way to the palette. Its pixels and zoom are kept (the last picture's
     // only, until another is shown), so that ShowAgain can bring it back.

@@ -540,7 +540,7 @@ bool JpegTiles::ReadStoredBands(
 // The cache's state, shared with the decodes on the pool so that they outlive it safely.
 struct TileCache::State {
     std::mutex mutex;
-    std::shared_ptr<const JpegTiles> source;
+    std::shared_ptr<const TileSource> source;
     std::int64_t maxBytes = 0;
     std::int64_t bytes = 0;
     struct Entry {
@@ -597,7 +597,7 @@ struct TileCache::State {
     }
 };
 
-TileCache::TileCache(std::shared_ptr<const JpegTiles> source, std::int64_t maxBytes,
+TileCache::TileCache(std::shared_ptr<const TileSource> source, std::int64_t maxBytes,
                      QThreadPool* pool)
     : source_(std::move(source)), maxBytes_(maxBytes), pool_(pool),
       state_(std::make_shared<State>()) {

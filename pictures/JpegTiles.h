@@ -7,6 +7,8 @@
 // there: upright as its EXIF orientation says, in sRGB through its ICC profile (CMYK through
 // LittleCMS as pictures/CmykJpeg does), Format_RGB888. Knows no window.
 
+#include "pictures/TileSource.h"
+
 #include <QByteArray>
 #include <QColorSpace>
 #include <QImage>
@@ -25,17 +27,17 @@ class QThreadPool;
 
 namespace pictures {
 
-class JpegTiles {
+class JpegTiles final : public TileSource {
 public:
     // The reader of `encoded`, a JPEG that OpenPictureFile or OpenPictureBytes opened (which
     // checked its limits); none when it is not a JPEG that this reads. Reads its header only.
     static std::shared_ptr<const JpegTiles> Open(const QByteArray& encoded);
 
     // The picture's own size, upright.
-    QSize Size() const { return upright_; }
+    QSize Size() const override { return upright_; }
     // Pixels `region` of the upright picture (clipped to it); null when the region lies off
     // the picture or the data cannot be decoded there. Any thread, many at once.
-    QImage Read(const QRect& region) const;
+    QImage Read(const QRect& region) const override;
 
     // The stored picture, before it is turned upright, row by row: `band` is called with
     // each band of rows, the first `firstRows` rows, then `rows` at a time (the last may be
@@ -84,20 +86,21 @@ private:
     const QByteArray& Sequential() const;
 };
 
-// Full-size tiles of a JpegTiles, decoded on a thread pool as they are asked for and kept
-// within a bound of memory, the least recently used given up first.
+// Full-size tiles of a picture (a JpegTiles, or the FileTiles of a large PNG or TIFF), read on
+// a thread pool as they are asked for and kept within a bound of memory, the least recently
+// used given up first.
 class TileCache {
 public:
     static constexpr int kSide = 256;
 
-    TileCache(std::shared_ptr<const JpegTiles> source, std::int64_t maxBytes, QThreadPool* pool);
+    TileCache(std::shared_ptr<const TileSource> source, std::int64_t maxBytes, QThreadPool* pool);
     TileCache(const TileCache&) = delete;
     TileCache& operator=(const TileCache&) = delete;
     // Tiles still being decoded are dropped; `arrived` is never called after this.
     ~TileCache();
 
     QSize Size() const { return source_->Size(); }
-    const JpegTiles& Source() const { return *source_; }
+    const TileSource& Source() const { return *source_; }
 
     // The upright pixels `region` (clipped to the picture) from the tiles, if every tile it
     // touches is decoded; otherwise a null image, and the missing tiles are asked for.
@@ -123,7 +126,7 @@ private:
     static void Decode(const std::shared_ptr<State>& state, std::uint64_t key);
     QImage Assemble(const QRect& region, bool now, bool copy = true);
 
-    std::shared_ptr<const JpegTiles> source_;
+    std::shared_ptr<const TileSource> source_;
     std::int64_t maxBytes_;
     QThreadPool* pool_;
     std::shared_ptr<State> state_;

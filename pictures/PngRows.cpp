@@ -27,6 +27,8 @@ struct PngState {
     std::int64_t rowsSeen = 0;
     std::vector<std::uint16_t> row;
     std::unique_ptr<RowReducer> reducer;
+    // Given: the rows at full size go there.
+    const RowSink* sink = nullptr;
 };
 
 // libpng reports a fault by calling the error function, which must not return: it jumps
@@ -54,6 +56,12 @@ void OnInfo(png_structp png, png_infop info) {
         png_error(png, "too large");
     }
     state->interlaced = interlace != PNG_INTERLACE_NONE;
+    if (state->interlaced && state->sink != nullptr) {
+        // Its rows come pass by pass: at full size they would have to be held whole.
+        state->result.outcome = RowDecoded::Outcome::UnreadableKind;
+        state->result.kind = QStringLiteral("an interlaced PNG");
+        png_error(png, "interlaced");
+    }
 
     // The colours as Qt's PNG reader takes them: sRGB when the sRGB chunk says so, else the
     // embedded profile, else gAMA (with cHRM).
@@ -105,10 +113,12 @@ void OnInfo(png_structp png, png_infop info) {
         state->rowsExpected = height;
     }
     const std::int64_t maxPixels = state->interlaced ? state->maxPixels / 4 : state->maxPixels;
-    const QSize reduced = ReducedSize(state->result.full, maxPixels);
+    const QSize reduced =
+        state->sink != nullptr ? state->result.full : ReducedSize(state->result.full, maxPixels);
     state->row.resize(std::size_t{width} * 4);
     state->reducer =
-        std::make_unique<RowReducer>(state->result.full, reduced, state->interlaced, colours);
+        std::make_unique<RowReducer>(state->result.full, reduced, state->interlaced, colours,
+                                     state->sink != nullptr ? *state->sink : RowSink());
 }
 
 void OnRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
@@ -166,9 +176,10 @@ bool Feed(ReadStruct& read, PngState& state, Bytes data) {
 
 } // namespace
 
-RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels) {
+RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink) {
     PngState state;
     state.maxPixels = maxPixels;
+    state.sink = sink ? &sink : nullptr;
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) {
         state.result.outcome = RowDecoded::Outcome::NotThisFormat;
         return std::move(state.result);
@@ -178,7 +189,8 @@ RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels) {
         return std::move(state.result);
     }
     const bool fed = Feed(read, state, data);
-    if (state.result.outcome == RowDecoded::Outcome::TooLarge) {
+    if (state.result.outcome == RowDecoded::Outcome::TooLarge ||
+        state.result.outcome == RowDecoded::Outcome::UnreadableKind) {
         return std::move(state.result);
     }
     // A PNG cut short leaves the reader waiting for more: it is damaged as surely as one

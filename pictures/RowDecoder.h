@@ -13,8 +13,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 namespace pictures {
+
+// Takes the rows of a picture decoded at its full size, in order: row `y` as stored (not
+// turned upright), in sRGB, over white, Format_RGB32 pixels, the picture's width of them.
+using RowSink = std::function<void(int y, const QRgb* row)>;
 
 // A picture decoded in rows may claim at most this many pixels: every one of them is decoded,
 // which takes about a second for 50 million.
@@ -54,11 +59,14 @@ QSize ReducedSize(QSize full, std::int64_t maxPixels);
 // whole picture, is reduced into a picture held whole while the passes are read: a quarter
 // of `maxPixels`, so that its sums (12 bytes a pixel) and the picture stay within the same
 // bytes.
-RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels);
+// With `sink`, the picture is not reduced: its rows go to `sink` as they are decoded and
+// converted, the same pixels a decode at full size gives, and no picture is kept (`image`
+// stays null). An interlaced PNG, whose rows come in passes, is then UnreadableKind.
+RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink = {});
 
 // The TIFF `data` (its first image) reduced likewise: 1 to 16 bits a sample, grey, palette
 // or RGB (or YCbCr compressed by JPEG), with or without alpha, in strips or tiles, its samples
-// stored together.
-RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels);
+// stored together. With `sink`, its rows at full size go there, as for a PNG.
+RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink = {});
 
 } // namespace pictures

@@ -188,8 +188,9 @@ struct RowReducer::MatrixShaper {
     }
 };
 
-RowReducer::RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours)
-    : full_(full), reduced_(reduced), anyOrder_(anyOrder) {
+RowReducer::RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours,
+                       RowSink sink)
+    : full_(full), reduced_(reduced), anyOrder_(anyOrder && !sink), sink_(std::move(sink)) {
     SharedTables();
     if (const Profile source = SourceProfile(colours)) {
         shaper_ = MatrixShaper::From(source.get());
@@ -219,8 +220,9 @@ RowReducer::RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceCol
     }
     const std::size_t rowFloats = static_cast<std::size_t>(reducedWidth + 1) * 3;
     rowSums_.assign(rowFloats, 0.0F);
-    sums_.assign(rowFloats * static_cast<std::size_t>(anyOrder ? reduced.height() + 1 : 2), 0.0F);
-    image_ = QImage(reduced, QImage::Format_RGB32);
+    sums_.assign(rowFloats * static_cast<std::size_t>(anyOrder_ ? reduced.height() + 1 : 2), 0.0F);
+    // Rows that go to the sink are made one at a time in a picture of one row.
+    image_ = QImage(sink_ ? QSize(reduced.width(), 1) : reduced, QImage::Format_RGB32);
 }
 
 RowReducer::~RowReducer() {
@@ -337,7 +339,7 @@ void RowReducer::FinishRow(int row, const float* sums) {
     const double area =
         (double(full_.width()) / reduced_.width()) * (double(full_.height()) / reduced_.height());
     const float scale = static_cast<float>(kMax16 / area);
-    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(sink_ ? 0 : row));
     const auto encoded = [&](float sum) {
         const int index = std::clamp(static_cast<int>(sum * scale + 0.5F), 0, kMax16);
         return tables.encoded[static_cast<std::size_t>(index)];
@@ -345,6 +347,9 @@ void RowReducer::FinishRow(int row, const float* sums) {
     for (int x = 0; x < reduced_.width(); ++x) {
         const float* pixel = sums + static_cast<std::size_t>(x) * 3;
         line[x] = qRgb(encoded(pixel[0]), encoded(pixel[1]), encoded(pixel[2]));
+    }
+    if (sink_) {
+        sink_(row, line);
     }
 }
 
@@ -362,6 +367,9 @@ QImage RowReducer::Finish() {
             std::fill(sums_.begin() + static_cast<std::ptrdiff_t>(rowSums_.size()), sums_.end(),
                       0.0F);
         }
+    }
+    if (sink_) {
+        return {};
     }
     return std::move(image_);
 }

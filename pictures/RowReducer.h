@@ -7,6 +7,8 @@
 // proportion to the area it covers, so that every reduced pixel is the mean of the picture
 // under it.
 
+#include "pictures/RowDecoder.h"
+
 #include <QImage>
 #include <QSize>
 
@@ -34,7 +36,10 @@ public:
     // `anyOrder`, rows may come in any order, a few of their pixels at a time (the passes of an
     // interlaced PNG), and the reduced picture's sums are held whole; otherwise rows come in
     // order, each once, and only two reduced rows are summed at a time.
-    RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours);
+    // With `sink` (rows in order only), each reduced row goes there as it is finished and
+    // none is kept: Finish then gives a null picture.
+    RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours,
+               RowSink sink = {});
     ~RowReducer();
     RowReducer(const RowReducer&) = delete;
     RowReducer& operator=(const RowReducer&) = delete;
@@ -77,6 +82,7 @@ private:
     std::vector<float> sums_;
     int firstSummedRow_ = 0;
     QImage image_;
+    RowSink sink_;
 };
 
 } // namespace pictures

@@ -174,7 +174,7 @@ RowDecoded Kind(RowDecoded result, const char* kind) {
 
 } // namespace
 
-RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels) {
+RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink) {
     RowDecoded result;
     const bool intel = data.size() >= 4 && data[0] == 'I' && data[1] == 'I';
     const bool motorola = data.size() >= 4 && data[0] == 'M' && data[1] == 'M';
@@ -302,7 +302,8 @@ RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels) {
     }
 
     std::vector<std::uint16_t> rgba(std::size_t{width} * 4);
-    RowReducer reducer(result.full, ReducedSize(result.full, maxPixels), false, colours);
+    RowReducer reducer(result.full, sink ? result.full : ReducedSize(result.full, maxPixels), false,
+                       colours, sink);
     if (TIFFIsTiled(tiff) != 0) {
         std::uint32_t tileWidth = 0;
         std::uint32_t tileHeight = 0;

@@ -1,9 +1,12 @@
 // PNGs and TIFFs too large for Qt's reader, decoded in rows and reduced as they are read
 // (pictures/RowDecoder.h). The pictures are written by the test with libpng and libtiff, a
 // row (or a tile) at a time, so that even an 8000 × 6000 one is never whole in memory here.
+#include "pictures/FileTiles.h"
 #include "pictures/Picture.h"
 #include "pictures/RowDecoder.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -378,6 +381,68 @@ QImage AreaReduced(const QImage& image, QSize size) {
 
 enum class Format { Png, Tiff };
 
+// The stored pixel that upright (u, v) shows, for a picture stored `size` with the TIFF
+// orientation `orientation` (where the stored first row and column go).
+QPoint StoredAt(int orientation, QSize size, int u, int v) {
+    const int w = size.width();
+    const int h = size.height();
+    switch (orientation) {
+    case ORIENTATION_TOPRIGHT:
+        return {w - 1 - u, v};
+    case ORIENTATION_BOTRIGHT:
+        return {w - 1 - u, h - 1 - v};
+    case ORIENTATION_BOTLEFT:
+        return {u, h - 1 - v};
+    case ORIENTATION_LEFTTOP:
+        return {v, u};
+    case ORIENTATION_RIGHTTOP:
+        return {v, h - 1 - u};
+    case ORIENTATION_RIGHTBOT:
+        return {w - 1 - v, h - 1 - u};
+    case ORIENTATION_LEFTBOT:
+        return {w - 1 - v, u};
+    default:
+        return {u, v};
+    }
+}
+
+// Where `tiles` differs from `upright` (Format_RGB888): every row read in bands of tiles, and
+// parts that start and end inside tiles, across their corners and at the picture's edges.
+// Empty when they are the same.
+QString TilesDiffer(const pictures::FileTiles& tiles, const QImage& upright) {
+    if (tiles.Size() != upright.size()) {
+        return QStringLiteral("size %1 × %2").arg(tiles.Size().width()).arg(tiles.Size().height());
+    }
+    const int w = upright.width();
+    const int h = upright.height();
+    std::vector<QRect> parts;
+    for (int top = 0; top < h; top += 256) {
+        parts.emplace_back(0, top, w, 256);
+    }
+    parts.insert(parts.end(),
+                 {QRect(250, 250, 20, 20), QRect(w / 2 - 1, h / 2 - 7, 300, 261),
+                  QRect(w - 5, h - 3, 40, 40), QRect(-8, h - 9, 20, 20), QRect(w - 1, 0, 1, h)});
+    for (const QRect& wanted : parts) {
+        const QRect part = wanted & upright.rect();
+        const QImage read = tiles.Read(wanted);
+        if (read.size() != part.size() || read.format() != QImage::Format_RGB888) {
+            return QStringLiteral("no part at %1, %2").arg(part.x()).arg(part.y());
+        }
+        for (int y = 0; y < part.height(); ++y) {
+            const uchar* got = read.constScanLine(y);
+            const uchar* want = upright.constScanLine(part.y() + y) + 3 * part.x();
+            if (std::memcmp(got, want, 3 * std::size_t(part.width())) != 0) {
+                int x = 0;
+                while (std::memcmp(got + 3 * x, want + 3 * x, 3) == 0) {
+                    ++x;
+                }
+                return QStringLiteral("pixel %1, %2").arg(part.x() + x).arg(part.y() + y);
+            }
+        }
+    }
+    return {};
+}
+
 // The PNG chunk checksum, to make a header that claims another size.
 quint32 Crc32(const char* data, qsizetype size) {
     quint32 crc = 0xFFFFFFFFu;
@@ -673,6 +738,106 @@ private slots:
         const OpenedPicture opened = pictures::OpenPictureBytes(bytes);
         QCOMPARE(opened.reason, reason);
         QVERIFY(opened.bitmap.isNull());
+    }
+
+    // A large PNG or TIFF written to a file of full-size tiles reads back exactly as the rows
+    // decode the whole picture at full size, turned upright as its orientation says.
+    void fullSizeTilesAreTheFullDecode_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<PngKind>("png");
+        QTest::addColumn<TiffKind>("tiff");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("png 8000 × 6000 with alpha")
+            << int(Format::Png) << PngKind{.colourType = PNG_COLOR_TYPE_RGBA} << TiffKind()
+            << QSize(8000, 6000);
+        QTest::newRow("png 16 bits, gAMA") << int(Format::Png) << PngKind{.depth = 16, .gamma = 0.5}
+                                           << TiffKind() << QSize(1100, 555);
+        const int orientations[] = {
+            ORIENTATION_TOPLEFT, ORIENTATION_TOPRIGHT, ORIENTATION_BOTRIGHT, ORIENTATION_BOTLEFT,
+            ORIENTATION_LEFTTOP, ORIENTATION_RIGHTTOP, ORIENTATION_RIGHTBOT, ORIENTATION_LEFTBOT};
+        for (const int orientation : orientations) {
+            QTest::addRow("tiff in tiles, orientation %d", orientation)
+                << int(Format::Tiff) << PngKind()
+                << TiffKind{.tile = 64, .orientation = orientation} << QSize(1000, 777);
+        }
+        QTest::newRow("tiff in strips, 16 bits, 8000 × 6000")
+            << int(Format::Tiff) << PngKind()
+            << TiffKind{.bits = 16, .rowsPerStrip = 64, .compression = COMPRESSION_ADOBE_DEFLATE}
+            << QSize(8000, 6000);
+    }
+    void fullSizeTilesAreTheFullDecode() {
+        QFETCH(int, format);
+        QFETCH(PngKind, png);
+        QFETCH(TiffKind, tiff);
+        QFETCH(QSize, size);
+        const QByteArray bytes =
+            Encode(Format(format), size, png, tiff, Detailed, QStringLiteral("tiles.tif"));
+        QVERIFY(!bytes.isEmpty());
+        const auto tiles = pictures::FileTiles::Write(bytes);
+        QVERIFY(tiles);
+        const std::int64_t all = std::int64_t{size.width()} * size.height();
+        pictures::RowDecoded rows = Format(format) == Format::Png
+                                        ? pictures::DecodePngInRows(BytesOf(bytes), all)
+                                        : pictures::DecodeTiffInRows(BytesOf(bytes), all);
+        QCOMPARE(rows.outcome, pictures::RowDecoded::Outcome::Decoded);
+        QCOMPARE(rows.image.size(), size);
+        const QImage stored = std::move(rows.image).convertToFormat(QImage::Format_RGB888);
+        const bool turned = tiff.orientation >= ORIENTATION_LEFTTOP;
+        QImage upright(turned ? size.transposed() : size, QImage::Format_RGB888);
+        if (tiff.orientation == ORIENTATION_TOPLEFT) {
+            upright = stored;
+        } else {
+            for (int v = 0; v < upright.height(); ++v) {
+                uchar* line = upright.scanLine(v);
+                for (int u = 0; u < upright.width(); ++u) {
+                    const QPoint at = StoredAt(tiff.orientation, size, u, v);
+                    std::memcpy(line + 3 * u, stored.constScanLine(at.y()) + 3 * at.x(), 3);
+                }
+            }
+        }
+        const QString differs = TilesDiffer(*tiles, upright);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+
+    // The tiles' file is the program's own, in the temporary folder, the picture's size at 3
+    // bytes a pixel in whole tiles, and gone with the tiles. Where it cannot be made, or the
+    // picture cannot be decoded in rows at full size, there are no tiles (the view stays on
+    // the reduced picture).
+    void fullSizeTilesFile() {
+        const QSize size(600, 300);
+        const QByteArray png = WritePng(size, {}, Detailed);
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        auto tiles = pictures::FileTiles::Write(png);
+        const QFileInfoList files = QDir(temp.path()).entryInfoList(QDir::Files);
+        qputenv("TMPDIR", QFile::encodeName(temp.filePath(QStringLiteral("missing"))));
+        const auto unwritable = pictures::FileTiles::Write(png);
+        qputenv("TMPDIR", before);
+        QVERIFY(tiles);
+        // On Linux the file has no name at all (O_TMPFILE), so that nothing is left behind
+        // even if the program is killed; elsewhere it is named as the program's own.
+        QVERIFY(files.size() <= 1);
+        for (const QFileInfo& file : files) {
+            QVERIFY(file.fileName().startsWith(QStringLiteral("tintavo-tiles-")));
+            QCOMPARE(file.size(), qint64{3 * 2} * 256 * 256 * 3);
+        }
+        tiles.reset();
+        QVERIFY(QDir(temp.path()).isEmpty());
+        QVERIFY(!unwritable);
+
+        QVERIFY(!pictures::FileTiles::Write(WritePng(size, {.interlaced = true}, Detailed)));
+        QByteArray cut = png;
+        cut.truncate(cut.size() / 2);
+        QVERIFY(!pictures::FileTiles::Write(cut));
+        QImage jpeg(size, QImage::Format_RGB32);
+        jpeg.fill(Qt::gray);
+        QByteArray encoded;
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(jpeg.save(&buffer, "jpeg"));
+        QVERIFY(!pictures::FileTiles::Write(encoded));
     }
 };
 

@@ -19,9 +19,11 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -145,6 +147,7 @@ private slots:
     void largeJpegZoomedShowsItsFullSizeTiles_data();
     void largeJpegZoomedShowsItsFullSizeTiles();
     void jpegBeyondQtsLimitReachesItsOwnPixels();
+    void largePngReachesItsOwnPixels();
     void wholeLevelsLieOnTheUprightGrid();
     void keyboardMovesTheCursorAndPicks();
     void aLeaveWhileThePointerStaysKeepsItsSpot();
@@ -498,6 +501,58 @@ void TestPictureView::jpegBeyondQtsLimitReachesItsOwnPixels() {
                     int(view->PictureAt(QPointF(1.5, 1.5)).y())),
              inView.topLeft());
     QTRY_COMPARE_WITH_TIMEOUT(shown(), 0, 10000);
+}
+
+// An 8000 × 6000 PNG, too large for Qt's reader, opens reduced and then reaches its own pixels
+// at 1 : 1 from its file of full-size tiles: a checker of single pixels, which the reduced
+// picture shows as grey. Where the tiles' file cannot be written, the view stays on the
+// reduced picture.
+void TestPictureView::largePngReachesItsOwnPixels() {
+    const QSize size(8000, 6000);
+    QImage checker(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        uchar* line = checker.scanLine(y);
+        for (int x = 0; x < size.width(); ++x) {
+            std::memset(line + 3 * x, (x + y) % 2 != 0 ? 255 : 0, 3);
+        }
+    }
+    const QString path = Save(checker, QStringLiteral("checker.png"));
+    checker = QImage();
+    const auto at100 = [](PictureView* view) {
+        view->ZoomAbout(1.0, QPointF(0, 0));
+        view->Pan(QPointF(-4000, -3000));
+    };
+    // How many of the view's top left 64 × 64 pixels are not the picture's own.
+    const auto differing = [](PictureView* view) {
+        int count = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const QPointF at = view->PictureAt(QPointF(x + 0.5, y + 0.5));
+                const int own = (int(at.x()) + int(at.y())) % 2 != 0 ? 255 : 0;
+                count += Form1->Image1->Bitmap().pixel(x, y) != qRgb(own, own, own);
+            }
+        }
+        return count;
+    };
+
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder_->filePath(QStringLiteral("missing"))));
+    extended::OpenPictureFile(path);
+    PictureView* view = extended::View();
+    QCOMPARE(view->Full(), size);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+    QCoreApplication::processEvents();
+    qputenv("TMPDIR", before);
+    QVERIFY(!view->HasFullSize());
+    QCOMPARE(view->Pixels().size(), QSize(6688, 5016));
+    at100(view);
+    QVERIFY(differing(view) > 64 * 64 / 4);
+
+    extended::OpenPictureFile(path);
+    QTRY_VERIFY_WITH_TIMEOUT(view->HasFullSize(), 60000);
+    at100(view);
+    QCOMPARE(view->Scale(), 1.0);
+    QTRY_COMPARE_WITH_TIMEOUT(differing(view), 0, 10000);
 }
 
 // The whole levels made from the stored rows in one pass are those of the whole decode turned
