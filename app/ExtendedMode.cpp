@@ -19,6 +19,7 @@
 #include "windows/StoredText.h"
 #include "windows/Unit4.h"
 #include "windows/Unit5.h"
+#include "workspace/NameLine.h"
 #include "workspace/Sample.h"
 #include "workspace/Value.h"
 
@@ -206,7 +207,8 @@ void NameLineShown(bool on) {
 // The name line tells the picture shown: "EveningGlow.jpg · 6000 × 4000".
 void NameLineTells(const QString& title) {
     const QSize size = mode->view->Full();
-    mode->nameText = QStringLiteral("%1 · %2 × %3").arg(title).arg(size.width()).arg(size.height());
+    mode->nameText = QString::fromStdString(
+        workspace::NameLine(title.toStdString(), size.width(), size.height()));
     mode->nameLine->setAccessibleName(mode->nameText);
     mode->nameLine->setToolTip(mode->nameText);
     mode->ElideNameLine();
@@ -792,8 +794,8 @@ namespace {
 
 // What the name line calls a picture that came as data, without a file.
 QString DataTitle(Source source) {
-    return source == Source::Pasted ? QStringLiteral("Pasted picture")
-                                    : QStringLiteral("Dropped picture");
+    return QString::fromStdString(workspace::DataPictureTitle(
+        source == Source::Pasted ? workspace::PictureData::Pasted : workspace::PictureData::Dropped));
 }
 
 } // namespace
