@@ -13,6 +13,8 @@ interface Exports {
   tv_complement(red: number, green: number, blue: number): number;
   tv_rgb_text(red: number, green: number, blue: number): number;
   tv_hex_text(red: number, green: number, blue: number): number;
+  tv_data_picture_title(pasted: number): number;
+  tv_picture_size_text(width: number, height: number): number;
   tv_recipe(red: number, green: number, blue: number, quality: number): number;
   tv_label_shown(label: number): number;
   tv_label_caption(label: number): number;
@@ -279,6 +281,16 @@ export class Core {
   // "#RRGGBB".
   hexText(red: number, green: number, blue: number): string {
     return this.text(this.wasm.tv_hex_text(red, green, blue));
+  }
+
+  // The name line's parts: what a picture without a file's name is called, and the size after
+  // a picture's title (" · 6000 × 4000").
+  dataPictureTitle(pasted: boolean): string {
+    return this.text(this.wasm.tv_data_picture_title(pasted ? 1 : 0));
+  }
+
+  pictureSizeText(width: number, height: number): string {
+    return this.text(this.wasm.tv_picture_size_text(width, height));
   }
 
   recipe(red: number, green: number, blue: number, quality: number): Recipe {

@@ -355,7 +355,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     fileName.textContent = name;
     const size = document.createElement("span");
     size.className = "picture-size";
-    size.textContent = ` · ${workspace.width} × ${workspace.height}`;
+    size.textContent = core.pictureSizeText(workspace.width, workspace.height);
     pictureNameLine.replaceChildren(fileName, size);
     pictureNameLine.title = name + size.textContent;
     pictureView.canvas.setAttribute("aria-label", `Picture: ${name}`);
@@ -402,7 +402,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     }
     const [first, ...others] = files.filter((file) => !isPaletteFile(file));
     if (first) {
-      const problem = await openPicture(first, pasted ? "Pasted picture" : first.name || "Dropped picture");
+      const problem = await openPicture(first, first.name && !pasted ? first.name : core.dataPictureTitle(pasted));
       if (problem) {
         problems.push(problem);
       }

@@ -7,6 +7,7 @@
 #include "mixing/Recipe.h"
 #include "palette/Palette.h"
 #include "web/wasm/PhotoTools.h"
+#include "workspace/NameLine.h"
 #include "workspace/Pixels.h"
 #include "workspace/Reduce.h"
 #include "workspace/Sample.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -604,6 +606,21 @@ TV_EXPORT(tv_quality_min) int tv_quality_min() {
 
 TV_EXPORT(tv_quality_max) int tv_quality_max() {
     return mixing::kMaxQuality;
+}
+
+// The name line's parts (workspace/NameLine.h): what a picture that came as data is called (a
+// pasted one when `pasted` is not 0, else a dropped one), and the size after its title.
+TV_EXPORT(tv_data_picture_title) const char* tv_data_picture_title(int pasted) {
+    static std::string title;
+    title = workspace::DataPictureTitle(pasted != 0 ? workspace::PictureData::Pasted
+                                                    : workspace::PictureData::Dropped);
+    return title.c_str();
+}
+
+TV_EXPORT(tv_picture_size_text) const char* tv_picture_size_text(int width, int height) {
+    static std::string text;
+    text = workspace::PictureSizeText(width, height);
+    return text.c_str();
 }
 
 // What the photo tools (PhotoTools.cpp) work on.
