@@ -102,8 +102,7 @@ export interface PaintRecipeFields {
 // The best recipe (no tubes and a null colour when none were chosen) and those with fewer
 // tubes that come nearly as close.
 export type PaintRecipeAnswer = { paint_set: string; alternatives: PaintRecipeFields[] } & (
-  | PaintRecipeFields
-  | { tubes: []; predicted: null }
+  PaintRecipeFields | { tubes: []; predicted: null }
 );
 
 export interface PaintPrediction {
@@ -191,7 +190,10 @@ export class ReachMarking {
   // Marks up to `rows` more rows; false once every row is marked (or there is no reach).
   mark(rows: number): boolean {
     const count = Math.min(rows, this.height - this.row);
-    if (count <= 0 || this.wasm.tv_reach_mark(this.pixels + 4 * this.width * this.row, this.width, count, this.marksAt + this.width * this.row) === 0) {
+    if (
+      count <= 0 ||
+      this.wasm.tv_reach_mark(this.pixels + 4 * this.width * this.row, this.width, count, this.marksAt + this.width * this.row) === 0
+    ) {
       this.row = this.height;
       return false;
     }
@@ -247,9 +249,7 @@ export class Core {
       throw new Error(`${resolved.url} could not be loaded (HTTP ${resolved.status})`);
     }
     const type = (resolved.headers.get("Content-Type") ?? "").split(";")[0]?.trim().toLowerCase();
-    return type === "application/wasm"
-      ? WebAssembly.compileStreaming(resolved)
-      : WebAssembly.compile(await resolved.arrayBuffer());
+    return type === "application/wasm" ? WebAssembly.compileStreaming(resolved) : WebAssembly.compile(await resolved.arrayBuffer());
   }
 
   // An instance of its own of a compiled module (a worker is given the page's module).
@@ -437,7 +437,12 @@ export class Core {
   readChoice(text: string): ChoiceRead {
     const read = JSON.parse(this.readChoiceJson(text)) as
       | { problem: string }
-      | { text: string; choice: Omit<PaintChoice, "own"> & { own: { name: string; masstone: string; tint: string; tint_parts: number; white_parts: number }[] } };
+      | {
+          text: string;
+          choice: Omit<PaintChoice, "own"> & {
+            own: { name: string; masstone: string; tint: string; tint_parts: number; white_parts: number }[];
+          };
+        };
     if ("problem" in read) {
       return read;
     }
@@ -550,11 +555,7 @@ export class Core {
           break;
         }
         const line = this.wasm.tv_entry_line();
-        const textBytes = new Uint8Array(
-          this.wasm.memory.buffer,
-          this.wasm.tv_entry_text(),
-          this.wasm.tv_entry_text_length(),
-        ).slice();
+        const textBytes = new Uint8Array(this.wasm.memory.buffer, this.wasm.tv_entry_text(), this.wasm.tv_entry_text_length()).slice();
         if (kind === 1) {
           const color = this.wasm.tv_entry_color() >>> 0;
           entries.push({ kind: "color", line, color, name: utf8.decode(textBytes), nameBytes: textBytes });

@@ -129,7 +129,9 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     state.copy = "none";
     render();
     document.dispatchEvent(
-      new CustomEvent("tintavo:picked", { detail: { rgb: pick.rgb, hex: core.hexText(...channels(pick.rgb)), picture: pick.picture, x: pick.x, y: pick.y } }),
+      new CustomEvent("tintavo:picked", {
+        detail: { rgb: pick.rgb, hex: core.hexText(...channels(pick.rgb)), picture: pick.picture, x: pick.x, y: pick.y },
+      }),
     );
   }
 
@@ -371,8 +373,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   startSheet(module, { quality })
     .then((started) => (sheet = started))
     .catch((error: unknown) => say(`The mixing sheet could not start: ${String(error)}`));
-  const openPaletteFile = (file: File) =>
-    table.open(file, (bytes) => readContainerFile(core, bytes));
+  const openPaletteFile = (file: File) => table.open(file, (bytes) => readContainerFile(core, bytes));
 
   const isPaletteFile = (file: File) =>
     isContainerFile(file) || /\.(gpl|txt|csv|hex|ase|aco|act)$/i.test(file.name) || file.type.startsWith("text/");
@@ -415,7 +416,6 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
     }
     say(problems.join(" "));
   }
-
 
   qualityInput.addEventListener("input", () => {
     qualityValue.value = qualityInput.value;
@@ -531,7 +531,11 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   // itself), as the desktop's keys work while its control panel has the focus.
   document.addEventListener("keydown", (event) => {
     const target = event.target as HTMLElement;
-    if (target !== pictureView.canvas && !target.closest("input, select, textarea, [contenteditable]") && ["+", "=", "-", "0"].includes(event.key)) {
+    if (
+      target !== pictureView.canvas &&
+      !target.closest("input, select, textarea, [contenteditable]") &&
+      ["+", "=", "-", "0"].includes(event.key)
+    ) {
       pictureView.key(event);
     }
   });
