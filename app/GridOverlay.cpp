@@ -2,32 +2,16 @@
 
 #include "app/PictureView.h"
 #include "platform/Colors.h"
-#include "platform/TImage.h"
 
-#include <QEvent>
 #include <QPainter>
 
 GridOverlay::GridOverlay(TImage* picture, const PictureView* view)
-    : QWidget(picture), picture_(picture), view_(view) {
-    setObjectName(QStringLiteral("GridOverlay"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(picture->rect());
-    hide();
-    picture->installEventFilter(this);
-}
+    : ViewOverlay(picture, view, QStringLiteral("GridOverlay")) {}
 
 void GridOverlay::SetLook(const GridLook& look) {
     look_ = look;
     setVisible(look.shown);
     update();
-}
-
-void GridOverlay::ViewChanged() {
-    if (isVisible()) {
-        update();
-    }
 }
 
 std::vector<QRect> GridOverlay::Bars() const {
@@ -54,13 +38,6 @@ std::vector<QRect> GridOverlay::Bars() const {
         bar(y, false);
     }
     return bars;
-}
-
-bool GridOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == picture_ && event->type() == QEvent::Resize) {
-        setGeometry(picture_->rect());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void GridOverlay::paintEvent(QPaintEvent* event) {

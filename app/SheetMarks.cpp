@@ -1,9 +1,7 @@
 #include "app/SheetMarks.h"
 
 #include "app/PictureView.h"
-#include "platform/TImage.h"
 
-#include <QEvent>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,25 +9,11 @@
 #include <utility>
 
 SheetMarks::SheetMarks(TImage* picture, const PictureView* view)
-    : QWidget(picture), picture_(picture), view_(view) {
-    setObjectName(QStringLiteral("SheetMarks"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-    setGeometry(picture->rect());
-    hide();
-    picture->installEventFilter(this);
-}
+    : ViewOverlay(picture, view, QStringLiteral("SheetMarks")) {}
 
 void SheetMarks::SetSpots(std::vector<Spot> spots) {
     spots_ = std::move(spots);
     update();
-}
-
-void SheetMarks::ViewChanged() {
-    if (isVisible()) {
-        update();
-    }
 }
 
 std::vector<SheetMarks::Mark> SheetMarks::Marks() const {
@@ -49,13 +33,6 @@ std::vector<SheetMarks::Mark> SheetMarks::Marks() const {
         }
     }
     return marks;
-}
-
-bool SheetMarks::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == picture_ && event->type() == QEvent::Resize) {
-        setGeometry(picture_->rect());
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SheetMarks::paintEvent(QPaintEvent* event) {

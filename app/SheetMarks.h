@@ -1,8 +1,9 @@
 #pragma once
 
+#include "app/ViewOverlay.h"
+
 #include <QPoint>
 #include <QPointF>
-#include <QWidget>
 
 #include <vector>
 
@@ -11,9 +12,8 @@ class TImage;
 
 // The mixing sheet's colours picked on the picture shown, marked on it: a ring about each
 // colour's spot with the colour's row number in the sheet beside it, drawn over the main
-// window's picture as it is zoomed, panned and mirrored. Drawn over the bitmap, never into it:
-// hovers and picks read the picture.
-class SheetMarks : public QWidget {
+// window's picture as it is zoomed, panned and mirrored.
+class SheetMarks : public ViewOverlay {
 public:
     // A colour's row number in the sheet (from 1) and its spot, the picture pixel in the
     // picture's own pixels as its file has them (not mirrored).
@@ -30,8 +30,6 @@ public:
     SheetMarks(TImage* picture, const PictureView* view);
 
     void SetSpots(std::vector<Spot> spots);
-    // The view's zoom, pan or mirroring changed: the marks follow.
-    void ViewChanged();
 
     // The marks whose spots are on the picture in view; none while no picture shows.
     std::vector<Mark> Marks() const;
@@ -40,11 +38,8 @@ public:
     static constexpr int kRadius = 7;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TImage* picture_;
-    const PictureView* view_;
     std::vector<Spot> spots_;
 };
