@@ -429,6 +429,17 @@ bool ForwardToPicture(const QWidget& from, const QKeyEvent& key) {
     return true;
 }
 
+// The menus' section of the mixing sheet: the colour picked last onto it, and the sheet shown.
+void AddSheetSection(QMenu& menu) {
+    menu.addSection(QStringLiteral("Mixing sheet"));
+    QAction* add = menu.addAction(QStringLiteral("Add to sheet"));
+    add->setShortcut(QKeySequence(Qt::Key_A));
+    add->setEnabled(mode->picked.has_value());
+    QObject::connect(add, &QAction::triggered, mode, &AddToSheet);
+    QAction* show = menu.addAction(QStringLiteral("Show the mixing sheet"));
+    QObject::connect(show, &QAction::triggered, mode, &sheet::Show);
+}
+
 // The palette's menu, once a picture has given way to it: the way back to the picture, and
 // the mixing sheet. The right button picks there first, as it does on the palette.
 void ShowPaletteMenu(QPoint at) {
@@ -439,13 +450,7 @@ void ShowPaletteMenu(QPoint at) {
     QAction* back = menu->addAction(QStringLiteral("Back to %1").arg(LastPictureTitle()));
     back->setShortcut(QKeySequence(Qt::Key_B));
     QObject::connect(back, &QAction::triggered, mode, &BackToPicture);
-    menu->addSection(QStringLiteral("Mixing sheet"));
-    QAction* add = menu->addAction(QStringLiteral("Add to sheet"));
-    add->setShortcut(QKeySequence(Qt::Key_A));
-    add->setEnabled(mode->picked.has_value());
-    QObject::connect(add, &QAction::triggered, mode, &AddToSheet);
-    QAction* show = menu->addAction(QStringLiteral("Show the mixing sheet"));
-    QObject::connect(show, &QAction::triggered, mode, &sheet::Show);
+    AddSheetSection(*menu);
     // Beside the pixel just picked, which stays in sight.
     menu->popup(Form1->Image1->mapToGlobal(at + QPoint(1, 1)));
 }
@@ -471,13 +476,7 @@ void ShowPictureMenu(QPoint at) {
         action->setActionGroup(sizes);
         QObject::connect(action, &QAction::triggered, mode, [side] { SetSampleSide(side); });
     }
-    menu->addSection(QStringLiteral("Mixing sheet"));
-    QAction* add = menu->addAction(QStringLiteral("Add to sheet"));
-    add->setShortcut(QKeySequence(Qt::Key_A));
-    add->setEnabled(mode->picked.has_value());
-    QObject::connect(add, &QAction::triggered, mode, &AddToSheet);
-    QAction* show = menu->addAction(QStringLiteral("Show the mixing sheet"));
-    QObject::connect(show, &QAction::triggered, mode, &sheet::Show);
+    AddSheetSection(*menu);
     menu->addSeparator();
     QAction* values = menu->addAction(QStringLiteral("Values in greys (L*)"));
     values->setCheckable(true);
@@ -794,8 +793,9 @@ namespace {
 
 // What the name line calls a picture that came as data, without a file.
 QString DataTitle(Source source) {
-    return QString::fromStdString(workspace::DataPictureTitle(
-        source == Source::Pasted ? workspace::PictureData::Pasted : workspace::PictureData::Dropped));
+    return QString::fromStdString(
+        workspace::DataPictureTitle(source == Source::Pasted ? workspace::PictureData::Pasted
+                                                             : workspace::PictureData::Dropped));
 }
 
 } // namespace
