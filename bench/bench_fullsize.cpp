@@ -10,7 +10,11 @@
 // over the resident set before the call, as bench_picture measures).
 //   bench_fullsize [--runs N] [--progressive]   (default 7 runs; the photo written progressive)
 //   bench_fullsize --write PATH [--progressive]  (only writes the photo)
+//   bench_fullsize --png [--runs N]  (an 8000 × 6000 PNG: its file of full-size tiles written
+//                                     and read back, bench/full_size_memory.py --png)
+//   bench_fullsize --write-png PATH  (only writes that PNG)
 #include "app/PictureView.h"
+#include "pictures/FileTiles.h"
 #include "pictures/JpegTiles.h"
 #include "pictures/Picture.h"
 
@@ -34,10 +38,9 @@ namespace {
 
 const QSize kPhotoSize(6000, 4000);
 
-// Smooth gradients with noise of its own in each channel, saved at quality 90, as
-// bench_picture's photo.
-QByteArray PhotoLikeJpeg(bool progressive) {
-    QImage photo(kPhotoSize, QImage::Format_RGB32);
+// Smooth gradients with noise of its own in each channel, as bench_picture's photo.
+QImage PhotoLike(QSize size) {
+    QImage photo(size, QImage::Format_RGB32);
     quint32 state = 0x9E3779B9u;
     const auto noise = [&state] {
         state ^= state << 13;
@@ -48,13 +51,18 @@ QByteArray PhotoLikeJpeg(bool progressive) {
     for (int y = 0; y < photo.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(photo.scanLine(y));
         for (int x = 0; x < photo.width(); ++x) {
-            const int r = 40 + 160 * x / kPhotoSize.width() + noise();
-            const int g = 60 + 120 * y / kPhotoSize.height() + noise();
-            const int b =
-                180 - 100 * (x + y) / (kPhotoSize.width() + kPhotoSize.height()) + noise();
+            const int r = 40 + 160 * x / size.width() + noise();
+            const int g = 60 + 120 * y / size.height() + noise();
+            const int b = 180 - 100 * (x + y) / (size.width() + size.height()) + noise();
             line[x] = qRgb(r, g, b);
         }
     }
+    return photo;
+}
+
+// The photo saved at quality 90.
+QByteArray PhotoLikeJpeg(bool progressive) {
+    const QImage photo = PhotoLike(kPhotoSize);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -177,6 +185,82 @@ double MedianMs(int runs, const std::function<void()>& work) {
     return times[times.size() / 2];
 }
 
+// In the child: the PNG opened as the program opens it (the reduced picture kept, as the view
+// keeps it), the peak reset, its file of full-size tiles written, and the growth of the peak
+// printed in KiB.
+int MeasurePngTilesPeak(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 1;
+    }
+    const QByteArray png = file.readAll();
+    const pictures::OpenedPicture opened = pictures::OpenPictureBytes(png);
+    if (opened.bitmap.isNull()) {
+        return 1;
+    }
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1) {
+        std::fprintf(stderr, "cannot reset the peak resident set\n");
+        return 1;
+    }
+    clearRefs.close();
+    const qint64 before = StatusKiB("VmRSS:");
+    if (!pictures::FileTiles::Write(png)) {
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(StatusKiB("VmHWM:") - before));
+    return 0;
+}
+
+// The 8000 × 6000 PNG: opened (reduced), its file of full-size tiles written, and the tiles of
+// a 1280 × 800 view at one to one read back from it through a fresh cache.
+int BenchPngTiles(int runs) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("photo.png"));
+    if (!folder.isValid() ||
+        !PhotoLike(QSize(8000, 6000)).convertToFormat(QImage::Format_RGB888).save(path, "PNG")) {
+        std::fprintf(stderr, "cannot write the PNG\n");
+        return 1;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return 1;
+    }
+    const QByteArray png = file.readAll();
+    std::shared_ptr<const pictures::FileTiles> tiles;
+    const double openMs = MedianMs(runs, [&] { pictures::OpenPictureBytes(png); });
+    const double writeMs = MedianMs(runs, [&] { tiles = pictures::FileTiles::Write(png); });
+    if (!tiles) {
+        std::fprintf(stderr, "the tiles were not written\n");
+        return 1;
+    }
+    const double viewMs = MedianMs(runs, [&] {
+        QThreadPool pool;
+        pool.setMaxThreadCount(3);
+        pictures::TileCache cache(tiles, PictureView::kTileBytes, &pool);
+        const QRect view(3360, 2600, 1280, 800);
+        cache.Region(view);
+        pool.waitForDone();
+        if (cache.Region(view).isNull()) {
+            std::fprintf(stderr, "the view's tiles did not all arrive\n");
+        }
+    });
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak-png"), path});
+    const bool measured = child.waitForFinished(300'000) && child.exitCode() == 0;
+    const double peakMiB =
+        measured ? child.readAllStandardOutput().trimmed().toLongLong() / 1024.0 : -1.0;
+    std::printf("8000 x 6000 PNG (%lld bytes), median of %d, wall clock:\n",
+                static_cast<long long>(png.size()), runs);
+    std::printf("  opened reduced to the bitmap: %.1f ms\n", openMs);
+    std::printf("  its file of full-size tiles written (FileTiles::Write): %.1f ms = %.2f x the "
+                "open (peak memory added: %.1f MiB)\n",
+                writeMs, writeMs / openMs, peakMiB);
+    std::printf("  the tiles of a 1280 x 800 view at 1 : 1 read back, on three threads: %.1f ms\n",
+                viewMs);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -186,9 +270,25 @@ int main(int argc, char** argv) {
     if (arguments.size() == 4 && arguments[1] == QLatin1String("--peak")) {
         return MeasurePeak(arguments[2], arguments[3]);
     }
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--peak-png")) {
+        return MeasurePngTilesPeak(arguments[2]);
+    }
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--runs"));
         at >= 0 && at + 1 < arguments.size()) {
         runs = std::max(1, arguments[at + 1].toInt());
+    }
+    if (arguments.contains(QStringLiteral("--png"))) {
+        return BenchPngTiles(runs);
+    }
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--write-png"));
+        at >= 0 && at + 1 < arguments.size()) {
+        // A PNG too large for Qt's reader, which opens reduced and reaches its full-size
+        // pixels through a file of tiles (bench/full_size_memory.py --png).
+        return PhotoLike(QSize(8000, 6000))
+                       .convertToFormat(QImage::Format_RGB888)
+                       .save(arguments[at + 1], "PNG")
+                   ? 0
+                   : 1;
     }
     const bool progressive = arguments.contains(QStringLiteral("--progressive"));
     const QByteArray jpeg = PhotoLikeJpeg(progressive);

@@ -11,7 +11,9 @@ view to about 1.2 view pixels a picture pixel), a pause after each for the tiles
 then drags with the middle button held across the picture, then `-` back to the fitted view.
 Target: at most 128 MiB with the photo. With --progressive the photo is bench_fullsize's,
 written progressive (libjpeg keeps the coefficients of a whole progressive picture while it
-decodes it).
+decodes it). With --png the photo is bench_fullsize's 8000 x 6000 PNG, too large for Qt's
+reader: it opens reduced, and its full-size pixels are written to a temporary file of tiles in
+the background (the inputs wait for that), from which the tiles in view are read.
 
 Run with Debian's Python (python3-xlib):
     /usr/bin/python3 bench/full_size_memory.py --program build/default/tintavo \\
@@ -43,8 +45,22 @@ PAN_STEP = 60
 PAN_MOVES = 24
 
 
-def measure(bench, binary, arguments, zoom):
-    """VmHWM in KiB of one start, after the inputs (none without a picture)."""
+# Time for a large PNG's file of full-size tiles to be written before the zoom.
+PNG_TILES_SECONDS = 8
+
+
+def rss_kib(pid):
+    """VmRSS in KiB: what the process holds now."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no VmRSS for process {pid}")
+
+
+def measure(bench, binary, arguments, zoom, wait=0.0, held=None):
+    """VmHWM in KiB of one start, after the inputs (none without a picture); with `held`, VmRSS
+    at the end is appended to it."""
     s = bench.session
     s.binary = binary
     s.program_args = arguments
@@ -56,6 +72,7 @@ def measure(bench, binary, arguments, zoom):
             time.sleep(remaining)
         s.request_activate(info.window_id)
         harness.wait_until(lambda: s.active_window() == info.window_id, 5, "the window active")
+        time.sleep(wait)
         if zoom:
             for _ in range(ZOOM_STEPS):
                 bench._key("equal")
@@ -81,6 +98,8 @@ def measure(bench, binary, arguments, zoom):
                 bench._key("minus")
                 time.sleep(TILE_SECONDS)
         time.sleep(TILE_SECONDS)
+        if held is not None:
+            held.append(rss_kib(s.program.pid))
         return peak_rss_kib(s.program.pid)
     finally:
         harness.Session._stop(s.program, harness.signal.SIGTERM)
@@ -97,35 +116,52 @@ def main():
         metavar="BENCH_FULLSIZE",
         help="a progressive photo written by this bench_fullsize, in place of the baseline one",
     )
+    parser.add_argument(
+        "--png",
+        metavar="BENCH_FULLSIZE",
+        help="an 8000 x 6000 PNG written by this bench_fullsize, in place of the JPEG",
+    )
     args = parser.parse_args()
     for binary in (args.program, args.baseline):
         if not os.access(binary, os.X_OK):
             parser.error(f"{binary} is not an executable; build it first")
 
     with tempfile.TemporaryDirectory() as folder:
-        photo = os.path.join(folder, "photo.jpg")
-        writer = (
-            [args.progressive, "--write", photo, "--progressive"]
-            if args.progressive
-            else [args.baseline, "--write", photo, *map(str, PHOTO_SIZE)]
-        )
+        photo = os.path.join(folder, "photo.png" if args.png else "photo.jpg")
+        if args.png:
+            writer = [args.png, "--write-png", photo]
+        elif args.progressive:
+            writer = [args.progressive, "--write", photo, "--progressive"]
+        else:
+            writer = [args.baseline, "--write", photo, *map(str, PHOTO_SIZE)]
+        wait = PNG_TILES_SECONDS if args.png else 0.0
         harness.subprocess.run(writer, check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         program = os.path.abspath(args.program)
         peaks = {"photo": [], "none": []}
+        held = []
         with harness.Session(launch_program=False) as session:
             bench = Bench(session)
             for _ in range(args.rounds):
-                peaks["photo"].append(measure(bench, program, ["--extended", photo], True))
+                peaks["photo"].append(measure(bench, program, ["--extended", photo], True, wait, held))
                 peaks["none"].append(measure(bench, program, ["--extended"], False))
 
     photo_mib = statistics.median(peaks["photo"]) / 1024
     none_mib = statistics.median(peaks["none"]) / 1024
+    if args.png:
+        kind = "8000 x 6000 PNG"
+    else:
+        kind = f"{PHOTO_SIZE[0]} x {PHOTO_SIZE[1]} {'progressive ' if args.progressive else ''}JPEG"
+    # The target is the 24-megapixel photo's; a large PNG's peak is its reduced open's.
+    target = (
+        ""
+        if args.png
+        else f"; target: at most {TARGET_MIB} MiB: {'met' if photo_mib <= TARGET_MIB else 'NOT met'}"
+    )
     print(
-        f"peak memory (VmHWM, median of {args.rounds}) of tintavo --extended with a {PHOTO_SIZE[0]} x "
-        f"{PHOTO_SIZE[1]} {'progressive ' if args.progressive else ''}JPEG zoomed to beyond 1 : 1 and "
-        f"panned: {photo_mib:.1f} MiB "
-        f"(without a picture {none_mib:.1f} MiB; target: at most {TARGET_MIB} MiB: "
-        f"{'met' if photo_mib <= TARGET_MIB else 'NOT met'})"
+        f"peak memory (VmHWM, median of {args.rounds}) of tintavo --extended with a {kind} "
+        f"zoomed to beyond 1 : 1 and panned: {photo_mib:.1f} MiB "
+        f"(without a picture {none_mib:.1f} MiB{target}); "
+        f"held at the end: {statistics.median(held) / 1024:.1f} MiB"
     )
 
 
