@@ -17,9 +17,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
 
 using pictures::OpenedPicture;
 
@@ -826,6 +831,21 @@ private slots:
         tiles.reset();
         QVERIFY(QDir(temp.path()).isEmpty());
         QVERIFY(!unwritable);
+#ifdef __linux__
+        // A file that stops growing part of the way (as on a full disk): no tiles. The limit
+        // on a file's size makes a write past it fail (with SIGXFSZ, ignored here).
+        {
+            const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &limit), 0);
+            const rlimit small{1 << 20, limit.rlim_max};
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const auto cut = pictures::FileTiles::Write(WritePng({1100, 555}, {}, Detailed));
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+            QVERIFY(!cut);
+        }
+#endif
 
         QVERIFY(!pictures::FileTiles::Write(WritePng(size, {.interlaced = true}, Detailed)));
         QByteArray cut = png;
