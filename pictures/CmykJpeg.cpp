@@ -1,34 +1,18 @@
 #include "pictures/CmykJpeg.h"
 
+#include "pictures/JpegErrors.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
 #include <lcms2.h>
 
 namespace pictures {
 
 namespace {
-
-// libjpeg reports a fault by calling error_exit, which must not return: it jumps back to the
-// call that began the step. Each step below is a function of its own that holds nothing but
-// plain values, so the jump skips no destructor.
-struct ErrorJump {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
-}
-
-// Warnings (data that decodes with a fault) are not printed; a file cut short is refused
-// before it reaches this decoder.
-void Quiet(j_common_ptr, int) {}
-void QuietOutput(j_common_ptr) {}
 
 struct Decoder {
     jpeg_decompress_struct info{};
@@ -37,10 +21,7 @@ struct Decoder {
     unsigned int profileLength = 0;
 
     Decoder() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = JumpOnError;
-        errors.manager.emit_message = Quiet;
-        errors.manager.output_message = QuietOutput;
+        info.err = JumpingErrors(errors);
         jpeg_create_decompress(&info);
     }
     Decoder(const Decoder&) = delete;

@@ -1,6 +1,7 @@
 #include "pictures/JpegTiles.h"
 
 #include "pictures/EncodedChecks.h"
+#include "pictures/JpegErrors.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -16,7 +17,6 @@
 #include <limits>
 #include <vector>
 
-#include <jpeglib.h>
 #include <lcms2.h>
 
 #ifdef __linux__
@@ -37,30 +37,12 @@ namespace {
 // the edge of what is decoded.
 constexpr int kMargin = 32;
 
-// libjpeg reports a fault by calling error_exit, which must not return: it jumps back to the
-// call that began the step. Each step below is a function of its own that holds nothing but
-// plain values, so the jump skips no destructor.
-struct ErrorJump {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOnError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<ErrorJump*>(info->err)->jump, 1);
-}
-
-void Quiet(j_common_ptr, int) {}
-void QuietOutput(j_common_ptr) {}
-
 struct Decoder {
     jpeg_decompress_struct info{};
     ErrorJump errors{};
 
     Decoder() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = JumpOnError;
-        errors.manager.emit_message = Quiet;
-        errors.manager.output_message = QuietOutput;
+        info.err = JumpingErrors(errors);
         jpeg_create_decompress(&info);
     }
     Decoder(const Decoder&) = delete;
@@ -246,10 +228,7 @@ struct Encoder {
     unsigned long size = 0;
 
     Encoder() {
-        info.err = jpeg_std_error(&errors.manager);
-        errors.manager.error_exit = JumpOnError;
-        errors.manager.emit_message = Quiet;
-        errors.manager.output_message = QuietOutput;
+        info.err = JumpingErrors(errors);
         jpeg_create_compress(&info);
     }
     Encoder(const Encoder&) = delete;
