@@ -1,6 +1,7 @@
 // The built site served on a free port of localhost, and Debian's Chromium driven headless
 // through playwright-core (no browser of its own is downloaded). TINTAVO_WEB_SITE names the
 // site's folder.
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -135,4 +136,98 @@ export async function makePicture(page, width, height, colour, type = "image/png
     { width, height, pixels: pixels.toString("base64"), type },
   );
   return Buffer.from(data, "base64");
+}
+
+// Opens the page at `url` in `context` and waits until it is ready. `problems` collects the
+// page's errors and console errors and, with `ownOrigin`, any request that leaves the page's
+// own origin (its own files, blobs and data only); with `picks`, window.picks collects every
+// pick the page tells (the "tintavo:picked" events, as the mixing sheet hears them).
+export async function openPage(context, url, { ownOrigin = false, picks = false } = {}) {
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
+  if (ownOrigin) {
+    page.on("request", (request) => {
+      const address = request.url();
+      if (!address.startsWith(url) && !/^(blob|data):/.test(address)) {
+        problems.push(`a request to ${address}`);
+      }
+    });
+  }
+  await page.goto(url);
+  await page.waitForSelector("html[data-ready]");
+  if (picks) {
+    await page.evaluate(() => {
+      window.picks = [];
+      document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
+    });
+  }
+  return { page, problems };
+}
+
+// Waits until `predicate(arg)`, run in the page, is true. Playwright's waitForFunction polls
+// through an eval, which the page's Content-Security-Policy forbids; page.evaluate does not.
+export async function waitUntil(page, predicate, arg) {
+  const deadline = Date.now() + 15000;
+  while (!(await page.evaluate(predicate, arg))) {
+    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+// Opens `picture` ({ width, height, colour }) through the page's picture button, as a PNG
+// named `name`, and waits until the page shows it.
+export async function openPicture(page, picture, name) {
+  const bytes = await makePicture(page, picture.width, picture.height, picture.colour);
+  const chooser = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open picture" }).click();
+  await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
+  await page.getByRole("img", { name: `Picture: ${name}` }).waitFor();
+}
+
+// A canvas's backing size, CSS box, the page's device pixel ratio and the canvas's RGBA
+// pixels, once the picture view is drawn whole (not a zoom's draft).
+export async function canvasOf(page, id = "picture") {
+  const deadline = Date.now() + 5000;
+  while (await page.evaluate(() => document.getElementById("picture").dataset.draft === "true")) {
+    assert.ok(Date.now() < deadline, "the view stays a draft");
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  const shot = await page.evaluate((id) => {
+    const canvas = document.getElementById(id);
+    const box = canvas.getBoundingClientRect();
+    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    }
+    const frame = { x: box.x, y: box.y, width: box.width, height: box.height };
+    return { width: canvas.width, height: canvas.height, box: frame, data: btoa(text), ratio: devicePixelRatio };
+  }, id);
+  return { ...shot, data: new Uint8Array(Buffer.from(shot.data, "base64")) };
+}
+
+// Drops files on the page as a file manager does: [name, type, bytes] each.
+export function dropFiles(page, files) {
+  return page.evaluate(
+    (files) => {
+      const transfer = new DataTransfer();
+      for (const [name, type, data] of files) {
+        transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type }));
+      }
+      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    },
+    files.map(([name, type, bytes]) => [name, type, bytes.toString("base64")]),
+  );
+}
+
+// What axe-core (loaded into the page by page.addScriptTag({ path: axeSource })) finds against
+// WCAG 2.1 A and AA, one line for each violation, `state: ` before it when a state is named.
+export async function axeViolations(page, state) {
+  const result = await page.evaluate(() =>
+    window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
+  );
+  const prefix = state === undefined ? "" : `${state}: `;
+  return result.violations.map((violation) => `${prefix}${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
 }

@@ -6,7 +6,18 @@ import { readFileSync } from "node:fs";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { axeSource, figurePixels, firstDifference, launch, makePicture, serve } from "./browser-harness.mjs";
+import {
+  axeSource,
+  axeViolations,
+  dropFiles,
+  figurePixels,
+  firstDifference,
+  launch,
+  makePicture,
+  openPage as openSitePage,
+  serve,
+  waitUntil,
+} from "./browser-harness.mjs";
 import { loadCore, loadFigure, root } from "./core-harness.mjs";
 
 const core = await loadCore();
@@ -24,32 +35,8 @@ after(async () => {
   await server?.stop();
 });
 
-async function openPage(context = browser.context) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
-  // Nothing may go to another origin: the page's own files only.
-  page.on("request", (request) => {
-    const url = request.url();
-    if (!url.startsWith(server.url) && !/^(blob|data):/.test(url)) {
-      problems.push(`a request to ${url}`);
-    }
-  });
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
-  return { page, problems };
-}
-
-// Waits until `predicate(arg)`, run in the page, is true. Playwright's waitForFunction polls
-// through an eval, which the page's Content-Security-Policy forbids; page.evaluate does not.
-async function waitUntil(page, predicate, arg) {
-  const deadline = Date.now() + 15000;
-  while (!(await page.evaluate(predicate, arg))) {
-    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+// Nothing may go to another origin: the page's own files only.
+const openPage = (context = browser.context) => openSitePage(context, server.url, { ownOrigin: true });
 
 // The page's position of the figure's pixel (x, y), at the pixel's centre.
 async function pixelPosition(page, x, y) {
@@ -350,17 +337,6 @@ test("a palette file gives a table of its colours with their recipes, and its ba
   await page.close();
 });
 
-// Drops files on the page as a file manager does: [name, type, bytes] each.
-function dropFiles(page, files) {
-  return page.evaluate((files) => {
-    const transfer = new DataTransfer();
-    for (const [name, type, data] of files) {
-      transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type }));
-    }
-    document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-  }, files.map(([name, type, bytes]) => [name, type, bytes.toString("base64")]));
-}
-
 test("many files dropped at once: the palette files read in turn, the first picture shown, the rest named in one message", async () => {
   const { page, problems } = await openPage();
   const colours = (bytes) => core.readPalette(bytes).filter((entry) => entry.kind === "color").length;
@@ -610,13 +586,7 @@ test("no WCAG 2.1 A or AA violation that axe-core finds, in each state", async (
   try {
     const { page } = await openPage(context);
     await page.addScriptTag({ path: axeSource });
-    const check = async (state) => {
-      const result = await page.evaluate(() =>
-        window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
-      );
-      const found = result.violations.map((violation) => `${state}: ${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
-      assert.deepEqual(found, []);
-    };
+    const check = async (state) => assert.deepEqual(await axeViolations(page, state), []);
     await check("the palette");
     const at = await pixelPosition(page, 60, 40);
     await page.mouse.click(at.x, at.y);

@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { launch, serve } from "./browser-harness.mjs";
+import { dropFiles, launch, openPage as openSitePage, serve, waitUntil } from "./browser-harness.mjs";
 
 const mix = process.env.TINTAVO_MIX;
 if (!mix) {
@@ -194,23 +194,7 @@ test("the module reads edge cases as tintavo-mix does: numbers, encodings, entit
   }
 });
 
-async function openPage(context = browser.context, url = server.url) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
-  await page.goto(url);
-  await page.waitForSelector("html[data-ready]");
-  return { page, problems };
-}
-
-async function waitUntil(page, predicate, arg) {
-  const deadline = Date.now() + 15000;
-  while (!(await page.evaluate(predicate, arg))) {
-    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+const openPage = (context = browser.context, url = server.url) => openSitePage(context, url);
 
 async function choosePalette(page, name, bytes, mimeType = "application/octet-stream") {
   const chooser = page.waitForEvent("filechooser");
@@ -352,20 +336,6 @@ test("damaged and oversized containers get tintavo-mix's one message, and the ta
   assert.deepEqual(problems, []);
   await page.close();
 });
-
-// Drops files on the page as a file manager does: [name, type, bytes] each.
-function dropFiles(page, files) {
-  return page.evaluate(
-    (files) => {
-      const transfer = new DataTransfer();
-      for (const [name, type, data] of files) {
-        transfer.items.add(new File([Uint8Array.from(atob(data), (c) => c.charCodeAt(0))], name, { type }));
-      }
-      document.body.dispatchEvent(new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
-    },
-    files.map(([name, type, bytes]) => [name, type, bytes.toString("base64")]),
-  );
-}
 
 test("a container dropped under any name is read as a palette, told by its content; SVG stays a picture", async () => {
   const { page, problems } = await openPage();

@@ -3,6 +3,7 @@
 // to compare them with. Paths come from the environment: TINTAVO_WASM (the core's module),
 // TINTAVO_FIGURE_WASM (the figure's), TINTAVO_NATIVE_CORE (the native helper,
 // tests/web/native_core.cpp).
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
@@ -139,4 +140,23 @@ export function wasmPaletteLines(core, bytes) {
           ? `E ${entry.line} ${hexBytes(entry.messageBytes)}`
           : `N ${hexBytes(entry.reasonBytes)}`,
     );
+}
+
+// Opens `picture` ({ width, height, colour }) in the core's picture workspace under node, band
+// by band as the page hands it over, and readies its view at `width` × `height`; `wasm` and
+// `memory` are the core's raw exports and memory (core.raw()).
+export function openCoreWorkspace(wasm, memory, picture, width, height) {
+  const band = wasm.tv_ws_open(picture.width, picture.height);
+  assert.notEqual(band, 0);
+  const rows = wasm.tv_ws_band_rows();
+  for (let top = 0; top < picture.height; top += rows) {
+    const bytes = new Uint8Array(memory.buffer, band, 4 * picture.width * rows);
+    for (let y = top; y < Math.min(top + rows, picture.height); ++y) {
+      for (let x = 0; x < picture.width; ++x) {
+        bytes.set(picture.colour(x, y).map(Math.floor), 4 * ((y - top) * picture.width + x));
+      }
+    }
+    wasm.tv_ws_band(top, Math.min(rows, picture.height - top));
+  }
+  assert.equal(wasm.tv_ws_ready(width, height), 1);
 }

@@ -7,8 +7,8 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { axeSource, launch, makePicture, serve } from "./browser-harness.mjs";
-import { loadCore } from "./core-harness.mjs";
+import { axeSource, axeViolations, canvasOf, launch, openPage as openSitePage, openPicture, serve } from "./browser-harness.mjs";
+import { loadCore, openCoreWorkspace } from "./core-harness.mjs";
 
 const core = await loadCore();
 const { exports: wasm, memory } = core.raw();
@@ -52,33 +52,11 @@ const coded = {
 const decode = ([r, g, b]) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
 const hexOf = ([r, g, b]) => core.hexText(r, g, b);
 
+// A browser of its own for the page; nothing may go to another origin, and window.picks
+// collects the page's picks.
 async function openPage(options) {
   const { context, close } = await launch(options);
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
-  page.on("request", (request) => {
-    const url = request.url();
-    if (!url.startsWith(server.url) && !/^(blob|data):/.test(url)) {
-      problems.push(`a request to ${url}`);
-    }
-  });
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
-  await page.evaluate(() => {
-    window.picks = [];
-    document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
-  });
-  return { page, problems, close };
-}
-
-async function openPicture(page, picture, name) {
-  const bytes = await makePicture(page, picture.width, picture.height, picture.colour);
-  const chooser = page.waitForEvent("filechooser");
-  await page.getByRole("button", { name: "Open picture" }).click();
-  await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
-  await page.getByRole("img", { name: `Picture: ${name}` }).waitFor();
+  return { ...(await openSitePage(context, server.url, { ownOrigin: true, picks: true })), close };
 }
 
 async function openTools(page) {
@@ -86,26 +64,6 @@ async function openTools(page) {
   await page.locator("#photo-tools[open]").waitFor();
 }
 
-// A canvas's backing size, CSS box and RGBA pixels (the picture view's once drawn whole).
-async function canvasOf(page, id) {
-  // Polled from here: the page's Content-Security-Policy refuses waitForFunction's polling.
-  const deadline = Date.now() + 5000;
-  while (await page.evaluate(() => document.getElementById("picture").dataset.draft === "true")) {
-    assert.ok(Date.now() < deadline, "the view stays a draft");
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  const shot = await page.evaluate((id) => {
-    const canvas = document.getElementById(id);
-    const box = canvas.getBoundingClientRect();
-    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = "";
-    for (let i = 0; i < pixels.length; i += 0x8000) {
-      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
-    }
-    return { width: canvas.width, height: canvas.height, box: { x: box.x, y: box.y, width: box.width, height: box.height }, data: btoa(text) };
-  }, id);
-  return { ...shot, data: new Uint8Array(Buffer.from(shot.data, "base64")) };
-}
 const viewOf = (page) => canvasOf(page, "picture");
 
 const pixelOf = (view, x, y) => {
@@ -117,19 +75,7 @@ const pagePoint = (view, x, y) => ({ x: view.box.x + ((x + 0.5) * view.box.width
 
 // The core's view of the same picture under node, its photo tools as the page left them at first.
 function coreView(picture, width, height) {
-  const band = wasm.tv_ws_open(picture.width, picture.height);
-  assert.notEqual(band, 0);
-  const rows = wasm.tv_ws_band_rows();
-  for (let top = 0; top < picture.height; top += rows) {
-    const bytes = new Uint8Array(memory.buffer, band, 4 * picture.width * rows);
-    for (let y = top; y < Math.min(top + rows, picture.height); ++y) {
-      for (let x = 0; x < picture.width; ++x) {
-        bytes.set(picture.colour(x, y).map(Math.floor), 4 * ((y - top) * picture.width + x));
-      }
-    }
-    wasm.tv_ws_band(top, Math.min(rows, picture.height - top));
-  }
-  assert.equal(wasm.tv_ws_ready(width, height), 1);
+  openCoreWorkspace(wasm, memory, picture, width, height);
   wasm.tv_ws_set_value_view(0);
   wasm.tv_pt_groups_show(0);
   wasm.tv_pt_groups_set_count(3);
@@ -523,11 +469,7 @@ test("no WCAG 2.1 A or AA violation that axe-core finds with every photo tool on
       await page.locator("#frame").scrollIntoViewIfNeeded();
       const box = await page.locator("#picture").boundingBox();
       await page.mouse.move(box.x + 20, box.y + 20);
-      const result = await page.evaluate(() => window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }));
-      assert.deepEqual(
-        result.violations.map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`),
-        [],
-      );
+      assert.deepEqual(await axeViolations(page), []);
     } finally {
       await close();
     }

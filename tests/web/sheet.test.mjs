@@ -10,7 +10,15 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 
-import { axeSource, launch, makePicture, serve } from "./browser-harness.mjs";
+import {
+  axeSource,
+  axeViolations,
+  launch,
+  makePicture,
+  openPage as openSitePage,
+  serve,
+  waitUntil,
+} from "./browser-harness.mjs";
 import { loadCore } from "./core-harness.mjs";
 
 const core = await loadCore();
@@ -34,33 +42,8 @@ async function session(options, body) {
   }
 }
 
-async function openPage(context, url) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on(
-    "console",
-    (message) => message.type() === "error" && problems.push(message.text()),
-  );
-  await page.goto(url);
-  await page.waitForSelector("html[data-ready]");
-  // Every pick the page tells, as the sheet hears it.
-  await page.evaluate(() => {
-    window.picks = [];
-    document.addEventListener("tintavo:picked", (event) =>
-      window.picks.push(event.detail),
-    );
-  });
-  return { page, problems };
-}
-
-async function waitUntil(page, predicate, arg) {
-  const deadline = Date.now() + 15000;
-  while (!(await page.evaluate(predicate, arg))) {
-    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+// Every pick the page tells, as the sheet hears it, in window.picks.
+const openPage = (context, url) => openSitePage(context, url, { picks: true });
 
 // Clicks (or taps) the point at a share of the figure's frame's width and height (the palette
 // or the picture shown in it); returns what the page tells of the pick.
@@ -555,21 +538,7 @@ test("on a phone by taps; printed alone, without its buttons; axe-core finds not
       ]);
 
       await page.addScriptTag({ path: axeSource });
-      const result = await page.evaluate(() =>
-        window.axe.run(document, {
-          runOnly: {
-            type: "tag",
-            values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"],
-          },
-        }),
-      );
-      assert.deepEqual(
-        result.violations.map(
-          (violation) =>
-            `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`,
-        ),
-        [],
-      );
+      assert.deepEqual(await axeViolations(page), []);
 
       // Printed: the sheet alone, each colour with its name, spot and recipe, no buttons.
       await page.emulateMedia({ media: "print" });

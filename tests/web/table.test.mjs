@@ -9,7 +9,14 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { axeSource, launch, serve } from "./browser-harness.mjs";
+import {
+  axeSource,
+  axeViolations,
+  launch,
+  openPage as openSitePage,
+  serve,
+  waitUntil,
+} from "./browser-harness.mjs";
 import { loadCore } from "./core-harness.mjs";
 
 const core = await loadCore();
@@ -48,26 +55,7 @@ const expectedLines = (color, quality) =>
     .paintLines.map((line) => `${line}\n`)
     .join("");
 
-async function openPage(context = browser.context) {
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on(
-    "console",
-    (message) => message.type() === "error" && problems.push(message.text()),
-  );
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
-  return { page, problems };
-}
-
-async function waitUntil(page, predicate, arg) {
-  const deadline = Date.now() + 15000;
-  while (!(await page.evaluate(predicate, arg))) {
-    assert.ok(Date.now() < deadline, `still not so: ${predicate}`);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
+const openPage = (context = browser.context) => openSitePage(context, server.url);
 
 async function openLarge(page) {
   const chooser = page.waitForEvent("filechooser");
@@ -399,21 +387,7 @@ test("a phone: the rows stacked, the recipe readable without sideways scrolling;
         assert.ok(layout.recipe.width > options.viewport.width / 2);
       }
       await page.addScriptTag({ path: axeSource });
-      const result = await page.evaluate(() =>
-        window.axe.run(document, {
-          runOnly: {
-            type: "tag",
-            values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"],
-          },
-        }),
-      );
-      assert.deepEqual(
-        result.violations.map(
-          (violation) =>
-            `${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`,
-        ),
-        [],
-      );
+      assert.deepEqual(await axeViolations(page), []);
       assert.deepEqual(problems, []);
     } finally {
       await close();

@@ -7,8 +7,8 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { axeSource, launch, makePicture, serve } from "./browser-harness.mjs";
-import { loadCore, loadFigure } from "./core-harness.mjs";
+import { axeSource, axeViolations, canvasOf, launch, makePicture, openPage as openSitePage, openPicture, serve } from "./browser-harness.mjs";
+import { loadCore, loadFigure, openCoreWorkspace } from "./core-harness.mjs";
 
 const core = await loadCore();
 const figure = await loadFigure();
@@ -45,56 +45,16 @@ const coded = {
 };
 const decode = (r, g, b) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
 
+// A browser of its own for the page; nothing may go to another origin, and window.picks
+// collects every pick the page announces, for the mixing sheet.
 async function openPage(options) {
   const { context, close } = await launch(options);
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
-  page.on("request", (request) => {
-    const url = request.url();
-    if (!url.startsWith(server.url) && !/^(blob|data):/.test(url)) {
-      problems.push(`a request to ${url}`);
-    }
-  });
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
-  // Every pick the page announces, for the mixing sheet.
-  await page.evaluate(() => {
-    window.picks = [];
-    document.addEventListener("tintavo:picked", (event) => window.picks.push(event.detail));
-  });
-  return { page, problems, context, close };
-}
-
-async function openPicture(page, picture, name) {
-  const bytes = await makePicture(page, picture.width, picture.height, picture.colour);
-  const chooser = page.waitForEvent("filechooser");
-  await page.getByRole("button", { name: "Open picture" }).click();
-  await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
-  await page.getByRole("img", { name: `Picture: ${name}` }).waitFor();
+  return { ...(await openSitePage(context, server.url, { ownOrigin: true, picks: true })), context, close };
 }
 
 // The picture view's canvas: its backing size, its CSS box, and its pixels (RGBA), once it
 // shows the view drawn whole (not a zoom's draft).
-async function viewOf(page) {
-  const deadline = Date.now() + 5000;
-  while (await page.evaluate(() => document.getElementById("picture").dataset.draft === "true")) {
-    assert.ok(Date.now() < deadline, "the view stays a draft");
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  const view = await page.evaluate(() => {
-    const canvas = document.getElementById("picture");
-    const box = canvas.getBoundingClientRect();
-    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = "";
-    for (let i = 0; i < pixels.length; i += 0x8000) {
-      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
-    }
-    return { width: canvas.width, height: canvas.height, box: { x: box.x, y: box.y, width: box.width, height: box.height }, data: btoa(text), ratio: devicePixelRatio };
-  });
-  return { ...view, data: new Uint8Array(Buffer.from(view.data, "base64")) };
-}
+const viewOf = (page) => canvasOf(page, "picture");
 
 const pixelOf = (view, x, y) => {
   const i = 4 * (Math.floor(y) * view.width + Math.floor(x));
@@ -106,19 +66,7 @@ const pagePoint = (view, point) => ({ x: view.box.x + (point.x * view.box.width)
 
 // The core's view of the same picture under node, for the page's view to be held to.
 function coreView(picture, width, height) {
-  const band = wasm.tv_ws_open(picture.width, picture.height);
-  assert.notEqual(band, 0);
-  const rows = wasm.tv_ws_band_rows();
-  for (let top = 0; top < picture.height; top += rows) {
-    const bytes = new Uint8Array(memory.buffer, band, 4 * picture.width * rows);
-    for (let y = top; y < Math.min(top + rows, picture.height); ++y) {
-      for (let x = 0; x < picture.width; ++x) {
-        bytes.set(picture.colour(x, y).map(Math.floor), 4 * ((y - top) * picture.width + x));
-      }
-    }
-    wasm.tv_ws_band(top, Math.min(rows, picture.height - top));
-  }
-  assert.equal(wasm.tv_ws_ready(width, height), 1);
+  openCoreWorkspace(wasm, memory, picture, width, height);
   while (wasm.tv_ws_make_levels() !== 0); // the reduced levels, which the page makes after its first view
   wasm.tv_ws_set_value_view(0);
   return {
@@ -598,15 +546,7 @@ test("no WCAG 2.1 A or AA violation that axe-core finds in the workspace's state
     const { page, close } = await openPage({ ...options, bypassCSP: true });
     try {
       await page.addScriptTag({ path: axeSource });
-      const check = async (state) => {
-        const result = await page.evaluate(() =>
-          window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
-        );
-        assert.deepEqual(
-          result.violations.map((violation) => `${state}: ${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`),
-          [],
-        );
-      };
+      const check = async (state) => assert.deepEqual(await axeViolations(page, state), []);
       await openPicture(page, photo, "photo.png");
       await page.selectOption("#sample-size", "11");
       await page.getByRole("button", { name: "Zoom in" }).click();

@@ -6,7 +6,7 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { axeSource, launch, makePicture, serve } from "./browser-harness.mjs";
+import { axeSource, axeViolations, canvasOf, launch, makePicture, openPage as openSitePage, openPicture, serve } from "./browser-harness.mjs";
 
 let server;
 before(async () => {
@@ -30,41 +30,11 @@ const plain = { width: 640, height: 360, colour: (x, y) => [(x * 255) / 640, (y 
 
 async function openPage(options = laptop) {
   const { context, close } = await launch(options);
-  const page = await context.newPage();
-  const problems = [];
-  page.on("pageerror", (error) => problems.push(String(error)));
-  page.on("console", (message) => message.type() === "error" && problems.push(message.text()));
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
-  return { page, problems, close };
-}
-
-async function openPicture(page, picture, name) {
-  const bytes = await makePicture(page, picture.width, picture.height, picture.colour);
-  const chooser = page.waitForEvent("filechooser");
-  await page.getByRole("button", { name: "Open picture" }).click();
-  await (await chooser).setFiles({ name, mimeType: "image/png", buffer: bytes });
-  await page.getByRole("img", { name: `Picture: ${name}` }).waitFor();
+  return { ...(await openSitePage(context, server.url)), close };
 }
 
 // The picture view's pixels (RGBA) and size, once it is drawn whole (not a draft).
-async function viewOf(page) {
-  const deadline = Date.now() + 5000;
-  while (await page.evaluate(() => document.getElementById("picture").dataset.draft === "true")) {
-    assert.ok(Date.now() < deadline, "the view stays a draft");
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  const view = await page.evaluate(() => {
-    const canvas = document.getElementById("picture");
-    const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = "";
-    for (let i = 0; i < pixels.length; i += 0x8000) {
-      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
-    }
-    return { width: canvas.width, height: canvas.height, data: btoa(text) };
-  });
-  return { ...view, data: new Uint8Array(Buffer.from(view.data, "base64")) };
-}
+const viewOf = (page) => canvasOf(page, "picture");
 const pixelOf = (view, x, y) => {
   const i = 4 * (y * view.width + x);
   return [view.data[i], view.data[i + 1], view.data[i + 2]];
@@ -360,15 +330,7 @@ test("no WCAG 2.1 A or AA violation that axe-core finds with the name line and t
   const { page, close } = await openPage({ ...laptop, bypassCSP: true });
   try {
     await page.addScriptTag({ path: axeSource });
-    const check = async (state) => {
-      const result = await page.evaluate(() =>
-        window.axe.run(document, { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } }),
-      );
-      assert.deepEqual(
-        result.violations.map((violation) => `${state}: ${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`),
-        [],
-      );
-    };
+    const check = async (state) => assert.deepEqual(await axeViolations(page, state), []);
     await openPicture(page, plain, "a picture with a long name, as cameras and phones give them.png");
     await check("a picture with its name line");
     await page.getByRole("button", { name: "Back to the palette" }).click();
