@@ -14,6 +14,7 @@
 #include "palettecontainers/PieceParser.h"
 #include "palettefiles/Messages.h"
 #include "palettefiles/PaletteReader.h"
+#include "web/wasm/PaletteEntries.h"
 
 #include <boost/throw_exception.hpp>
 
@@ -42,25 +43,7 @@ void throw_exception(const std::exception&, const boost::source_location&) {
 
 namespace {
 
-// A palette file being read: its bytes (held by the page's buffer), where the reader is in
-// them, and the reader.
-struct PaletteFile {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    std::size_t position = 0;
-    std::optional<palettefiles::PaletteReader> reader;
-    palettefiles::Entry entry = palettefiles::EndOfInput{};
-};
-PaletteFile paletteFile;
-
-std::ptrdiff_t ReadFile(char* buffer, std::size_t wanted) {
-    const std::size_t count = std::min(wanted, paletteFile.size - paletteFile.position);
-    if (count > 0) { // no bytes at all after the reading ends: data is then null
-        std::memcpy(buffer, paletteFile.data + paletteFile.position, count);
-    }
-    paletteFile.position += count;
-    return static_cast<std::ptrdiff_t>(count);
-}
+using webpalette::paletteFile;
 
 std::int64_t SeekFile(std::int64_t offset, palettefiles::SeekFrom from) {
     const std::int64_t size = static_cast<std::int64_t>(paletteFile.size);
@@ -70,19 +53,6 @@ std::int64_t SeekFile(std::int64_t offset, palettefiles::SeekFrom from) {
     }
     paletteFile.position = static_cast<std::size_t>(at);
     return at;
-}
-
-std::string_view EntryText() {
-    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
-        return color->name;
-    }
-    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
-        return error->reason;
-    }
-    if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&paletteFile.entry)) {
-        return notPalette->reason;
-    }
-    return {};
 }
 
 } // namespace
@@ -98,42 +68,9 @@ TV_EXPORT(tv_free) void tv_free(std::uint8_t* buffer) {
 // Starts reading a palette file from `size` bytes at `data`, which stay in place until the
 // reading ends. Any earlier reading ends.
 TV_EXPORT(tv_palette_file_open) void tv_palette_file_open(const char* data, std::size_t size) {
-    paletteFile.reader.reset();
-    paletteFile.data = data;
-    paletteFile.size = size;
-    paletteFile.position = 0;
-    paletteFile.entry = palettefiles::EndOfInput{};
-    paletteFile.reader.emplace(ReadFile, palettecontainers::OpenContainer, SeekFile);
-}
-
-// The next entry: 1 a colour, 2 a line (or swatch) that is not one, 3 the input is not a
-// palette at all (its text says why; the end follows), 0 the end.
-TV_EXPORT(tv_palette_file_next) int tv_palette_file_next() {
-    if (!paletteFile.reader) {
-        return 0;
-    }
-    paletteFile.entry = paletteFile.reader->Next();
-    if (std::holds_alternative<palettefiles::PaletteColor>(paletteFile.entry)) {
-        return 1;
-    }
-    if (std::holds_alternative<palettefiles::LineError>(paletteFile.entry)) {
-        return 2;
-    }
-    if (std::holds_alternative<palettefiles::NotAPalette>(paletteFile.entry)) {
-        return 3;
-    }
-    return 0;
-}
-
-// The entry's line number (or swatch, in a binary palette or Procreate's).
-TV_EXPORT(tv_entry_line) std::size_t tv_entry_line() {
-    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
-        return color->line;
-    }
-    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
-        return error->line;
-    }
-    return 0;
+    webpalette::StartPaletteFile(data, size);
+    paletteFile.reader.emplace(webpalette::ReadPaletteFile, palettecontainers::OpenContainer,
+                               SeekFile);
 }
 
 // Where a line that is not a colour is, as tintavo-mix's message puts it between the file's
@@ -153,23 +90,6 @@ TV_EXPORT(tv_palette_file_counting) int tv_palette_file_counting() {
     return paletteFile.reader && paletteFile.reader->Counts() == palettefiles::Counting::Swatches
                ? 1
                : 0;
-}
-
-// The colour of a colour entry, as 0xRRGGBB.
-TV_EXPORT(tv_entry_color) std::uint32_t tv_entry_color() {
-    const auto* entry = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry);
-    const TColor color = entry ? entry->color : clBlack;
-    return static_cast<std::uint32_t>(color.Red() << 16 | color.Green() << 8 | color.Blue());
-}
-
-// The colour's name, the line's message or why the input is no palette: its bytes, and their
-// count.
-TV_EXPORT(tv_entry_text) const char* tv_entry_text() {
-    return EntryText().data();
-}
-
-TV_EXPORT(tv_entry_text_length) std::size_t tv_entry_text_length() {
-    return EntryText().size();
 }
 
 // Why a file is given up when memory runs out while it is read: the page reads it once, as the

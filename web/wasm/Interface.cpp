@@ -20,6 +20,7 @@
 #include "palettefiles/PaletteReader.h"
 #include "recipes/PaintRecipe.h"
 #include "web/wasm/ChoiceJson.h"
+#include "web/wasm/PaletteEntries.h"
 
 #include <algorithm>
 #include <array>
@@ -53,15 +54,7 @@ const mixing::RecipePaint* LabelPaint(int label) {
                : nullptr;
 }
 
-// A palette file being read: its bytes (held by the page's buffer) and the reader over them.
-struct PaletteFile {
-    const char* data = nullptr;
-    std::size_t size = 0;
-    std::size_t position = 0;
-    std::optional<palettefiles::PaletteReader> reader;
-    palettefiles::Entry entry = palettefiles::EndOfInput{};
-};
-PaletteFile paletteFile;
+using webpalette::paletteFile;
 
 // The name of a picture format the page's message gives, kept for the page to read.
 std::array<char, 32> formatName{};
@@ -231,79 +224,8 @@ const char* tv_picture_format(const std::uint8_t* data, std::size_t size) {
 // Starts reading a palette file from `size` bytes at `data`, which stay in place until the
 // reading ends. Any earlier reading ends.
 TV_EXPORT(tv_palette_file_open) void tv_palette_file_open(const char* data, std::size_t size) {
-    paletteFile.reader.reset();
-    paletteFile.data = data;
-    paletteFile.size = size;
-    paletteFile.position = 0;
-    paletteFile.entry = palettefiles::EndOfInput{};
-    paletteFile.reader.emplace([](char* buffer, std::size_t wanted) -> std::ptrdiff_t {
-        const std::size_t count = std::min(wanted, paletteFile.size - paletteFile.position);
-        if (count > 0) { // no bytes at all after the reading ends: data is then null
-            std::memcpy(buffer, paletteFile.data + paletteFile.position, count);
-        }
-        paletteFile.position += count;
-        return static_cast<std::ptrdiff_t>(count);
-    });
-}
-
-// The next entry of the palette file: 1 a colour, 2 a line that is not one, 3 the input is
-// not a palette at all (its text says what it looks like; the end follows), 0 the end.
-TV_EXPORT(tv_palette_file_next) int tv_palette_file_next() {
-    if (!paletteFile.reader) {
-        return 0;
-    }
-    paletteFile.entry = paletteFile.reader->Next();
-    if (std::holds_alternative<palettefiles::PaletteColor>(paletteFile.entry)) {
-        return 1;
-    }
-    if (std::holds_alternative<palettefiles::LineError>(paletteFile.entry)) {
-        return 2;
-    }
-    if (std::holds_alternative<palettefiles::NotAPalette>(paletteFile.entry)) {
-        return 3;
-    }
-    return 0;
-}
-
-// The entry's line number.
-TV_EXPORT(tv_entry_line) std::size_t tv_entry_line() {
-    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
-        return color->line;
-    }
-    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
-        return error->line;
-    }
-    return 0;
-}
-
-// The colour of a colour entry, as 0xRRGGBB.
-TV_EXPORT(tv_entry_color) std::uint32_t tv_entry_color() {
-    const auto* entry = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry);
-    const TColor color = entry ? entry->color : clBlack;
-    return static_cast<std::uint32_t>(color.Red() << 16 | color.Green() << 8 | color.Blue());
-}
-
-// The colour's name, the line's message or what the input looks like instead of a palette.
-std::string_view EntryText() {
-    if (const auto* color = std::get_if<palettefiles::PaletteColor>(&paletteFile.entry)) {
-        return color->name;
-    }
-    if (const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry)) {
-        return error->reason;
-    }
-    if (const auto* notPalette = std::get_if<palettefiles::NotAPalette>(&paletteFile.entry)) {
-        return notPalette->reason;
-    }
-    return {};
-}
-
-// The entry's text: its bytes, and their count.
-TV_EXPORT(tv_entry_text) const char* tv_entry_text() {
-    return EntryText().data();
-}
-
-TV_EXPORT(tv_entry_text_length) std::size_t tv_entry_text_length() {
-    return EntryText().size();
+    webpalette::StartPaletteFile(data, size);
+    paletteFile.reader.emplace(webpalette::ReadPaletteFile);
 }
 
 // The paint sets and their tubes as `tintavo-mix --list-paints --json` prints them (without
