@@ -14,30 +14,15 @@
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
 import { gzipSync } from "node:zlib";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "..");
-const smoke = process.argv.includes("--smoke");
-const site = path.resolve(process.argv.slice(2).find((a) => !a.startsWith("--")) ?? path.join(root, "build/web"));
+import { chromium, definePhoto, here, launch, median, ms, openPage, percentile, ratio, serve, siteArgument, smoke } from "./web_bench.mjs";
+
+const site = siteArgument;
 process.env.TINTAVO_WEB_SITE = mkdtempSync(path.join(os.tmpdir(), "tintavo-bench-"));
 const served = process.env.TINTAVO_WEB_SITE;
 cpSync(site, served, { recursive: true });
 cpSync(path.join(here, "web-baseline"), path.join(served, "baseline"), { recursive: true });
-
-const { chromium, launch, serve } = await import(path.join(root, "tests/web/browser-harness.mjs"));
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-};
-const ms = (value) => `${value.toFixed(2)} ms`;
-const ratio = (a, b) => `${(a / b).toFixed(2)} ×`;
 
 const server = await serve();
 const browser = await launch();
@@ -82,9 +67,7 @@ try {
   );
 
   // A level change: every level from 0 to 255 and back, through the slider's input event.
-  const page = await browser.context.newPage();
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
+  const { page } = await openPage(browser.context, server.url);
   // Each change is timed for the percentile; the ratio compares the means of whole rounds of
   // 512 changes, since the page's clock counts in steps of 0.1 ms, as long as a change takes.
   const levelTimes = await page.evaluate((rounds) => {
@@ -128,22 +111,9 @@ try {
   const pictureRuns = smoke ? 1 : 5;
   // In front, as a painter's page is: a page behind another draws no frames.
   await page.bringToFront();
+  await page.evaluate(definePhoto);
   const pictureTimes = await page.evaluate(async (runs) => {
-    const width = 6000;
-    const height = 4000;
-    const canvas = new OffscreenCanvas(width, height);
-    const context = canvas.getContext("2d");
-    const gradient = context.createLinearGradient(0, 0, width, height);
-    gradient.addColorStop(0, "#c04020");
-    gradient.addColorStop(0.5, "#20a0c0");
-    gradient.addColorStop(1, "#f0e060");
-    context.fillStyle = gradient;
-    context.fillRect(0, 0, width, height);
-    for (let i = 0; i < 4000; ++i) {
-      context.fillStyle = `hsl(${(i * 37) % 360} 70% 50%)`;
-      context.fillRect((i * 1237) % width, (i * 733) % height, 40, 25);
-    }
-    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: 0.9 });
+    const blob = await window.benchPhoto();
     const file = new File([blob], "photo.jpg", { type: "image/jpeg" });
     const figure = document.getElementById("picture");
     const mine = [];

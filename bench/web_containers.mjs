@@ -8,29 +8,17 @@
 // the time is the page's alone. Target: what the .soc takes beyond the module's bare read (the
 // way from the module to the table) at most 1.5 × the .gpl's whole way.
 //   scripts/web --build && node bench/web_containers.mjs [SITE] [--smoke]
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { launch, median, openPage, serve, siteArgument, smoke } from "./web_bench.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "..");
-const smoke = process.argv.includes("--smoke");
-process.env.TINTAVO_WEB_SITE = path.resolve(process.argv.slice(2).find((a) => !a.startsWith("--")) ?? path.join(root, "build/web"));
+process.env.TINTAVO_WEB_SITE = siteArgument;
 
-const { launch, serve } = await import(path.join(root, "tests/web/browser-harness.mjs"));
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-};
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 const server = await serve();
 const { context, close } = await launch({ viewport: { width: 1366, height: 768 } });
 let slowest = 0;
 try {
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
+  const { page } = await openPage(context, server.url);
   const sizes = smoke ? [2_000] : [26_000, 64_692, 162_000];
   const rounds = smoke ? 1 : 5;
   const results = await page.evaluate(

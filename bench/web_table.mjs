@@ -9,20 +9,9 @@
 // page's thread from the file's drop to the end (a long-task observer, shown first to see a
 // task of 80 ms). Targets: every step under 50 ms, no task over 50 ms.
 //   scripts/web --build && node bench/web_table.mjs [SITE] [--smoke]
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { launch, ms, openPage, percentile, serve, siteArgument, smoke } from "./web_bench.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "..");
-const smoke = process.argv.includes("--smoke");
-process.env.TINTAVO_WEB_SITE = path.resolve(
-  process.argv.slice(2).find((a) => !a.startsWith("--")) ??
-    path.join(root, "build/web"),
-);
-
-const { launch, serve } = await import(
-  path.join(root, "tests/web/browser-harness.mjs")
-);
+process.env.TINTAVO_WEB_SITE = siteArgument;
 
 // 100,000 colours, every ten thousandth line not a colour, names of any script (as web.table's).
 const kLines = 100_000;
@@ -36,13 +25,6 @@ for (let i = 0; i < kLines; ++i) {
 }
 const large = Buffer.from(`${lines.join("\n")}\n`);
 
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[
-    Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)
-  ];
-};
-const ms = (value) => `${value.toFixed(2)} ms`;
 const figures = (values) =>
   `median ${ms(percentile(values, 50))}, 95th percentile ${ms(percentile(values, 95))}, slowest ${ms(Math.max(...values))}`;
 
@@ -64,9 +46,7 @@ try {
   for (const [device, options] of devices) {
     const { context, close } = await launch(options);
     try {
-      const page = await context.newPage();
-      await page.goto(server.url);
-      await page.waitForSelector("html[data-ready]");
+      const { page } = await openPage(context, server.url);
       // The file made in the page before the observer starts: its handing over from here is a
       // long task of its own.
       await page.evaluate((data) => {

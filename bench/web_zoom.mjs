@@ -9,47 +9,22 @@
 // pixel, so that the canvas's work is done when the clock stops. Targets: at most 1.5 × the bare
 // drawImage, and under 16.7 ms at the 95th percentile.
 //   scripts/web --build && node bench/web_zoom.mjs [SITE] [--smoke]
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { definePhoto, launch, mean, openPage, percentile, serve, siteArgument, smoke } from "./web_bench.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const root = path.resolve(here, "..");
-const smoke = process.argv.includes("--smoke");
-process.env.TINTAVO_WEB_SITE = path.resolve(process.argv.slice(2).find((a) => !a.startsWith("--")) ?? path.join(root, "build/web"));
-
-const { launch, serve } = await import(path.join(root, "tests/web/browser-harness.mjs"));
-
-const percentile = (values, p) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
-};
-const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+process.env.TINTAVO_WEB_SITE = siteArgument;
 const ms = (value) => `${value.toFixed(2)} ms`;
 
 const server = await serve();
 const { context, close } = await launch({ viewport: { width: 1366, height: 768 } });
 try {
-  const page = await context.newPage();
-  await page.goto(server.url);
-  await page.waitForSelector("html[data-ready]");
+  const { page } = await openPage(context, server.url);
+  await page.evaluate(definePhoto);
   const rounds = smoke ? 1 : 6;
   const times = await page.evaluate(async (rounds) => {
     // A photo's stand-in: gradients and many small patches, as a JPEG.
     const width = 6000;
     const height = 4000;
-    const work = new OffscreenCanvas(width, height);
-    const context = work.getContext("2d");
-    const gradient = context.createLinearGradient(0, 0, width, height);
-    gradient.addColorStop(0, "#c04020");
-    gradient.addColorStop(0.5, "#20a0c0");
-    gradient.addColorStop(1, "#f0e060");
-    context.fillStyle = gradient;
-    context.fillRect(0, 0, width, height);
-    for (let i = 0; i < 4000; ++i) {
-      context.fillStyle = `hsl(${(i * 37) % 360} 70% 50%)`;
-      context.fillRect((i * 1237) % width, (i * 733) % height, 40, 25);
-    }
-    const blob = await work.convertToBlob({ type: "image/jpeg", quality: 0.9 });
+    const blob = await window.benchPhoto();
     const view = document.getElementById("picture");
     const shown = new Promise((resolve) => {
       const observer = new MutationObserver(() => {
