@@ -5,6 +5,7 @@
 // Paints panel (paints.ts) has its searches made by the page's worker.
 import { Core } from "./core";
 import { isContainerFile, noteContainers, readContainerFile } from "./containers";
+import { element } from "./dom";
 import { Figure, fromBase64, paletteSide } from "./figure";
 import { openLaunched } from "./launch";
 import { type FigureView, startPaints } from "./paints";
@@ -25,14 +26,6 @@ const kFormatHeadBytes = 4096;
 const kTapSlop = 8;
 // How long the picture view rests before its hatching is worked out again.
 const kHatchRest = 150;
-
-function element<T extends HTMLElement>(id: string): T {
-  const found = document.getElementById(id);
-  if (!found) {
-    throw new Error(`the page has no #${id}`);
-  }
-  return found as T;
-}
 
 const canvas = element<HTMLCanvasElement>("figure");
 const context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;

@@ -1,15 +1,8 @@
 // The render step: shows the page's state (state.ts) in the page. Each part is written again
 // only when what it shows changed, so that a render after every pointer move costs little.
 import type { Core } from "./core";
+import { element } from "./dom";
 import { channels, css, type PageState } from "./state";
-
-function element<T extends HTMLElement>(id: string): T {
-  const found = document.getElementById(id);
-  if (!found) {
-    throw new Error(`the page has no #${id}`);
-  }
-  return found as T;
-}
 
 export interface Renderer {
   render(state: PageState): void;

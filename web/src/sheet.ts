@@ -4,6 +4,8 @@
 // CSV, printed; kept in the browser between visits. The sheet itself is the desktop's model in
 // the core (web/wasm/Sheet.cpp, an instance of the core's module of its own): the page only
 // shows what it answers.
+import { element } from "./dom";
+import { css } from "./state";
 import { type RawExports, rawInstance, textAt } from "./tableCore";
 
 interface SheetExports extends RawExports {
@@ -55,16 +57,6 @@ export interface MixingSheet {
 // Where the sheet is kept between visits: its GIMP palette, as it is saved.
 const kStoreKey = "tintavo-sheet";
 const utf8 = new TextEncoder();
-
-function element<T extends HTMLElement>(id: string): T {
-  const found = document.getElementById(id);
-  if (!found) {
-    throw new Error(`the page has no #${id}`);
-  }
-  return found as T;
-}
-
-const css = (rgb: number) => `#${rgb.toString(16).padStart(6, "0")}`;
 
 class SheetCore {
   constructor(private readonly wasm: SheetExports) {}

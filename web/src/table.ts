@@ -5,6 +5,8 @@
 // screen readers its number of rows and each row's place. A change of quality asks for the
 // rows in view first; the others are asked for when they come into view. The downloads hold
 // every colour of the file, as tintavo-mix writes them.
+import { element } from "./dom";
+import { css } from "./state";
 import { entriesBuffers, type FromTable, type ReadEntries, type TableOpened, type TableRow, type ToTable } from "./tableCore";
 
 // Rows asked for beyond the view on either side, as a share of the rows in view, so that a
@@ -35,16 +37,6 @@ export interface PaletteTable {
   // The quality slider moved: the rows in view are worked out again at its quality.
   qualityChanged(): void;
 }
-
-function element<T extends HTMLElement>(id: string): T {
-  const found = document.getElementById(id);
-  if (!found) {
-    throw new Error(`the page has no #${id}`);
-  }
-  return found as T;
-}
-
-const css = (rgb: number) => `#${rgb.toString(16).padStart(6, "0")}`;
 
 // Saves a file of the user's, made here: nothing is sent anywhere.
 function download(file: Blob, name: string): void {
