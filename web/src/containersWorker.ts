@@ -4,22 +4,12 @@
 // comes (the service worker answers from its store offline) and answers each file with its
 // entries in the form the table's worker loads (typed arrays, handed over rather than copied),
 // or with why the module could not be had.
-import { entriesBuffers, type ReadEntries } from "./tableCore";
+import { entriesBuffers, type PaletteFileExports, type ReadEntries } from "./tableCore";
 
 export type ToContainers = { id: number; bytes: ArrayBuffer };
 export type FromContainers = { id: number; entries: ReadEntries } | { id: number; problem: string };
 
-interface ContainerExports {
-  memory: WebAssembly.Memory;
-  _initialize(): void;
-  tv_alloc(size: number): number;
-  tv_free(pointer: number): void;
-  tv_palette_file_open(data: number, size: number): void;
-  tv_palette_file_next(): number;
-  tv_entry_line(): number;
-  tv_entry_color(): number;
-  tv_entry_text(): number;
-  tv_entry_text_length(): number;
+interface ContainerExports extends PaletteFileExports {
   tv_palette_file_counting(): number;
   tv_out_of_memory_text(): number;
 }

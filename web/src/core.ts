@@ -4,11 +4,9 @@
 // a module of its own: figure.ts). Nothing here works anything out; it moves bytes and text
 // between the page and the module.
 
-interface Exports {
-  memory: WebAssembly.Memory;
-  _initialize(): void;
-  tv_alloc(size: number): number;
-  tv_free(pointer: number): void;
+import { outputImports, type PaletteFileExports } from "./tableCore";
+
+interface Exports extends PaletteFileExports {
   tv_fitted_size(width: number, height: number): number;
   tv_complement(red: number, green: number, blue: number): number;
   tv_rgb_text(red: number, green: number, blue: number): number;
@@ -28,12 +26,6 @@ interface Exports {
   tv_picture_format(data: number, size: number): number;
   tv_palette_head_length(): number;
   tv_palette_container(data: number, size: number, whole: number): number;
-  tv_palette_file_open(data: number, size: number): void;
-  tv_palette_file_next(): number;
-  tv_entry_line(): number;
-  tv_entry_color(): number;
-  tv_entry_text(): number;
-  tv_entry_text_length(): number;
   tv_paint_sets_json(): number;
   tv_paint_choose(set: number, tubesLow: number, tubesHigh: number, quality: number, maxTubes: number): number;
   tv_paint_recipe(red: number, green: number, blue: number): number;
@@ -212,17 +204,6 @@ export class ReachMarking {
   }
 }
 
-// The C library's output calls, which nothing the page calls reaches (only a message before
-// the module stops would): each answers "bad file descriptor".
-const kBadFileDescriptor = 8;
-const imports = {
-  wasi_snapshot_preview1: {
-    fd_close: () => kBadFileDescriptor,
-    fd_seek: () => kBadFileDescriptor,
-    fd_write: () => kBadFileDescriptor,
-  },
-};
-
 export class Core {
   private readonly wasm: Exports;
   private memoryBytes = new Uint8Array(0);
@@ -254,7 +235,7 @@ export class Core {
 
   // An instance of its own of a compiled module (a worker is given the page's module).
   static async instantiate(module: WebAssembly.Module): Promise<Core> {
-    return new Core(await WebAssembly.instantiate(module, imports));
+    return new Core(await WebAssembly.instantiate(module, outputImports));
   }
 
   // The instance's own exports and memory, for the page's modules that wrap calls of their

@@ -3,10 +3,11 @@
 // table's worker and the mixing sheet each keep theirs). Nothing here works anything out: it
 // moves bytes and text between the page and the module.
 
-// The C library's output calls, which nothing called here reaches: each answers "bad file
-// descriptor", as core.ts's instances do.
+// The C library's output calls, which nothing the page calls in the core's module reaches
+// (only a message before the module stops would): each answers "bad file descriptor". The
+// page's core (core.ts) and the instances here import the same.
 const kBadFileDescriptor = 8;
-const imports = {
+export const outputImports = {
   wasi_snapshot_preview1: {
     fd_close: () => kBadFileDescriptor,
     fd_seek: () => kBadFileDescriptor,
@@ -21,9 +22,20 @@ export interface RawExports {
   tv_free(pointer: number): void;
 }
 
+// A palette file read through a module (the core's or the containers'): both export these
+// functions, from the same source (web/wasm/PaletteEntries.cpp).
+export interface PaletteFileExports extends RawExports {
+  tv_palette_file_open(data: number, size: number): void;
+  tv_palette_file_next(): number;
+  tv_entry_line(): number;
+  tv_entry_color(): number;
+  tv_entry_text(): number;
+  tv_entry_text_length(): number;
+}
+
 // A started instance of the compiled module, its exports as `T` declares them.
 export async function rawInstance<T extends RawExports>(module: WebAssembly.Module): Promise<T> {
-  const instance = await WebAssembly.instantiate(module, imports);
+  const instance = await WebAssembly.instantiate(module, outputImports);
   const exports = instance.exports as unknown as T;
   exports._initialize();
   return exports;
