@@ -8,14 +8,14 @@
 // the time is the page's alone. Target: what the .soc takes beyond the module's bare read (the
 // way from the module to the table) at most 1.5 × the .gpl's whole way.
 //   scripts/web --build && node bench/web_containers.mjs [SITE] [--smoke]
-import { launch, median, openPage, serve, siteArgument, smoke } from "./web_bench.mjs";
+import { laptop, launch, median, openPage, serve, siteArgument, smoke } from "./web_bench.mjs";
 
 process.env.TINTAVO_WEB_SITE = siteArgument;
 
 const ms = (value) => `${value.toFixed(1)} ms`;
 
 const server = await serve();
-const { context, close } = await launch({ viewport: { width: 1366, height: 768 } });
+const { context, close } = await launch(laptop);
 let slowest = 0;
 try {
   const { page } = await openPage(context, server.url);

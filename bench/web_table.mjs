@@ -9,7 +9,7 @@
 // page's thread from the file's drop to the end (a long-task observer, shown first to see a
 // task of 80 ms). Targets: every step under 50 ms, no task over 50 ms.
 //   scripts/web --build && node bench/web_table.mjs [SITE] [--smoke]
-import { launch, ms, openPage, percentile, serve, siteArgument, smoke } from "./web_bench.mjs";
+import { laptop, launch, ms, openPage, percentile, phone, serve, siteArgument, smoke } from "./web_bench.mjs";
 
 process.env.TINTAVO_WEB_SITE = siteArgument;
 
@@ -29,16 +29,8 @@ const figures = (values) =>
   `median ${ms(percentile(values, 50))}, 95th percentile ${ms(percentile(values, 95))}, slowest ${ms(Math.max(...values))}`;
 
 const devices = [
-  ["laptop", { viewport: { width: 1366, height: 768 } }],
-  [
-    "phone",
-    {
-      viewport: { width: 390, height: 844 },
-      hasTouch: true,
-      isMobile: true,
-      deviceScaleFactor: 3,
-    },
-  ],
+  ["laptop", laptop],
+  ["phone", phone],
 ];
 const rounds = smoke ? 1 : 4;
 const server = await serve();

@@ -9,13 +9,13 @@
 // pixel, so that the canvas's work is done when the clock stops. Targets: at most 1.5 × the bare
 // drawImage, and under 16.7 ms at the 95th percentile.
 //   scripts/web --build && node bench/web_zoom.mjs [SITE] [--smoke]
-import { definePhoto, launch, mean, openPage, percentile, serve, siteArgument, smoke } from "./web_bench.mjs";
+import { definePhoto, laptop, launch, mean, openPage, percentile, serve, siteArgument, smoke } from "./web_bench.mjs";
 
 process.env.TINTAVO_WEB_SITE = siteArgument;
 const ms = (value) => `${value.toFixed(2)} ms`;
 
 const server = await serve();
-const { context, close } = await launch({ viewport: { width: 1366, height: 768 } });
+const { context, close } = await launch(laptop);
 try {
   const { page } = await openPage(context, server.url);
   await page.evaluate(definePhoto);

@@ -14,6 +14,21 @@ const require = createRequire(path.join(root, "web/package.json"));
 export const { chromium } = require("playwright-core");
 export const axeSource = path.join(path.dirname(require.resolve("axe-core")), "axe.min.js");
 
+// The two devices the page is tried on: a laptop's window, and a touch phone's (at three
+// device pixels to the CSS pixel).
+export const laptop = { viewport: { width: 1366, height: 768 } };
+export const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+
+// A picture of `width` × `height` (at most 4096 each) whose every pixel tells where it is: red
+// and green the low bytes of x and y, blue their high bits; decodeCoded([r, g, b]) gives the
+// pixel back.
+export const codedPicture = (width, height) => ({
+  width,
+  height,
+  colour: (x, y) => [x & 255, y & 255, ((x >> 8) << 4) | (y >> 8), 255],
+});
+export const decodeCoded = ([r, g, b]) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
+
 export function site() {
   const folder = process.env.TINTAVO_WEB_SITE;
   if (!folder) {

@@ -7,7 +7,19 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { axeSource, axeViolations, canvasOf, launch, openPage as openSitePage, openPicture, serve } from "./browser-harness.mjs";
+import {
+  axeSource,
+  axeViolations,
+  canvasOf,
+  codedPicture,
+  decodeCoded,
+  laptop,
+  launch,
+  openPage as openSitePage,
+  openPicture,
+  phone,
+  serve,
+} from "./browser-harness.mjs";
 import { loadCore, openCoreWorkspace } from "./core-harness.mjs";
 
 const core = await loadCore();
@@ -20,9 +32,6 @@ before(async () => {
 after(async () => {
   await server?.stop();
 });
-
-const laptop = { viewport: { width: 1366, height: 768 } };
-const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 
 // Smooth gradients in every channel: lightness from black to near white across the picture.
 const gradient = {
@@ -44,12 +53,8 @@ const fourBlocks = {
 };
 // A picture whose every pixel tells where it is: red the low byte of x, green of y, blue their
 // high bits. 300 × 200 shows pixel for pixel in the laptop's view.
-const coded = {
-  width: 300,
-  height: 200,
-  colour: (x, y) => [x & 255, y & 255, ((x >> 8) << 4) | (y >> 8), 255],
-};
-const decode = ([r, g, b]) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
+const coded = codedPicture(300, 200);
+const decode = decodeCoded;
 const hexOf = ([r, g, b]) => core.hexText(r, g, b);
 
 // A browser of its own for the page; nothing may go to another origin, and window.picks

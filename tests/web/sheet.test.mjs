@@ -13,22 +13,17 @@ import { test } from "node:test";
 import {
   axeSource,
   axeViolations,
+  laptop,
   launch,
   makePicture,
   openPage as openSitePage,
+  phone,
   serve,
   waitUntil,
 } from "./browser-harness.mjs";
 import { loadCore } from "./core-harness.mjs";
 
 const core = await loadCore();
-const laptop = { viewport: { width: 1366, height: 768 } };
-const phone = {
-  viewport: { width: 390, height: 844 },
-  hasTouch: true,
-  isMobile: true,
-  deviceScaleFactor: 3,
-};
 
 // A browser of its own for each test (the sheet is kept in its profile), and the site served.
 async function session(options, body) {

@@ -7,7 +7,20 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { axeSource, axeViolations, canvasOf, launch, makePicture, openPage as openSitePage, openPicture, serve } from "./browser-harness.mjs";
+import {
+  axeSource,
+  axeViolations,
+  canvasOf,
+  codedPicture,
+  decodeCoded,
+  laptop,
+  launch,
+  makePicture,
+  openPage as openSitePage,
+  openPicture,
+  phone,
+  serve,
+} from "./browser-harness.mjs";
 import { loadCore, loadFigure, openCoreWorkspace } from "./core-harness.mjs";
 
 const core = await loadCore();
@@ -22,9 +35,6 @@ after(async () => {
   await server?.stop();
 });
 
-const laptop = { viewport: { width: 1366, height: 768 } };
-const phone = { viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
-
 // A photo's stand-in, 1600 × 1000: smooth gradients, and a block of single black and white
 // pixels in a checkerboard, which seen from afar is the grey of half the light (188), not the
 // grey of half the numbers (128).
@@ -38,12 +48,8 @@ const photo = {
 };
 // A picture whose every pixel tells where it is: red and green the low bytes of x and y, blue
 // their high bits. 900 × 1100 fits the phone's view (1098 × 1317 device pixels) at one to one.
-const coded = {
-  width: 900,
-  height: 1100,
-  colour: (x, y) => [x & 255, y & 255, ((x >> 8) << 4) | (y >> 8), 255],
-};
-const decode = (r, g, b) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
+const coded = codedPicture(900, 1100);
+const decode = (r, g, b) => decodeCoded([r, g, b]);
 
 // A browser of its own for the page; nothing may go to another origin, and window.picks
 // collects every pick the page announces, for the mixing sheet.

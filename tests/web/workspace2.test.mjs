@@ -6,7 +6,19 @@
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
-import { axeSource, axeViolations, canvasOf, launch, makePicture, openPage as openSitePage, openPicture, serve } from "./browser-harness.mjs";
+import {
+  axeSource,
+  axeViolations,
+  canvasOf,
+  codedPicture,
+  decodeCoded,
+  laptop,
+  launch,
+  makePicture,
+  openPage as openSitePage,
+  openPicture,
+  serve,
+} from "./browser-harness.mjs";
 
 let server;
 before(async () => {
@@ -16,16 +28,10 @@ after(async () => {
   await server?.stop();
 });
 
-const laptop = { viewport: { width: 1366, height: 768 } };
-
 // A picture whose every pixel tells where it is: red and green the low bytes of x and y, blue
 // their high bits.
-const coded = {
-  width: 900,
-  height: 1100,
-  colour: (x, y) => [x & 255, y & 255, ((x >> 8) << 4) | (y >> 8), 255],
-};
-const decode = ([r, g, b]) => ({ x: ((b >> 4) << 8) | r, y: ((b & 15) << 8) | g });
+const coded = codedPicture(900, 1100);
+const decode = decodeCoded;
 const plain = { width: 640, height: 360, colour: (x, y) => [(x * 255) / 640, (y * 255) / 360, 90, 255] };
 
 async function openPage(options = laptop) {
