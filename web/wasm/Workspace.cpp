@@ -144,6 +144,21 @@ Rect Covered() {
     return {zoom->CoveredLeft(), zoom->CoveredTop(), zoom->CoveredRight(), zoom->CoveredBottom()};
 }
 
+// The finest level's pixel (column, row) under view pixel (x, y), the one a sample there is
+// centred on; none off the picture, or with no picture.
+std::optional<std::pair<int, int>> PixelUnder(int x, int y) {
+    if (!zoom) {
+        return std::nullopt;
+    }
+    const Rect covered = Covered();
+    if (x < covered.left || x >= covered.right || y < covered.top || y >= covered.bottom) {
+        return std::nullopt;
+    }
+    const Image& finest = levels.front();
+    return std::pair{std::clamp(int(std::floor(zoom->PictureX(x + 0.5))), 0, finest.width - 1),
+                     std::clamp(int(std::floor(zoom->PictureY(y + 0.5))), 0, finest.height - 1)};
+}
+
 void ClearPicture() {
     phototools::PictureCleared();
     levels.clear();
@@ -534,16 +549,12 @@ TV_EXPORT(tv_ws_render) std::uint8_t* tv_ws_render(int width, int height, int dr
 // lies on the picture, is kept for tv_ws_sampled.
 TV_EXPORT(tv_ws_sample) int tv_ws_sample(int x, int y, int side) {
     sampled = {};
-    if (!zoom) {
+    const std::optional<std::pair<int, int>> pixel = PixelUnder(x, y);
+    if (!pixel) {
         return -1;
     }
-    const Rect covered = Covered();
-    if (x < covered.left || x >= covered.right || y < covered.top || y >= covered.bottom) {
-        return -1;
-    }
+    const auto [px, py] = *pixel;
     const Image& finest = levels.front();
-    const int px = std::clamp(int(std::floor(zoom->PictureX(x + 0.5))), 0, finest.width - 1);
-    const int py = std::clamp(int(std::floor(zoom->PictureY(y + 0.5))), 0, finest.height - 1);
     const int centreX = int(std::floor(zoom->ViewX(px + 0.5)));
     const int centreY = int(std::floor(zoom->ViewY(py + 0.5)));
     const int reach = std::max(side, 1) / 2;
@@ -554,7 +565,7 @@ TV_EXPORT(tv_ws_sample) int tv_ws_sample(int x, int y, int side) {
     if (!colour) {
         return -1;
     }
-    sampled = square.Within(covered);
+    sampled = square.Within(Covered());
     return colour->Red() << 16 | colour->Green() << 8 | colour->Blue();
 }
 
@@ -567,17 +578,11 @@ TV_EXPORT(tv_ws_sampled) int tv_ws_sampled(int which) {
 // The picture pixel under view pixel (x, y) (as the sample reads it): 0 its column, 1 its row;
 // -1 off the picture. The column is the picture's own, also while it shows mirrored.
 TV_EXPORT(tv_ws_pixel_at) int tv_ws_pixel_at(int x, int y, int which) {
-    if (!zoom) {
+    const std::optional<std::pair<int, int>> pixel = PixelUnder(x, y);
+    if (!pixel) {
         return -1;
     }
-    const Rect covered = Covered();
-    if (x < covered.left || x >= covered.right || y < covered.top || y >= covered.bottom) {
-        return -1;
-    }
-    const Image& finest = levels.front();
-    return which == 0 ? phototools::OwnColumn(std::clamp(int(std::floor(zoom->PictureX(x + 0.5))),
-                                                         0, finest.width - 1))
-                      : std::clamp(int(std::floor(zoom->PictureY(y + 0.5))), 0, finest.height - 1);
+    return which == 0 ? phototools::OwnColumn(pixel->first) : pixel->second;
 }
 
 // The value grey of a colour (0xRRGGBB), as the value view shows it.
