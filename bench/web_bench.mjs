@@ -5,7 +5,7 @@
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-export { chromium, laptop, launch, openPage, phone, serve } from "../tests/web/browser-harness.mjs";
+export { chromium, defineContainerModule, laptop, launch, openPage, phone, serve } from "../tests/web/browser-harness.mjs";
 
 export const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, "..");

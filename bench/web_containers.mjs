@@ -8,7 +8,7 @@
 // the time is the page's alone. Target: what the .soc takes beyond the module's bare read (the
 // way from the module to the table) at most 1.5 × the .gpl's whole way.
 //   scripts/web --build && node bench/web_containers.mjs [SITE] [--smoke]
-import { laptop, launch, median, openPage, serve, siteArgument, smoke } from "./web_bench.mjs";
+import { defineContainerModule, laptop, launch, median, openPage, serve, siteArgument, smoke } from "./web_bench.mjs";
 
 process.env.TINTAVO_WEB_SITE = siteArgument;
 
@@ -19,6 +19,7 @@ const { context, close } = await launch(laptop);
 let slowest = 0;
 try {
   const { page } = await openPage(context, server.url);
+  await page.evaluate(defineContainerModule);
   const sizes = smoke ? [2_000] : [26_000, 64_692, 162_000];
   const rounds = smoke ? 1 : 5;
   const results = await page.evaluate(
@@ -62,23 +63,8 @@ try {
 
       // The containers' module reading every entry of `bytes`, in the page, nothing kept.
       const module = await WebAssembly.compile(await (await fetch("tintavo-containers.wasm")).arrayBuffer());
-      let memory;
-      const imports = {};
-      for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
-        if (kind === "function") {
-          (imports[from] ??= {})[name] = (...args) => {
-            if (name === "environ_sizes_get") {
-              new DataView(memory.buffer).setUint32(args[0], 0, true);
-              new DataView(memory.buffer).setUint32(args[1], 0, true);
-              return 0;
-            }
-            return name === "environ_get" ? 0 : 8;
-          };
-        }
-      }
-      const wasm = (await WebAssembly.instantiate(module, imports)).exports;
-      memory = wasm.memory;
-      wasm._initialize();
+      const wasm = await window.startContainerModule(module);
+      const memory = wasm.memory;
       const bareRead = (bytes) => {
         const start = performance.now();
         const pointer = wasm.tv_alloc(bytes.length);

@@ -246,3 +246,32 @@ export async function axeViolations(page, state) {
   const prefix = state === undefined ? "" : `${state}: `;
   return result.violations.map((violation) => `${prefix}${violation.id}: ${violation.nodes.map((node) => node.target).join(" ")}`);
 }
+
+// Defines globalThis.startContainerModule(module): a started instance of the compiled
+// containers' module (tintavo-containers.wasm), its exports, with stand-ins for the C library's
+// calls it imports (an empty environment; every other call answers "bad file descriptor"), as
+// the tests and benchmarks read palettes with it outside the page's own worker. Self-contained,
+// so that it runs under node (defineContainerModule()) and in the page alike
+// (page.evaluate(defineContainerModule)).
+export function defineContainerModule() {
+  globalThis.startContainerModule = async (module) => {
+    let memory;
+    const imports = {};
+    for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+      if (kind === "function") {
+        (imports[from] ??= {})[name] = (...args) => {
+          if (name === "environ_sizes_get") {
+            new DataView(memory.buffer).setUint32(args[0], 0, true);
+            new DataView(memory.buffer).setUint32(args[1], 0, true);
+            return 0;
+          }
+          return name === "environ_get" ? 0 : 8;
+        };
+      }
+    }
+    const wasm = (await WebAssembly.instantiate(module, imports)).exports;
+    memory = wasm.memory;
+    wasm._initialize();
+    return wasm;
+  };
+}

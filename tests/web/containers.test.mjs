@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { dropFiles, launch, openPage as openSitePage, serve, waitUntil } from "./browser-harness.mjs";
+import { defineContainerModule, dropFiles, launch, openPage as openSitePage, serve, waitUntil } from "./browser-harness.mjs";
 
 const mix = process.env.TINTAVO_MIX;
 if (!mix) {
@@ -94,24 +94,10 @@ after(async () => {
 // file's name ("#RRGGBB NAME" for a colour, with the core's place of a line that is not one:
 // ":12: REASON", or ": swatch 3 ...: skipped").
 const containerModule = await WebAssembly.compile(readFileSync(path.join(process.env.TINTAVO_WEB_SITE ?? "", "tintavo-containers.wasm")));
+defineContainerModule();
 async function moduleEntries(bytes) {
-  let memory;
-  const imports = {};
-  for (const { module: from, name, kind } of WebAssembly.Module.imports(containerModule)) {
-    if (kind === "function") {
-      (imports[from] ??= {})[name] = (...args) => {
-        if (name === "environ_sizes_get") {
-          new DataView(memory.buffer).setUint32(args[0], 0, true);
-          new DataView(memory.buffer).setUint32(args[1], 0, true);
-          return 0;
-        }
-        return name === "environ_get" ? 0 : 8;
-      };
-    }
-  }
-  const wasm = (await WebAssembly.instantiate(containerModule, imports)).exports;
-  memory = wasm.memory;
-  wasm._initialize();
+  const wasm = await globalThis.startContainerModule(containerModule);
+  const memory = wasm.memory;
   const text = (pointer, length) => Buffer.from(new Uint8Array(memory.buffer, pointer, length)).toString("utf8");
   const pointer = wasm.tv_alloc(bytes.length);
   new Uint8Array(memory.buffer, pointer, bytes.length).set(bytes);
