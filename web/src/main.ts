@@ -131,10 +131,9 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   // What the picture view shows, for the hatching: its pixels to the picture's far edges (the
   // overlay covers the view as its canvas does), asked for once the view rests.
   let hatchTimer = 0;
-  const reachOverlay = element<HTMLCanvasElement>("reach-overlay");
   function pictureChanged(): void {
     // The hatching of the view before does not fit the view now.
-    reachOverlay.hidden = true;
+    paints.figureGone();
     window.clearTimeout(hatchTimer);
     hatchTimer = window.setTimeout(() => {
       if (state.showing !== "picture" || !figureShown) {

@@ -370,5 +370,12 @@ export function startPaints(core: Core, module: WebAssembly.Module, page: Paints
         requestReach();
       }
     },
+    // What the figure showed is gone (a zoom, a pan, the picture drawn anew) and its pixels are
+    // not ready yet: the hatching of it is hidden, and a search of it still under way is not
+    // shown when it ends, since it would no longer lie over what it marks.
+    figureGone(): void {
+      overlay.hidden = true;
+      ++reachId;
+    },
   };
 }
