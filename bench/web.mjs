@@ -180,4 +180,4 @@ for (const name of readdirSync(site).sort()) {
   total += compressed;
   sizes.push(`${name} ${(compressed / 1024).toFixed(1)}`);
 }
-console.log(`size, gzip -9, icons aside: ${(total / 1024).toFixed(1)} KB (${sizes.join(", ")}; target at most 100 KB)`);
+console.log(`size, gzip -9, icons aside: ${(total / 1024).toFixed(1)} KB (${sizes.join(", ")}; target at most 150 KB with the containers' module)`);
