@@ -170,6 +170,14 @@ std::shared_ptr<const FileTiles> FileTiles::Write(const QByteArray& encoded) {
         qint64{stored.width()} * stored.height() > kMaxRowDecodedPixels) {
         return nullptr;
     }
+    // One band of stored rows is held while the tiles are written, and a copy of it turned
+    // upright: a picture so wide that these would pass the bound of a band gets no tiles (its
+    // view stays on the reduced picture).
+    const qint64 bandCopies = turn == QImageIOHandler::TransformationNone ? 1 : 2;
+    if (qint64{stored.width()} * std::min(kSide, stored.height()) * 3 * bandCopies >
+        kMaxRowBandBytes) {
+        return nullptr;
+    }
     const QSize upright =
         turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
     // Made before anything is decoded: where it cannot be, nothing more is done. A TMPDIR

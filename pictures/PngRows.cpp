@@ -51,7 +51,7 @@ void OnInfo(png_structp png, png_infop info) {
     state->result.full = QSize(static_cast<int>(width), static_cast<int>(height));
     // A row at 8 bytes a pixel, as the reducer takes it.
     if (std::int64_t{width} * height > kMaxRowDecodedPixels ||
-        std::int64_t{width} * 8 > kMaxRowBandBytes) {
+        std::int64_t{width} * kRowBytesPerColumn > kMaxRowBandBytes) {
         state->result.outcome = RowDecoded::Outcome::TooLarge;
         png_error(png, "too large");
     }

@@ -27,6 +27,11 @@ inline constexpr std::int64_t kMaxRowDecodedPixels = 128'000'000;
 // Rows that a TIFF holds together (a row of tiles, or one strip's scanline) may take at most
 // this many bytes as the file stores them.
 inline constexpr std::int64_t kMaxRowBandBytes = 64 * 1024 * 1024;
+// What a picture decoded in rows takes for each of its columns, at the most: the decoded row at
+// 8 bytes a pixel, the reducer's table of where each column goes (8 bytes) and its sums of the
+// reduced rows. A picture wider than kMaxRowBandBytes / this (2 million pixels) is not decoded
+// in rows, so that these stay within that bound too, whatever the file claims.
+inline constexpr std::int64_t kRowBytesPerColumn = 32;
 
 struct RowDecoded {
     enum class Outcome {

@@ -196,7 +196,7 @@ RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& s
     }
     result.full = QSize(static_cast<int>(width), static_cast<int>(height));
     if (std::int64_t{width} * height > kMaxRowDecodedPixels ||
-        std::int64_t{width} * 8 > kMaxRowBandBytes) {
+        std::int64_t{width} * kRowBytesPerColumn > kMaxRowBandBytes) {
         result.outcome = RowDecoded::Outcome::TooLarge;
         return result;
     }

@@ -726,6 +726,30 @@ private slots:
         qToBigEndian<quint32>(Crc32(huge.constData() + 12, 17), huge.data() + 29);
         QTest::newRow("png beyond the pixels decoded in rows")
             << huge << QStringLiteral("The picture is too large to open: 12000 × 11000 pixels.");
+        // Rows wider than the decoder and the reducer keep per column (libpng itself takes no
+        // more than a million columns; libtiff has no such limit): its first strip only.
+        QByteArray wide;
+        {
+            const QString path = dir_.filePath(QStringLiteral("wide.tif"));
+            TIFF* out = TIFFOpen(QFile::encodeName(path).constData(), "w");
+            QVERIFY(out != nullptr);
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, std::uint32_t{3'000'000});
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, std::uint32_t{20});
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, std::uint16_t{8});
+            TIFFSetField(out, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t{3});
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            TIFFSetField(out, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, std::uint32_t{1});
+            std::vector<std::uint8_t> row(std::size_t{3'000'000} * 3, 200);
+            QCOMPARE(TIFFWriteScanline(out, row.data(), 0, 0), 1);
+            TIFFClose(out);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            wide = file.readAll();
+        }
+        QTest::newRow("tiff rows too wide to decode in rows")
+            << wide << QStringLiteral("The picture is too large to open: 3000000 × 20 pixels.");
         const QByteArray cmyk = WriteTiff(dir_.filePath(QStringLiteral("cmyk.tif")), {6000, 6000},
                                           {.photometric = PHOTOMETRIC_SEPARATED,
                                            .rowsPerStrip = 6000,
@@ -848,6 +872,10 @@ private slots:
 #endif
 
         QVERIFY(!pictures::FileTiles::Write(WritePng(size, {.interlaced = true}, Detailed)));
+        // So wide that a band of its rows would pass the bound of a band: no tiles.
+        QVERIFY(!pictures::FileTiles::Write(WritePng({90'000, 257}, {}, [](int, int) {
+            return Rgba16{30000, 15000, 7000};
+        })));
         QByteArray cut = png;
         cut.truncate(cut.size() / 2);
         QVERIFY(!pictures::FileTiles::Write(cut));
