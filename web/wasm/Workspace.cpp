@@ -365,6 +365,10 @@ TV_EXPORT(tv_ws_band) void tv_ws_band(int top, int rows) {
         return;
     }
     Image& finest = levels.front();
+    // Rows from the page outside the picture write nowhere.
+    if (top < 0 || top >= finest.height) {
+        return;
+    }
     rows = std::clamp(rows, 0, std::min(kBandRows, finest.height - top));
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* in = band.get() + std::size_t(y) * finest.width * 4;
