@@ -1,5 +1,6 @@
 #include "pictures/FileTiles.h"
 
+#include "pictures/Orientation.h"
 #include "pictures/RowDecoder.h"
 
 #include <QBuffer>
@@ -8,7 +9,6 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QTemporaryFile>
-#include <QTransform>
 
 #include <algorithm>
 #include <cstring>
@@ -22,39 +22,6 @@ constexpr int kSide = FileTiles::kSide;
 constexpr qint64 kRowBytes = qint64{kSide} * 3;
 constexpr qint64 kTileBytes = kRowBytes * kSide;
 
-// The stored picture's rectangle `stored` where it lies once the picture of `size` is turned
-// as `turn` says: mirrored and flipped first, then turned a quarter clockwise (as
-// pictures/Picture turns a decoded picture upright).
-QRect UprightRect(QRect stored, QSize size, QImageIOHandler::Transformations turn) {
-    int x0 = stored.left();
-    int x1 = stored.right() + 1;
-    int y0 = stored.top();
-    int y1 = stored.bottom() + 1;
-    if (turn.testFlag(QImageIOHandler::TransformationMirror)) {
-        std::tie(x0, x1) = std::pair(size.width() - x1, size.width() - x0);
-    }
-    if (turn.testFlag(QImageIOHandler::TransformationFlip)) {
-        std::tie(y0, y1) = std::pair(size.height() - y1, size.height() - y0);
-    }
-    if (turn.testFlag(QImageIOHandler::TransformationRotate90)) {
-        // Stored (x, y) shows at upright (height - 1 - y, x).
-        return QRect(size.height() - y1, x0, y1 - y0, x1 - x0);
-    }
-    return QRect(x0, y0, x1 - x0, y1 - y0);
-}
-
-QImage Upright(QImage image, QImageIOHandler::Transformations turn) {
-    const bool mirror = turn.testFlag(QImageIOHandler::TransformationMirror);
-    const bool flip = turn.testFlag(QImageIOHandler::TransformationFlip);
-    if (mirror || flip) {
-        image = std::move(image).mirrored(mirror, flip);
-    }
-    if (turn.testFlag(QImageIOHandler::TransformationRotate90)) {
-        image = image.transformed(QTransform().rotate(90));
-    }
-    return image;
-}
-
 // Collects the stored rows into bands that each turn upright into one row (or column) of
 // whole tiles, and writes those tiles to the file.
 class TileWriter {
@@ -66,9 +33,8 @@ public:
                                                                           : stored) {
         // Along a stored axis that runs backwards upright, the tiles' grid starts at the far
         // end: the first band is what is left over.
-        const bool flip = turn.testFlag(QImageIOHandler::TransformationFlip);
-        const bool reversed = turn.testFlag(QImageIOHandler::TransformationRotate90) ? !flip : flip;
-        firstRows_ = reversed && stored.height() % kSide != 0 ? stored.height() % kSide : kSide;
+        firstRows_ =
+            StoredYReversed(turn) && stored.height() % kSide != 0 ? stored.height() % kSide : kSide;
         StartBand(0);
         tile_.resize(static_cast<std::size_t>(kTileBytes));
     }

@@ -2,12 +2,12 @@
 
 #include "pictures/EncodedChecks.h"
 #include "pictures/JpegErrors.h"
+#include "pictures/Orientation.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QRunnable>
 #include <QThreadPool>
-#include <QTransform>
 
 #include <algorithm>
 #include <csetjmp>
@@ -353,53 +353,15 @@ std::shared_ptr<const JpegTiles> JpegTiles::Open(const QByteArray& encoded) {
 }
 
 bool JpegTiles::StoredXReversed() const {
-    return turn_.testFlag(QImageIOHandler::TransformationMirror);
+    return pictures::StoredXReversed(turn_);
 }
 
 bool JpegTiles::StoredYReversed() const {
-    // Turned a quarter clockwise, the stored rows run from right to left.
-    const bool flipped = turn_.testFlag(QImageIOHandler::TransformationFlip);
-    return turn_.testFlag(QImageIOHandler::TransformationRotate90) ? !flipped : flipped;
+    return pictures::StoredYReversed(turn_);
 }
 
 QImage JpegTiles::ToUpright(QImage image) const {
-    // As pictures/Picture turns a decoded picture upright: mirrored and flipped first, then
-    // turned a quarter clockwise.
-    const bool mirror = turn_.testFlag(QImageIOHandler::TransformationMirror);
-    const bool flip = turn_.testFlag(QImageIOHandler::TransformationFlip);
-    if (mirror || flip) {
-        image = std::move(image).mirrored(mirror, flip);
-    }
-    if (turn_.testFlag(QImageIOHandler::TransformationRotate90)) {
-        image = image.transformed(QTransform().rotate(90));
-    }
-    return image;
-}
-
-QRect JpegTiles::StoredRect(const QRect& region) const {
-    // Undone in the opposite order: the quarter turn, then the mirroring and flipping.
-    int x0 = region.left();
-    int x1 = region.right() + 1;
-    int y0 = region.top();
-    int y1 = region.bottom() + 1;
-    const int width = stored_.width();
-    const int height = stored_.height();
-    if (turn_.testFlag(QImageIOHandler::TransformationRotate90)) {
-        // Upright (u, v) shows (v, height - 1 - u) of the mirrored and flipped picture.
-        const int u0 = x0;
-        const int u1 = x1;
-        x0 = y0;
-        x1 = y1;
-        y0 = height - u1;
-        y1 = height - u0;
-    }
-    if (turn_.testFlag(QImageIOHandler::TransformationMirror)) {
-        std::tie(x0, x1) = std::pair(width - x1, width - x0);
-    }
-    if (turn_.testFlag(QImageIOHandler::TransformationFlip)) {
-        std::tie(y0, y1) = std::pair(height - y1, height - y0);
-    }
-    return QRect(x0, y0, x1 - x0, y1 - y0);
+    return Upright(std::move(image), turn_);
 }
 
 QImage JpegTiles::Read(const QRect& region) const {
@@ -407,7 +369,7 @@ QImage JpegTiles::Read(const QRect& region) const {
     if (clipped.isEmpty()) {
         return {};
     }
-    QImage stored = ReadStored(StoredRect(clipped));
+    QImage stored = ReadStored(pictures::StoredRect(clipped, stored_, turn_));
     if (stored.isNull()) {
         return {};
     }

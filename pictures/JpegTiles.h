@@ -61,8 +61,6 @@ public:
 private:
     // Stored pixels `stored` (within the stored size) in sRGB, Format_RGB888.
     QImage ReadStored(const QRect& stored) const;
-    // The stored rectangle that turns upright into `region`.
-    QRect StoredRect(const QRect& region) const;
 
     QByteArray encoded_;
     Kind kind_;

@@ -4,6 +4,7 @@
 #include "palette/Fit.h"
 #include "pictures/CmykJpeg.h"
 #include "pictures/EncodedChecks.h"
+#include "pictures/Orientation.h"
 #include "pictures/RowDecoder.h"
 
 #include <QBuffer>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
 
 #include <algorithm>
 #include <cerrno>
@@ -131,21 +131,6 @@ OpenedPicture ToBitmap(QImage image, Reading reading = Reading::Fitted) {
     opened.bitmap = std::move(canvas).convertToFormat(QImage::Format_RGB888);
     opened.shown = fitted;
     return opened;
-}
-
-// The picture turned upright as its EXIF orientation says (as QImageReader's automatic
-// transformation does), for a picture decoded without the reader: mirrored and flipped first,
-// then turned a quarter clockwise.
-QImage Upright(QImage image, QImageIOHandler::Transformations transformation) {
-    const bool mirror = transformation.testFlag(QImageIOHandler::TransformationMirror);
-    const bool flip = transformation.testFlag(QImageIOHandler::TransformationFlip);
-    if (mirror || flip) {
-        image = std::move(image).mirrored(mirror, flip);
-    }
-    if (transformation.testFlag(QImageIOHandler::TransformationRotate90)) {
-        image = image.transformed(QTransform().rotate(90));
-    }
-    return image;
 }
 
 // The picture's own size where the header told it, and the encoded bytes kept when the decode
