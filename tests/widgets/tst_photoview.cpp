@@ -380,11 +380,13 @@ private slots:
         QVERIFY(view->Showing());
         QCOMPARE(view->Scale(), 16.0);
         QVERIFY(view->HasFullSize());
+        // Until the tiles under the pointer are decoded the readout is the whole levels'
+        // grey; it is read again when they arrive.
         for (const int x : {8, 24, 40, 56}) {
             MoveTo(x, 10);
             const int expected = (x / 16) % 2 == 0 ? 255 : 0;
-            QVERIFY2(std::abs(Form2->GroupBox2->Color().Red() - expected) < 40,
-                     qPrintable(QString::number(x)));
+            QTRY_VERIFY2_WITH_TIMEOUT(std::abs(Form2->GroupBox2->Color().Red() - expected) < 40,
+                                      qPrintable(QString::number(x)), 10000);
         }
     }
 
