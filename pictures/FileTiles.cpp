@@ -113,6 +113,127 @@ private:
     bool failed_ = false;
 };
 
+// Collects the pixels of an interlaced PNG's passes, each of which covers the whole picture,
+// into tiles as the picture is stored (not turned): one band of 256 stored rows in memory at a
+// time, written to the file as one row of tiles when a pass moves on to the next band, and
+// read back when a later pass comes to that band again. Each of the seven passes runs down
+// the picture once, so the file is read and written a few times over, never held whole.
+class PassWriter {
+public:
+    PassWriter(QTemporaryFile& file, QSize stored)
+        : file_(file), stored_(stored), columns_((stored.width() + kSide - 1) / kSide) {
+        tile_.resize(static_cast<std::size_t>(kTileBytes));
+    }
+
+    void Pixels(int y, int x0, int dx, const QRgb* pixels, int count) {
+        if (failed_ || y < 0 || y >= stored_.height() || x0 < 0 || dx <= 0 || count < 0 ||
+            x0 + qint64{count - 1} * dx >= stored_.width()) {
+            failed_ = true;
+            return;
+        }
+        const int band = y / kSide;
+        if (band != band_ && !(Store() && Load(band))) {
+            failed_ = true;
+            return;
+        }
+        uchar* out = bandImage_.scanLine(y - band * kSide) + 3 * std::size_t(x0);
+        const std::size_t step = 3 * std::size_t(dx);
+        for (int i = 0; i < count; ++i, out += step) {
+            out[0] = static_cast<uchar>(qRed(pixels[i]));
+            out[1] = static_cast<uchar>(qGreen(pixels[i]));
+            out[2] = static_cast<uchar>(qBlue(pixels[i]));
+        }
+    }
+
+    // The last band to the file; false when a write failed or a pixel lay outside.
+    bool Finish() { return !failed_ && Store(); }
+
+private:
+    qint64 BandOffset(int band) const { return qint64{band} * columns_ * kTileBytes; }
+
+    // The band in memory, if any, to its row of tiles.
+    bool Store() {
+        if (band_ < 0) {
+            return true;
+        }
+        for (int column = 0; column < columns_; ++column) {
+            const int left = column * kSide;
+            const int width = std::min(kSide, stored_.width() - left);
+            std::fill(tile_.begin(), tile_.end(), 0);
+            for (int y = 0; y < bandImage_.height(); ++y) {
+                std::memcpy(tile_.data() + y * kRowBytes, bandImage_.constScanLine(y) + 3 * left,
+                            3 * static_cast<std::size_t>(width));
+            }
+            const qint64 offset = BandOffset(band_) + column * kTileBytes;
+            if (!file_.seek(offset) || file_.write(reinterpret_cast<const char*>(tile_.data()),
+                                                   kTileBytes) != kTileBytes) {
+                return false;
+            }
+        }
+        bandsStored_ = std::max(bandsStored_, band_ + 1);
+        return true;
+    }
+
+    // Band `band` into memory: from the file where an earlier pass wrote it, else black.
+    bool Load(int band) {
+        band_ = band;
+        const int rows = std::min(kSide, stored_.height() - band * kSide);
+        if (bandImage_.height() != rows) {
+            bandImage_ = QImage(stored_.width(), rows, QImage::Format_RGB888);
+            if (bandImage_.isNull()) {
+                return false;
+            }
+        }
+        if (band >= bandsStored_) {
+            bandImage_.fill(Qt::black);
+            return true;
+        }
+        for (int column = 0; column < columns_; ++column) {
+            const int left = column * kSide;
+            const int width = std::min(kSide, stored_.width() - left);
+            if (!file_.seek(BandOffset(band) + column * kTileBytes) ||
+                file_.read(reinterpret_cast<char*>(tile_.data()), kTileBytes) != kTileBytes) {
+                return false;
+            }
+            for (int y = 0; y < rows; ++y) {
+                std::memcpy(bandImage_.scanLine(y) + 3 * left, tile_.data() + y * kRowBytes,
+                            3 * static_cast<std::size_t>(width));
+            }
+        }
+        return true;
+    }
+
+    QTemporaryFile& file_;
+    QSize stored_;
+    int columns_;
+    int band_ = -1;
+    // The bands 0 to this one less are in the file.
+    int bandsStored_ = 0;
+    QImage bandImage_;
+    std::vector<uchar> tile_;
+    bool failed_ = false;
+};
+
+// Whether the PNG `data` is interlaced: the IHDR chunk, always the first, says so in its
+// last byte but two, 28 bytes into the file (libpng refuses a file where it is not).
+bool InterlacedPng(const QByteArray& data) {
+    return data.size() > 28 && data.at(28) != 0;
+}
+
+// A file of our own in the temporary folder, or none. A TMPDIR that names no folder gives an
+// empty path (which would put the file at the root).
+std::unique_ptr<QTemporaryFile> TemporaryTiles() {
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        return nullptr;
+    }
+    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/tintavo-tiles-XXXXXX"));
+    if (!file->open()) {
+        return nullptr;
+    }
+    return file;
+}
+
 } // namespace
 
 FileTiles::FileTiles(std::unique_ptr<QTemporaryFile> file, QSize upright)
@@ -137,28 +258,50 @@ std::shared_ptr<const FileTiles> FileTiles::Write(const QByteArray& encoded) {
         return nullptr;
     }
     // One band of stored rows is held while the tiles are written, and a copy of it turned
-    // upright: a picture so wide that these would pass the bound of a band gets no tiles (its
-    // view stays on the reduced picture).
-    const qint64 bandCopies = turn == QImageIOHandler::TransformationNone ? 1 : 2;
+    // upright (an interlaced PNG's passes are gathered in the one band, never turned). A picture
+    // so wide that these would pass the bound of a band gets no tiles (its view stays on the
+    // reduced picture).
+    const bool passes = format == "png" && InterlacedPng(encoded);
+    const bool turned = turn != QImageIOHandler::TransformationNone;
+    if (passes && turned) {
+        // Qt takes no orientation from a PNG; were it to, the tiles as stored would have to
+        // be turned in a second file, which is not done: no tiles.
+        return nullptr;
+    }
+    const qint64 bandCopies = turned ? 2 : 1;
     if (qint64{stored.width()} * std::min(kSide, stored.height()) * 3 * bandCopies >
         kMaxRowBandBytes) {
         return nullptr;
     }
     const QSize upright =
         turn.testFlag(QImageIOHandler::TransformationRotate90) ? stored.transposed() : stored;
-    // Made before anything is decoded: where it cannot be, nothing more is done. A TMPDIR
-    // that names no folder gives an empty path (which would put the file at the root).
-    const QString folder = QDir::tempPath();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // Made before anything is decoded: where it cannot be, nothing more is done.
+    std::unique_ptr<QTemporaryFile> file = TemporaryTiles();
+    if (!file) {
         return nullptr;
     }
-    auto file = std::make_unique<QTemporaryFile>(folder + QStringLiteral("/tintavo-tiles-XXXXXX"));
-    if (!file->open()) {
-        return nullptr;
+    if (passes) {
+        PassWriter gathered(*file, stored);
+        const RowSink sink = [&gathered](int y, int x0, int dx, const QRgb* pixels, int count) {
+            gathered.Pixels(y, x0, dx, pixels, count);
+        };
+        const RowDecoded rows = DecodePngInRows(data, 0, sink);
+        if (rows.outcome != RowDecoded::Outcome::Decoded || rows.full != stored ||
+            !gathered.Finish() || !file->flush()) {
+            return nullptr;
+        }
+        return std::make_shared<const FileTiles>(std::move(file), stored);
     }
     const int columns = (upright.width() + kSide - 1) / kSide;
     TileWriter writer(*file, stored, turn, columns);
-    const RowSink sink = [&writer](int y, const QRgb* row) { writer.Row(y, row); };
+    const RowSink sink = [&writer, &stored](int y, int x0, int dx, const QRgb* pixels, int count) {
+        if (x0 == 0 && dx == 1 && count == stored.width()) {
+            writer.Row(y, pixels);
+        } else {
+            // Not a whole row: the writer takes it as out of order, and gives no tiles.
+            writer.Row(-1, pixels);
+        }
+    };
     const RowDecoded rows =
         format == "png" ? DecodePngInRows(data, 0, sink) : DecodeTiffInRows(data, 0, sink);
     if (rows.outcome != RowDecoded::Outcome::Decoded || rows.full != stored || !writer.Done() ||

@@ -5,8 +5,10 @@
 // same colour conversion (the same pixels as a decode of the whole picture at full size),
 // turned upright, and written as tiles of 256 × 256 RGB888 pixels to a temporary file of the
 // program's own (in QDir::tempPath(), removed with this), from which a TileCache reads them
-// back as the view needs them. Memory: one band of 256 stored rows at a time while writing;
-// the file takes the picture's size at 3 bytes a pixel. Knows no window.
+// back as the view needs them. An interlaced PNG's passes, each of which covers the whole
+// picture, are gathered into the tiles band by band as each pass runs down the picture.
+// Memory: one band of 256 stored rows at a time while writing, and a copy of it turned
+// upright; the file takes the picture's size at 3 bytes a pixel. Knows no window.
 
 #include "pictures/TileSource.h"
 
@@ -25,9 +27,9 @@ public:
 
     // The tiles of `encoded`, a PNG or TIFF that OpenPictureFile or OpenPictureBytes opened,
     // turned upright as its orientation says (as the opener turns it); none when it is another
-    // kind of picture, one that is not decoded in rows at full size (an interlaced PNG), when
-    // the data cannot be decoded, or when the temporary file cannot be made or written (a
-    // full disk). Reads the whole picture: run it off the window's thread.
+    // kind of picture, one whose band of rows would pass kMaxRowBandBytes, when the data
+    // cannot be decoded, or when the temporary file cannot be made or written (a full disk).
+    // Reads the whole picture: run it off the window's thread.
     static std::shared_ptr<const FileTiles> Write(const QByteArray& encoded);
 
     FileTiles(std::unique_ptr<QTemporaryFile> file, QSize upright);

@@ -56,12 +56,6 @@ void OnInfo(png_structp png, png_infop info) {
         png_error(png, "too large");
     }
     state->interlaced = interlace != PNG_INTERLACE_NONE;
-    if (state->interlaced && state->sink != nullptr) {
-        // Its rows come pass by pass: at full size they would have to be held whole.
-        state->result.outcome = RowDecoded::Outcome::UnreadableKind;
-        state->result.kind = QStringLiteral("an interlaced PNG");
-        png_error(png, "interlaced");
-    }
 
     // The colours as Qt's PNG reader takes them: sRGB when the sRGB chunk says so, else the
     // embedded profile, else gAMA (with cHRM).

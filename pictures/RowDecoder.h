@@ -17,9 +17,11 @@
 
 namespace pictures {
 
-// Takes the rows of a picture decoded at its full size, in order: row `y` as stored (not
-// turned upright), in sRGB, over white, Format_RGB32 pixels, the picture's width of them.
-using RowSink = std::function<void(int y, const QRgb* row)>;
+// Takes the pixels of a picture decoded at its full size: those of row `y` as stored (not
+// turned upright) at columns x0, x0 + dx, ... (`count` of them), in sRGB, over white, as
+// Format_RGB32 pixels. Whole rows (x0 0, dx 1, the picture's width) in order, but for an
+// interlaced PNG, whose passes each give every eighth, fourth or second pixel of some rows.
+using RowSink = std::function<void(int y, int x0, int dx, const QRgb* pixels, int count)>;
 
 // A picture decoded in rows may claim at most this many pixels: every one of them is decoded,
 // which takes about a second for 50 million.
@@ -66,7 +68,7 @@ QSize ReducedSize(QSize full, std::int64_t maxPixels);
 // bytes.
 // With `sink`, the picture is not reduced: its rows go to `sink` as they are decoded and
 // converted, the same pixels a decode at full size gives, and no picture is kept (`image`
-// stays null). An interlaced PNG, whose rows come in passes, is then UnreadableKind.
+// stays null); an interlaced PNG's go pass by pass, as they are decoded.
 RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink = {});
 
 // The TIFF `data` (its first image) reduced likewise: 1 to 16 bits a sample, grey, palette

@@ -190,7 +190,8 @@ struct RowReducer::MatrixShaper {
 
 RowReducer::RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours,
                        RowSink sink)
-    : full_(full), reduced_(reduced), anyOrder_(anyOrder && !sink), sink_(std::move(sink)) {
+    : full_(full), reduced_(reduced), anyOrder_(anyOrder && !sink), sinkPasses_(anyOrder && sink),
+      sink_(std::move(sink)) {
     SharedTables();
     if (const Profile source = SourceProfile(colours)) {
         shaper_ = MatrixShaper::From(source.get());
@@ -246,7 +247,11 @@ void RowReducer::AddRow(int y, int x0, int dx, std::uint16_t* rgba, int count) {
         cmsDoTransform(transform_, rgba, rgba, static_cast<cmsUInt32Number>(count));
     }
     SumAcross(rgba, x0, dx, count, SharedTables().linear.data());
-    SumDown(y);
+    if (sinkPasses_) {
+        SinkPixels(y, x0, dx, count);
+    } else {
+        SumDown(y);
+    }
 }
 
 void RowReducer::AddRow8(int y, int x0, int dx, const std::uint8_t* rgba, int count) {
@@ -267,7 +272,29 @@ void RowReducer::AddRow8(int y, int x0, int dx, const std::uint8_t* rgba, int co
         return;
     }
     SumAcross(rgba, x0, dx, count, SharedTables().linear8.data());
-    SumDown(y);
+    if (sinkPasses_) {
+        SinkPixels(y, x0, dx, count);
+    } else {
+        SumDown(y);
+    }
+}
+
+void RowReducer::SinkPixels(int y, int x0, int dx, int count) {
+    // At full size each pixel's sums are its own colour, as FinishRow turns a row of them
+    // back to sRGB (its area 1): the same pixels as rows in order give.
+    const Tables& tables = SharedTables();
+    const auto encoded = [&](float sum) {
+        const int index = std::clamp(static_cast<int>(sum * kMax16 + 0.5F), 0, kMax16);
+        return tables.encoded[static_cast<std::size_t>(index)];
+    };
+    auto* line = reinterpret_cast<QRgb*>(image_.scanLine(0));
+    for (int i = 0; i < count; ++i) {
+        const float* pixel =
+            rowSums_.data() +
+            static_cast<std::size_t>(column_[static_cast<std::size_t>(x0 + i * dx)]) * 3;
+        line[i] = qRgb(encoded(pixel[0]), encoded(pixel[1]), encoded(pixel[2]));
+    }
+    sink_(y, x0, dx, line, count);
 }
 
 template <typename Sample>
@@ -349,11 +376,15 @@ void RowReducer::FinishRow(int row, const float* sums) {
         line[x] = qRgb(encoded(pixel[0]), encoded(pixel[1]), encoded(pixel[2]));
     }
     if (sink_) {
-        sink_(row, line);
+        sink_(row, 0, 1, line, reduced_.width());
     }
 }
 
 QImage RowReducer::Finish() {
+    if (sinkPasses_) {
+        // Every pixel went to the sink as it came.
+        return {};
+    }
     if (anyOrder_) {
         const std::size_t rowFloats = rowSums_.size();
         for (int row = 0; row < reduced_.height(); ++row) {

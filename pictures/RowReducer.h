@@ -36,8 +36,9 @@ public:
     // `anyOrder`, rows may come in any order, a few of their pixels at a time (the passes of an
     // interlaced PNG), and the reduced picture's sums are held whole; otherwise rows come in
     // order, each once, and only two reduced rows are summed at a time.
-    // With `sink` (rows in order only), each reduced row goes there as it is finished and
-    // none is kept: Finish then gives a null picture.
+    // With `sink` (and `reduced` the same as `full`), the pixels go there converted and none
+    // is kept: Finish then gives a null picture. Rows in order go as whole rows once each is
+    // finished; with `anyOrder`, the pixels of each call go as they are added.
     RowReducer(QSize full, QSize reduced, bool anyOrder, const SourceColours& colours,
                RowSink sink = {});
     ~RowReducer();
@@ -61,11 +62,15 @@ private:
     template <typename Sample>
     void SumAcross(const Sample* rgba, int x0, int dx, int count, const float* toLinear);
     void SumDown(int y);
+    // The pixels just summed across, converted, to the sink (with `anyOrder`).
+    void SinkPixels(int y, int x0, int dx, int count);
     void FinishRow(int row, const float* sums);
 
     QSize full_;
     QSize reduced_;
     bool anyOrder_;
+    // Pixels go to the sink as they come, a pass of an interlaced PNG at a time.
+    bool sinkPasses_;
     struct MatrixShaper;
     std::unique_ptr<MatrixShaper> shaper_;
     void* transform_ = nullptr;

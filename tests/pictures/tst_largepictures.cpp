@@ -781,6 +781,16 @@ private slots:
             << QSize(8000, 6000);
         QTest::newRow("png 16 bits, gAMA") << int(Format::Png) << PngKind{.depth = 16, .gamma = 0.5}
                                            << TiffKind() << QSize(1100, 555);
+        // Its passes gathered into the tiles: sides off the tiles' grid and the passes' 8 × 8.
+        QTest::newRow("png interlaced")
+            << int(Format::Png) << PngKind{.interlaced = true} << TiffKind() << QSize(1003, 777);
+        QTest::newRow("png interlaced, 16 bits with alpha, gAMA")
+            << int(Format::Png)
+            << PngKind{.depth = 16,
+                       .colourType = PNG_COLOR_TYPE_RGBA,
+                       .interlaced = true,
+                       .gamma = 0.5}
+            << TiffKind() << QSize(517, 300);
         const int orientations[] = {
             ORIENTATION_TOPLEFT, ORIENTATION_TOPRIGHT, ORIENTATION_BOTRIGHT, ORIENTATION_BOTLEFT,
             ORIENTATION_LEFTTOP, ORIENTATION_RIGHTTOP, ORIENTATION_RIGHTBOT, ORIENTATION_LEFTBOT};
@@ -804,7 +814,9 @@ private slots:
         QVERIFY(!bytes.isEmpty());
         const auto tiles = pictures::FileTiles::Write(bytes);
         QVERIFY(tiles);
-        const std::int64_t all = std::int64_t{size.width()} * size.height();
+        // (An interlaced PNG is reduced into a quarter of the pixels it is given.)
+        const std::int64_t all =
+            std::int64_t{size.width()} * size.height() * (png.interlaced ? 4 : 1);
         pictures::RowDecoded rows = Format(format) == Format::Png
                                         ? pictures::DecodePngInRows(BytesOf(bytes), all)
                                         : pictures::DecodeTiffInRows(BytesOf(bytes), all);
@@ -871,7 +883,6 @@ private slots:
         }
 #endif
 
-        QVERIFY(!pictures::FileTiles::Write(WritePng(size, {.interlaced = true}, Detailed)));
         // So wide that a band of its rows would pass the bound of a band: no tiles.
         QVERIFY(!pictures::FileTiles::Write(WritePng({90'000, 257}, {}, [](int, int) {
             return Rgba16{30000, 15000, 7000};
