@@ -1,10 +1,12 @@
 // The mixing sheet in Debian's Chromium: colours added from the page's picks (the palette's
 // and a picture's, with its name and spot), renamed, removed, reordered by buttons, keys and
-// taps, undone and redone; its .gpl as the desktop saves it and its CSV as tintavo-mix --csv
-// prints it for that file (the real tintavo-mix, TINTAVO_MIX); kept over a reload, a damaged
-// kept sheet told once; printed alone; axe-core clean.
+// taps, undone and redone; its .gpl as the desktop saves it, and its real-paint recipes and
+// CSV from the Paints panel's tubes as tintavo-mix --paints prints them for that file (the real
+// tintavo-mix, TINTAVO_MIX); a GIMP palette and a Krita palette opened as the sheet, after the
+// desktop's question about unsaved changes; kept over a reload, a damaged kept sheet told
+// once; printed alone; axe-core clean.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -218,12 +220,39 @@ test("add, rename, remove and reorder by buttons and keys, undo and redo, each a
   });
 });
 
+// The real-paint recipe of each colour as the sheet shows it (its heading, its lines and the
+// mixture's swatch).
+function shownPaints(page) {
+  return page.evaluate(() =>
+    [...document.querySelectorAll("#sheet-entries .sheet-paints")].map(
+      (block) => ({
+        title: block.querySelector(".sheet-paints-title").textContent,
+        lines: block.querySelector("pre").textContent,
+        swatch: getComputedStyle(block.querySelector(".swatch"))
+          .backgroundColor,
+      }),
+    ),
+  );
+}
+
+// The acrylics' tubes, as the Paints panel lists them.
+const acrylics = core
+  .paintSets()
+  .find((set) => set.name === "acrylics")
+  .tubes.map((tube) => tube.name);
+
 test(
-  "the .gpl as the desktop saves it, and the CSV as tintavo-mix --csv prints it for that file",
+  "the .gpl as the desktop saves it; the real-paint recipes and the CSV from the Paints panel's tubes as tintavo-mix --paints prints them for that file",
   { skip: !process.env.TINTAVO_MIX && "TINTAVO_MIX is not set" },
   async () => {
     await session(laptop, async (context, url) => {
       const { page, problems } = await openPage(context, url);
+      // The painter's tubes: the acrylics but their first two, at most 2 a recipe.
+      await page.getByLabel("Tubes a recipe").selectOption("2");
+      const boxes = page.locator("#tubes input");
+      await boxes.nth(0).uncheck();
+      await boxes.nth(1).uncheck();
+      const kept = acrylics.slice(2);
       const { expected, third } = await fillSheet(page);
       // Names a spreadsheet would take for a formula, with quotes, and of other scripts.
       for (const [i, name] of ['=SUM(A1) "x"', "ocre jaune — 黄土"].entries()) {
@@ -263,20 +292,258 @@ test(
         writeFileSync(file, gpl);
         const exported = await save("Export CSV");
         assert.equal(exported.suggestedFilename(), "dots.csv");
-        const csv = execFileSync(process.env.TINTAVO_MIX, [
-          "--csv",
+        const paints = [
+          "--paints",
+          `acrylics:${kept.join(",")}`,
+          "--max-tubes",
+          "2",
           "--quality",
           "37",
+        ];
+        const csv = execFileSync(process.env.TINTAVO_MIX, [
+          "--csv",
+          ...paints,
           file,
         ]);
         assert.ok(
           readFileSync(await exported.path()).equals(csv),
-          `the CSV differs from tintavo-mix's:\n${csv}`,
+          `the CSV differs from tintavo-mix's:\n${csv}\n${readFileSync(await exported.path())}`,
         );
         assert.match(csv.toString(), /"'=SUM\(A1\) ""x"""/);
+        assert.match(csv.toString().split("\r\n")[0], /,paint_set,tube_1,/);
+
+        // Each colour's real-paint recipe as the desktop's sheet shows it: a tube a line, then
+        // the mixture, the same recipe as tintavo-mix's text form gives on one line.
+        const shown = await shownPaints(page);
+        assert.equal(shown.length, 3);
+        for (const [i, block] of shown.entries()) {
+          const channels = [1, 3, 5].map((at) =>
+            String(parseInt(expected[i].hex.slice(at, at + 2), 16)),
+          );
+          const text = execFileSync(process.env.TINTAVO_MIX, [
+            ...paints,
+            ...channels,
+          ]).toString();
+          const lines = block.lines.split("\n");
+          assert.equal(lines.pop(), "");
+          const mixture = lines.pop();
+          assert.ok(lines.length >= 1 && lines.length <= 2, block.lines);
+          assert.equal(
+            `  ${lines.join(", ")} ${mixture}`,
+            text.split("\n")[1],
+            `colour ${i + 1}`,
+          );
+          assert.equal(block.title, "From acrylics at quality 37");
+          const predicted = mixture.match(/#([0-9A-F]{6})/)[1];
+          assert.equal(
+            block.swatch,
+            `rgb(${[0, 2, 4].map((at) => parseInt(predicted.slice(at, at + 2), 16)).join(", ")})`,
+          );
+        }
+        // Another set changes them at once.
+        await page.selectOption("#paint-set", "historical-oils");
+        await waitUntil(page, () =>
+          [...document.querySelectorAll(".sheet-paints-title")].every(
+            (title) =>
+              title.textContent === "From historical-oils at quality 37",
+          ),
+        );
       } finally {
         rmSync(folder, { recursive: true, force: true });
       }
+      assert.deepEqual(problems, []);
+    });
+  },
+);
+
+// A ZIP of the members given ({ name: text }), deflated, made by Python's zipfile.
+function zipped(members) {
+  const script = [
+    "import io, json, sys, zipfile",
+    "out = io.BytesIO()",
+    "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as archive:",
+    "    for name, text in json.load(sys.stdin).items():",
+    "        archive.writestr(name, text)",
+    "sys.stdout.buffer.write(out.getvalue())",
+  ].join("\n");
+  return execFileSync("python3", ["-c", script], {
+    input: JSON.stringify(members),
+  });
+}
+
+// A Krita palette: RGB, Lab, a CMYK swatch the reader passes over, and a grey in a group.
+const kpl = zipped({
+  mimetype: "krita/x-colorset",
+  "colorset.xml":
+    '<?xml version="1.0" encoding="UTF-8"?>\n<ColorSet version="1.0" name="Studio" columns="4">\n' +
+    ' <ColorSetEntry name="Cadmium" id="1" spot="false" bitdepth="U8"><RGB r="0.890196" g="0.2" b="0.05" space="sRGB"/></ColorSetEntry>\n' +
+    ' <ColorSetEntry name="Sky (Lab)" id="2" spot="false" bitdepth="F32"><Lab L="70" a="-10" b="-30" space="Lab"/></ColorSetEntry>\n' +
+    ' <ColorSetEntry name="Press" id="3" spot="false" bitdepth="U8"><CMYK c="0.1" m="0.9" y="0.2" k="0" space="FOGRA"/></ColorSetEntry>\n' +
+    ' <Group name="Greys">\n' +
+    '  <ColorSetEntry name="Mid grey" id="4" spot="false" bitdepth="U8"><Gray g="0.5" space="Gray"/></ColorSetEntry>\n' +
+    " </Group>\n</ColorSet>\n",
+});
+
+const sunset = [
+  "GIMP Palette",
+  "Name: Sunset",
+  "Columns: 2",
+  "# picked at 12, 40 of beach.jpg",
+  "200 100  50\tBurnt orange",
+  " 10  20  30\tNight",
+  "",
+].join("\n");
+
+test(
+  "Open… takes a GIMP palette and a Krita palette as the sheet, with nothing to undo, after the desktop's question about unsaved changes",
+  { skip: !process.env.TINTAVO_MIX && "TINTAVO_MIX is not set" },
+  async () => {
+    await session(laptop, async (context, url) => {
+      const { page, problems } = await openPage(context, url);
+      const { expected } = await fillSheet(page);
+      const question = page.getByRole("dialog", {
+        name: "Save changes to the mixing sheet?",
+      });
+      let chosen = 0;
+      page.on("filechooser", () => (chosen += 1));
+      // Opens `file` through Open… (answering the question with `answer`, when one is asked).
+      const open = async (file, answer) => {
+        const chooser = page.waitForEvent("filechooser");
+        await button(page, "Open…").click();
+        if (answer) {
+          await question.waitFor();
+          await button(page, answer).click();
+        }
+        await (await chooser).setFiles(file);
+      };
+      const offered = async () => {
+        const downloading = page.waitForEvent("download");
+        await button(page, "Save as .gpl").click();
+        return downloading;
+      };
+
+      // Cancel keeps the sheet and asks for no file.
+      await button(page, "Open…").click();
+      await question.waitFor();
+      await button(page, "Cancel").click();
+      await question.waitFor({ state: "hidden" });
+      assert.deepEqual(await shownSheet(page), expected);
+      assert.equal(chosen, 0);
+
+      // Discard: the GIMP palette is the sheet, its names and spots as the file gives them,
+      // nothing to undo, and saved again under its own name.
+      await open(
+        {
+          name: "sunset.gpl",
+          mimeType: "text/plain",
+          buffer: Buffer.from(sunset),
+        },
+        "Discard",
+      );
+      const opened = [
+        entry(0xc86432, 10, "Burnt orange", "Picked at 12, 40 of beach.jpg"),
+        entry(0x0a141e, 10, "Night"),
+      ];
+      await waitUntil(
+        page,
+        () =>
+          document.querySelector("#sheet-entries input")?.value ===
+          "Burnt orange",
+      );
+      assert.deepEqual(await shownSheet(page), opened);
+      assert.equal(await page.textContent("#sheet-message"), "");
+      assert.equal(await button(page, "Undo").isDisabled(), true);
+      assert.equal((await offered()).suggestedFilename(), "sunset.gpl");
+      // Its name stays over a reload.
+      await page.reload();
+      await page.waitForSelector("html[data-ready]");
+      await waitUntil(
+        page,
+        () => document.querySelectorAll("#sheet-entries li").length === 2,
+      );
+      assert.equal((await offered()).suggestedFilename(), "sunset.gpl");
+
+      // Not changed since: no question. A file that is no palette gets one message, and the
+      // sheet stays.
+      await open({
+        name: "notes.json",
+        mimeType: "application/json",
+        buffer: Buffer.from('{"colours": []}'),
+      });
+      await waitUntil(
+        page,
+        () => document.getElementById("sheet-message").textContent !== "",
+      );
+      assert.equal(
+        await page.textContent("#sheet-message"),
+        "Could not open “notes.json”. This is not a palette file (it looks like JSON).",
+      );
+      assert.deepEqual(await shownSheet(page), opened);
+
+      // Changed, and the change kept over a reload: Save first downloads the sheet as it is,
+      // then the Krita palette (read by the containers' module) is the sheet, as tintavo-mix
+      // reads it, the swatch it passes over told; without a file of its own.
+      await page.getByLabel("Name of colour 2").fill("Midnight");
+      await page.getByLabel("Name of colour 2").press("Enter");
+      await page.reload();
+      await page.waitForSelector("html[data-ready]");
+      await waitUntil(
+        page,
+        () => document.querySelectorAll("#sheet-entries li").length === 2,
+      );
+      const saving = page.waitForEvent("download");
+      await open({ name: "studio.kpl", mimeType: "", buffer: kpl }, "Save");
+      const saved = await saving;
+      assert.equal(saved.suggestedFilename(), "sunset.gpl");
+      assert.equal(
+        readFileSync(await saved.path(), "utf8"),
+        [
+          "GIMP Palette",
+          "Name: sunset",
+          "Columns: 2",
+          "# Mixing sheet from Tintavo: R G B and the colour's name",
+          "# picked at 12, 40 of beach.jpg",
+          "200 100  50\tBurnt orange",
+          " 10  20  30\tMidnight",
+          "",
+        ].join("\n"),
+      );
+      await waitUntil(
+        page,
+        () =>
+          document.querySelector("#sheet-entries input")?.value === "Cadmium",
+      );
+      const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-sheet-"));
+      try {
+        const file = path.join(folder, "studio.kpl");
+        writeFileSync(file, kpl);
+        // It reads the colours, and tells of the swatch passed over by its status.
+        const run = spawnSync(process.env.TINTAVO_MIX, ["--json", file], {
+          encoding: "utf8",
+        });
+        const [, line, reason] = run.stderr.match(/studio\.kpl:(\d+): (.*)\n$/);
+        assert.match(reason, /^swatch 'Press' is CMYK/);
+        const mixed = run.stdout
+          .trim()
+          .split("\n")
+          .map((line) => JSON.parse(line));
+        assert.equal(mixed.length, 3);
+        assert.deepEqual(
+          await shownSheet(page),
+          mixed.map((colour) =>
+            entry(parseInt(colour.color.hex.slice(1), 16), 10, colour.name),
+          ),
+        );
+        // That swatch told as the desktop's sheet tells a line left out.
+        assert.equal(
+          await page.textContent("#sheet-message"),
+          `Not all of “studio.kpl” was taken into the sheet. Line ${line}: ${reason}`,
+        );
+      } finally {
+        rmSync(folder, { recursive: true, force: true });
+      }
+      assert.equal(await button(page, "Undo").isDisabled(), true);
+      assert.equal((await offered()).suggestedFilename(), "Mixing sheet.gpl");
       assert.deepEqual(problems, []);
     });
   },
@@ -490,7 +757,7 @@ test("a pick on a picture, clicked on a laptop and tapped on a phone, goes on th
         );
         assert.equal(
           await page
-            .locator("#sheet-entries li:last-child .swatch")
+            .locator("#sheet-entries li:last-child .sheet-head .swatch")
             .evaluate((swatch) => getComputedStyle(swatch).backgroundColor),
           `rgb(${expected.rgb >>> 16}, ${(expected.rgb >>> 8) & 0xff}, ${expected.rgb & 0xff})`,
         );
@@ -508,7 +775,7 @@ test("on a phone by taps; printed alone, without its buttons; axe-core finds not
       const tap = options === phone;
       const { expected } = await fillSheet(page, tap);
       for (const control of await page
-        .locator("#sheet button:visible, #sheet input")
+        .locator("#sheet button:visible, #sheet input:not([type=file])")
         .all()) {
         const box = await control.boundingBox();
         assert.ok(
@@ -534,6 +801,16 @@ test("on a phone by taps; printed alone, without its buttons; axe-core finds not
 
       await page.addScriptTag({ path: axeSource });
       assert.deepEqual(await axeViolations(page), []);
+      // The question Open… asks first about the unsaved sheet; Escape answers Cancel.
+      await button(page, "Open…").click();
+      const question = page.getByRole("dialog", {
+        name: "Save changes to the mixing sheet?",
+      });
+      await question.waitFor();
+      assert.deepEqual(await axeViolations(page), []);
+      await page.keyboard.press("Escape");
+      await question.waitFor({ state: "hidden" });
+      assert.equal((await shownSheet(page)).length, 3);
 
       // Printed: the sheet alone, each colour with its name, spot and recipe, no buttons.
       await page.emulateMedia({ media: "print" });
@@ -555,10 +832,13 @@ test("on a phone by taps; printed alone, without its buttons; axe-core finds not
             "sheet",
             "sheet-name",
             "PRE",
+            "PRE",
             "sheet-name",
+            "PRE",
             "PRE",
             "sheet-name",
             "sheet-source",
+            "PRE",
             "PRE",
           ],
           buttons: 0,

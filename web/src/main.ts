@@ -362,7 +362,7 @@ function run(figure: Figure, core: Core, module: WebAssembly.Module): void {
   // the containers' module, any other palette file by the table's worker.
   const table = startTable(module, { quality });
   let sheet: MixingSheet | null = null;
-  startSheet(module, { quality })
+  startSheet(module, { quality, paints: () => paints.choiceText(), readContainer: (bytes) => readContainerFile(core, bytes) })
     .then((started) => (sheet = started))
     .catch((error: unknown) => say(`The mixing sheet could not start: ${String(error)}`));
   const openPaletteFile = (file: File) => table.open(file, (bytes) => readContainerFile(core, bytes));

@@ -109,6 +109,8 @@ export function startPaints(core: Core, module: WebAssembly.Module, page: Paints
     choice = read.choice;
     paints = core.chosenPaints(...kSwatchTint) as ChosenPaints;
     showChoice();
+    // The mixing sheet's real-paint recipes follow the choice (sheet.ts).
+    document.dispatchEvent(new CustomEvent("tintavo:paints-chosen"));
     return null;
   }
 
@@ -361,6 +363,8 @@ export function startPaints(core: Core, module: WebAssembly.Module, page: Paints
   }
 
   return {
+    // The choice as the core's text of it, for the mixing sheet's recipes.
+    choiceText: () => text,
     // A colour was picked, or the quality changed.
     recipeWanted: requestRecipe,
     // The figure shows other pixels.

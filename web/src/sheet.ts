@@ -1,12 +1,13 @@
 // The mixing sheet: the colours a painter keeps, each with its name, where on a picture it
-// was picked and its recipe at the quality slider's quality; renamed, removed and reordered
-// by buttons and keys, with undo and redo; saved as a GIMP palette, exported as tintavo-mix's
-// CSV, printed; kept in the browser between visits. The sheet itself is the desktop's model in
+// was picked, its recipe at the quality slider's quality and its recipe from the painter's
+// paints (the Paints panel's choice); renamed, removed and reordered by buttons and keys, with
+// undo and redo; opened from a palette file, saved as a GIMP palette, exported as tintavo-mix's
+// CSV (--paints's, with the paints' columns), printed; kept in the browser between visits. The sheet itself is the desktop's model in
 // the core (web/wasm/Sheet.cpp, an instance of the core's module of its own): the page only
 // shows what it answers.
 import { element } from "./dom";
 import { css } from "./state";
-import { type RawExports, rawInstance, textAt } from "./tableCore";
+import { type RawExports, type ReadEntries, rawInstance, textAt } from "./tableCore";
 
 interface SheetExports extends RawExports {
   tv_sheet_max_entries(): number;
@@ -34,6 +35,21 @@ interface SheetExports extends RawExports {
   tv_sheet_file_name(): number;
   tv_sheet_recipe_lines(index: number, quality: number): number;
   tv_sheet_read(data: number, size: number): number;
+  tv_sheet_restore(filed: number, name: number, size: number, unsaved: number): void;
+  tv_sheet_filed(): number;
+  tv_sheet_unsaved(): number;
+  tv_sheet_saved(): void;
+  tv_sheet_open(data: number, size: number, name: number, nameSize: number): number;
+  tv_sheet_open_begin(counting: number): void;
+  tv_sheet_open_color(rgb: number, name: number, size: number): void;
+  tv_sheet_open_bad(line: number, reason: number, size: number): void;
+  tv_sheet_open_end(reason: number, reasonSize: number, name: number, nameSize: number): number;
+  tv_sheet_open_message(): number;
+  tv_sheet_paints(text: number, size: number): number;
+  tv_sheet_paints_title(quality: number): number;
+  tv_sheet_paint_lines(index: number, quality: number): number;
+  tv_sheet_paint_predicted(): number;
+  tv_table_max_bytes(): number;
   tv_hex_text(red: number, green: number, blue: number): number;
 }
 
@@ -48,15 +64,33 @@ export interface PickedDetail {
 
 export interface SheetHooks {
   quality(): number;
+  // The Paints panel's choice of paints as the core's text of it (paints::ChoiceText), which
+  // the real-paint recipes are from; "" while it has none. The panel tells a change by a
+  // "tintavo:paints-chosen" event on the document.
+  paints(): string;
+  // A container file's entries as the containers' module reads them, what went wrong, or
+  // null for a file that is no container (containers.ts's readContainerFile).
+  readContainer(bytes: Uint8Array): Promise<ReadEntries | string | null>;
 }
 
 export interface MixingSheet {
   qualityChanged(): void;
 }
 
-// Where the sheet is kept between visits: its GIMP palette, as it is saved.
+// Where the sheet is kept between visits: its GIMP palette, as it is saved; and beside it
+// whether it has a file of its own, under what name, and whether it has unsaved changes.
 const kStoreKey = "tintavo-sheet";
+const kStateKey = "tintavo-sheet-file";
 const utf8 = new TextEncoder();
+// The real-paint recipes are worked out a slice of about this long at a time, so that a long
+// sheet never holds up the page.
+const kPaintSliceMs = 12;
+
+interface KeptState {
+  filed: boolean;
+  name: string;
+  unsaved: boolean;
+}
 
 class SheetCore {
   constructor(private readonly wasm: SheetExports) {}
@@ -66,7 +100,10 @@ class SheetCore {
   }
 
   private withText<T>(text: string, use: (pointer: number, size: number) => T): T {
-    const bytes = utf8.encode(text);
+    return this.withBytes(utf8.encode(text), use);
+  }
+
+  private withBytes<T>(bytes: Uint8Array, use: (pointer: number, size: number) => T): T {
     const pointer = this.wasm.tv_alloc(bytes.length);
     try {
       new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
@@ -158,6 +195,132 @@ class SheetCore {
   read(text: string): string {
     return this.withText(text, (pointer, size) => this.text(this.wasm.tv_sheet_read(pointer, size)));
   }
+  restore(kept: KeptState): void {
+    this.withText(kept.name, (pointer, size) => this.wasm.tv_sheet_restore(kept.filed ? 1 : 0, pointer, size, kept.unsaved ? 1 : 0));
+  }
+  get kept(): KeptState {
+    return { filed: this.wasm.tv_sheet_filed() !== 0, name: this.fileName(), unsaved: this.unsaved };
+  }
+  get unsaved(): boolean {
+    return this.wasm.tv_sheet_unsaved() !== 0;
+  }
+  saved(): void {
+    this.wasm.tv_sheet_saved();
+  }
+  get maxFileBytes(): number {
+    return this.wasm.tv_table_max_bytes() >>> 0;
+  }
+
+  // Opens a palette file's bytes as the sheet: whether it opened, and why not or what was left
+  // out ("" when it opened whole).
+  open(bytes: Uint8Array, name: string): { opened: boolean; message: string } {
+    const pointer = this.wasm.tv_alloc(bytes.length);
+    if (pointer === 0) {
+      return { opened: false, message: "There is not memory enough to read it in this browser." };
+    }
+    try {
+      new Uint8Array(this.wasm.memory.buffer, pointer, bytes.length).set(bytes);
+      const opened = this.withText(name, (at, size) => this.wasm.tv_sheet_open(pointer, bytes.length, at, size)) !== 0;
+      return { opened, message: this.text(this.wasm.tv_sheet_open_message()) };
+    } finally {
+      this.wasm.tv_free(pointer);
+    }
+  }
+  // The same for the entries another reader read (the containers' module).
+  openEntries(entries: ReadEntries, name: string): { opened: boolean; message: string } {
+    this.wasm.tv_sheet_open_begin(entries.counting);
+    let nameAt = 0;
+    entries.colors.forEach((color, index) => {
+      const size = entries.nameSizes[index] ?? 0;
+      // The name's bytes as read: the sheet makes each a sheet name.
+      this.withBytes(entries.names.subarray(nameAt, nameAt + size), (pointer, length) =>
+        this.wasm.tv_sheet_open_color(color, pointer, length),
+      );
+      nameAt += size;
+    });
+    for (const bad of entries.bad) {
+      this.withBytes(bad.reason, (pointer, length) => this.wasm.tv_sheet_open_bad(bad.line, pointer, length));
+    }
+    const opened =
+      this.withText(entries.notPalette, (reason, reasonSize) =>
+        this.withText(name, (at, size) => this.wasm.tv_sheet_open_end(reason, reasonSize, at, size)),
+      ) !== 0;
+    return { opened, message: this.text(this.wasm.tv_sheet_open_message()) };
+  }
+
+  // The painter's paints the real-paint recipes are from ("" for none); whether a choice was taken.
+  usePaints(choice: string): boolean {
+    return this.withText(choice, (pointer, size) => this.wasm.tv_sheet_paints(pointer, size)) !== 0;
+  }
+  paintsTitle(quality: number): string {
+    return this.text(this.wasm.tv_sheet_paints_title(quality));
+  }
+  // An entry's real-paint recipe as the desktop's sheet shows it, and the mixture's colour.
+  paintRecipe(index: number, quality: number): { lines: string; predicted: number | null } {
+    const lines = this.text(this.wasm.tv_sheet_paint_lines(index, quality));
+    const predicted = this.wasm.tv_sheet_paint_predicted();
+    return { lines, predicted: predicted < 0 ? null : predicted };
+  }
+}
+
+// What was kept beside the sheet's text; a kept state that does not read is none.
+function keptState(): KeptState {
+  try {
+    if (localStorage.getItem(kStateKey) === null) {
+      // Kept before the page noted it: not known to be saved.
+      return { filed: false, name: "", unsaved: true };
+    }
+    const kept = JSON.parse(localStorage.getItem(kStateKey) ?? "null") as Partial<KeptState> | null;
+    return { filed: kept?.filed === true, name: typeof kept?.name === "string" ? kept.name : "", unsaved: kept?.unsaved === true };
+  } catch {
+    return { filed: false, name: "", unsaved: false };
+  }
+}
+
+type Answer = "save" | "discard" | "cancel";
+
+// The desktop's question before the sheet is put away, as a modal dialog: Save (the default),
+// Discard or Cancel (and Escape).
+function makeQuestion(parent: HTMLElement): { ask(then: (answer: Answer) => void): void } {
+  const dialog = document.createElement("dialog");
+  dialog.className = "sheet-question";
+  const text = document.createElement("p");
+  text.id = "sheet-question-text";
+  text.textContent = "Save changes to the mixing sheet?";
+  dialog.setAttribute("aria-labelledby", text.id);
+  const buttons = document.createElement("div");
+  buttons.className = "buttons";
+  let then: ((answer: Answer) => void) | null = null;
+  const answer = (given: Answer) => {
+    const done = then;
+    then = null;
+    dialog.close();
+    done?.(given);
+  };
+  for (const [given, label] of [
+    ["save", "Save"],
+    ["discard", "Discard"],
+    ["cancel", "Cancel"],
+  ] as const) {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = label;
+    button.addEventListener("click", () => answer(given));
+    buttons.append(button);
+  }
+  dialog.addEventListener("cancel", (event) => {
+    event.preventDefault();
+    answer("cancel");
+  });
+  dialog.append(text, buttons);
+  parent.append(dialog);
+  return {
+    ask(next) {
+      then = next;
+      dialog.showModal();
+      (buttons.firstElementChild as HTMLElement).focus();
+    },
+  };
 }
 
 function download(text: string, name: string, type: string): void {
@@ -183,13 +346,17 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   const saveButton = element<HTMLButtonElement>("sheet-save");
   const csvButton = element<HTMLButtonElement>("sheet-csv");
   const printButton = element<HTMLButtonElement>("sheet-print");
+  const openButton = element<HTMLButtonElement>("sheet-open");
   let picked: PickedDetail | null = null;
+  // The real-paint recipes shown: which rendering they belong to, and the entry to go on at.
+  let paintsRun = 0;
 
   const stem = () => core.fileName().replace(/\.gpl$/, "");
 
   function keep(): void {
     try {
       localStorage.setItem(kStoreKey, core.gpl(stem()));
+      localStorage.setItem(kStateKey, JSON.stringify(core.kept));
     } catch {
       message.textContent = "The mixing sheet cannot be kept in this browser (its storage is full or turned off): save it as a file.";
     }
@@ -201,6 +368,7 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     const count = core.size;
     const q = hooks.quality();
     quality.textContent = String(q);
+    const paintsTitle = core.paintsTitle(q);
     const items = [];
     for (let index = 0; index < count; ++index) {
       const entry = core.entry(index, q);
@@ -233,6 +401,21 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
       const lines = document.createElement("pre");
       lines.textContent = entry.lines;
       parts.push(lines);
+      if (paintsTitle !== "") {
+        // The recipe from the painter's paints, worked out by showPaints.
+        const paints = document.createElement("div");
+        paints.className = "sheet-paints";
+        const title = document.createElement("p");
+        title.className = "sheet-paints-title";
+        title.textContent = paintsTitle;
+        const mixed = document.createElement("span");
+        mixed.className = "swatch";
+        mixed.hidden = true;
+        const paintLines = document.createElement("pre");
+        paintLines.setAttribute("aria-busy", "true");
+        paints.append(title, mixed, paintLines);
+        parts.push(paints);
+      }
       const buttons = document.createElement("div");
       buttons.className = "sheet-buttons";
       for (const [action, label, text, disabled] of [
@@ -263,6 +446,7 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
       }
     }
     document.dispatchEvent(new CustomEvent("tintavo:sheet-spots", { detail: spots }));
+    showPaints();
     undoButton.disabled = !core.canUndo;
     redoButton.disabled = !core.canRedo;
     for (const button of [saveButton, csvButton, printButton]) {
@@ -275,6 +459,38 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
         item?.querySelector<HTMLElement>('[data-action="name"]');
       target?.focus();
     }
+  }
+
+  // The real-paint recipes of the entries shown, from the first, a slice at a time: a new
+  // rendering or quality starts them again.
+  function showPaints(): void {
+    const run = ++paintsRun;
+    const q = hooks.quality();
+    const blocks = [...list.querySelectorAll<HTMLElement>(".sheet-paints")];
+    let next = 0;
+    const slice = () => {
+      if (run !== paintsRun) {
+        return;
+      }
+      const start = performance.now();
+      while (next < blocks.length && performance.now() - start < kPaintSliceMs) {
+        const block = blocks[next] as HTMLElement;
+        const recipe = core.paintRecipe(next, q);
+        const [title, mixed, lines] = block.children as unknown as [HTMLElement, HTMLElement, HTMLElement];
+        title.textContent = core.paintsTitle(q);
+        lines.textContent = recipe.lines;
+        lines.removeAttribute("aria-busy");
+        mixed.hidden = recipe.predicted === null;
+        if (recipe.predicted !== null) {
+          mixed.style.background = css(recipe.predicted);
+        }
+        next += 1;
+      }
+      if (next < blocks.length) {
+        setTimeout(slice, 0);
+      }
+    };
+    slice();
   }
 
   // A change made: shown, and kept.
@@ -328,9 +544,78 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   });
   undoButton.addEventListener("click", undo);
   redoButton.addEventListener("click", redo);
-  saveButton.addEventListener("click", () => {
+  // Saved as the desktop saves it: the sheet is then unmodified, and the name it was offered
+  // under is its file's.
+  function save(): void {
     download(core.gpl(stem()), core.fileName(), "text/plain");
+    core.saved();
+    keep();
+  }
+  saveButton.addEventListener("click", save);
+
+  // Open…, as the desktop's: with unsaved changes, first "Save changes to the mixing sheet?"
+  // (Save, Discard or Cancel); then a palette file of any format the page reads becomes the
+  // sheet, with nothing to undo.
+  const chooser = document.createElement("input");
+  chooser.type = "file";
+  chooser.hidden = true;
+  chooser.setAttribute("aria-hidden", "true");
+  chooser.tabIndex = -1;
+  section.append(chooser);
+  const question = makeQuestion(section);
+  openButton.addEventListener("click", () => {
+    if (!core.unsaved) {
+      chooser.click();
+      return;
+    }
+    question.ask((answer) => {
+      if (answer === "save") {
+        save();
+      }
+      if (answer !== "cancel") {
+        chooser.click();
+      } else {
+        openButton.focus();
+      }
+    });
   });
+  chooser.addEventListener("change", () => {
+    const file = chooser.files?.[0];
+    chooser.value = "";
+    if (file) {
+      void openFile(file);
+    }
+  });
+
+  async function openFile(file: File): Promise<void> {
+    const couldNot = `Could not open “${file.name}”.`;
+    if (file.size > core.maxFileBytes) {
+      message.textContent = `${couldNot} It is larger than the ${core.maxFileBytes / 1048576} MiB the page reads.`;
+      return;
+    }
+    let bytes: Uint8Array;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch {
+      message.textContent = `${couldNot} The file could not be read to its end.`;
+      return;
+    }
+    const entries = await hooks.readContainer(bytes);
+    if (typeof entries === "string") {
+      message.textContent = `${couldNot} ${entries.charAt(0).toUpperCase()}${entries.slice(1)}`;
+      return;
+    }
+    const result = entries === null ? core.open(bytes, file.name) : core.openEntries(entries, file.name);
+    if (!result.opened) {
+      message.textContent = `${couldNot} ${result.message}`;
+      return;
+    }
+    message.textContent =
+      result.message === "" ? "" : `Not all of “${file.name}” was taken into the sheet. ${result.message.replaceAll("\n", " ")}`;
+    keep();
+    render();
+    list.querySelector<HTMLElement>('[data-action="name"]')?.focus();
+  }
   csvButton.addEventListener("click", () => {
     download(core.csv(hooks.quality()), `${stem()}.csv`, "text/csv");
   });
@@ -381,6 +666,9 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
         target.dispatchEvent(new Event("change", { bubbles: true })); // the name typed so far
       }
       changed(event.key === "ArrowUp" ? core.moveUp(index) : core.moveDown(index), focusAction);
+    } else if (command && !event.shiftKey && key === "o") {
+      event.preventDefault();
+      openButton.click();
     } else if (item && !inName && event.key === "Delete") {
       event.preventDefault();
       changed(core.remove(index), focusAction);
@@ -402,16 +690,25 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     const problem = core.read(stored);
     if (problem !== "") {
       message.textContent = `The mixing sheet kept in this browser is damaged and was not opened: ${problem} It is kept as it is until a colour is added.`;
+    } else {
+      core.restore(keptState());
     }
   }
+  // The real-paint recipes are from the Paints panel's choice, and follow it.
+  core.usePaints(hooks.paints());
+  document.addEventListener("tintavo:paints-chosen", () => {
+    core.usePaints(hooks.paints());
+    render();
+  });
   render();
   // A change of quality changes the recipes' lines only.
   function qualityChanged(): void {
     const q = hooks.quality();
     quality.textContent = String(q);
-    list.querySelectorAll("pre").forEach((lines, index) => {
+    list.querySelectorAll(":scope > li > pre").forEach((lines, index) => {
       lines.textContent = core.recipeLines(index, q);
     });
+    showPaints();
   }
   return { qualityChanged };
 }
