@@ -75,4 +75,43 @@ Box PanelBeside(int mainX, int mainY, int mainWidth, int offsetX, int offsetY, i
     return Within(wanted, screen, panelWidth, panelHeight);
 }
 
+Box FitArea(int viewWidth, int viewHeight, const Box& cover, int pictureWidth, int pictureHeight) {
+    const Box view{0, 0, std::max(1, viewWidth), std::max(1, viewHeight)};
+    const auto fittedScale = [&](const Box& area) {
+        return std::min({1.0, double(area.width) / std::max(1, pictureWidth),
+                         double(area.height) / std::max(1, pictureHeight)});
+    };
+    if (!cover.Overlaps(view)) {
+        return view;
+    }
+    // The panel's part within the view, and the four bands beside it, in the order preferred.
+    const int left = std::max(cover.x, 0);
+    const int top = std::max(cover.y, 0);
+    const int right = std::min(cover.Right(), view.width);
+    const int bottom = std::min(cover.Bottom(), view.height);
+    const Box bands[] = {
+        {0, 0, left, view.height},
+        {0, 0, view.width, top},
+        {right, 0, view.width - right, view.height},
+        {0, bottom, view.width, view.height - bottom},
+    };
+    const Box* best = nullptr;
+    double bestScale = 0.0;
+    for (const Box& band : bands) {
+        if (band.width <= 0 || band.height <= 0) {
+            continue;
+        }
+        const double scale = fittedScale(band);
+        if (!best || scale > bestScale) {
+            best = &band;
+            bestScale = scale;
+        }
+    }
+    // A sliver beside a panel that hides most of the view would show a speck of a picture.
+    if (!best || bestScale < 0.5 * fittedScale(view)) {
+        return view;
+    }
+    return *best;
+}
+
 } // namespace workspace

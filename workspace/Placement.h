@@ -40,4 +40,13 @@ Box PlaceClearOf(const Box& wanted, const Box& panel, const Box& screen, int lea
 Box PanelBeside(int mainX, int mainY, int mainWidth, int offsetX, int offsetY, int panelWidth,
                 int panelHeight, const Box& screen);
 
+// The part of a view `viewWidth` × `viewHeight` (its own pixels, from 0, 0) that a picture of
+// `pictureWidth` × `pictureHeight` is fitted into when the control panel's frame `cover` (in
+// the view's pixels) stands over the view: the whole view when the panel misses it; else the
+// band of the view beside the panel (left of it, above, right of it or below) in which the
+// picture fits the largest, the first of them in that order on a tie, so that a maximised
+// main window shows its picture whole and clear of the panel. When even that band shows the
+// picture less than half as large as the whole view would, the whole view.
+Box FitArea(int viewWidth, int viewHeight, const Box& cover, int pictureWidth, int pictureHeight);
+
 } // namespace workspace

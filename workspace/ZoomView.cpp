@@ -8,12 +8,12 @@ namespace workspace {
 ZoomView::ZoomView(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight)
     : pictureWidth_(std::max(1, pictureWidth)), pictureHeight_(std::max(1, pictureHeight)),
       viewWidth_(std::max(1, viewWidth)), viewHeight_(std::max(1, viewHeight)) {
-    Fit();
+    Refit(true);
 }
 
 double ZoomView::FittedScale() const {
     return std::min(
-        {1.0, double(viewWidth_) / pictureWidth_, double(viewHeight_) / pictureHeight_});
+        {1.0, double(fit_.width) / pictureWidth_, double(fit_.height) / pictureHeight_});
 }
 
 void ZoomView::Resize(int viewWidth, int viewHeight) {
@@ -23,6 +23,20 @@ void ZoomView::Resize(int viewWidth, int viewHeight) {
     const bool fitted = Fitted();
     viewWidth_ = std::max(1, viewWidth);
     viewHeight_ = std::max(1, viewHeight);
+    Refit(fitted);
+}
+
+void ZoomView::SetHidden(const Box& hidden) {
+    if (hidden == hidden_) {
+        return;
+    }
+    const bool fitted = Fitted();
+    hidden_ = hidden;
+    Refit(fitted);
+}
+
+void ZoomView::Refit(bool fitted) {
+    fit_ = workspace::FitArea(viewWidth_, viewHeight_, hidden_, pictureWidth_, pictureHeight_);
     if (fitted) {
         Fit();
         return;
@@ -34,8 +48,9 @@ void ZoomView::Resize(int viewWidth, int viewHeight) {
 
 void ZoomView::Fit() {
     scale_ = FittedScale();
-    left_ = 0.0;
-    top_ = 0.0;
+    // At the fit area's top-left corner, which is the view's unless the panel stands there.
+    left_ = -fit_.x / scale_;
+    top_ = -fit_.y / scale_;
 }
 
 void ZoomView::ZoomAbout(double scale, double x, double y) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/Placement.h"
+
 namespace workspace {
 
 // Where a picture lies in a view of it, zoomed and panned: the arithmetic of the picture
@@ -16,8 +18,8 @@ public:
     // A picture of pictureWidth × pictureHeight in a view of viewWidth × viewHeight, fitted.
     ZoomView(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight);
 
-    // The scale at which the whole picture shows in the view: reduced to fit when larger,
-    // pixel for pixel when it fits. The smallest scale a zoom reaches.
+    // The scale at which the whole picture shows in the view (in FitArea() of it): reduced to
+    // fit when larger, pixel for pixel when it fits. The smallest scale a zoom reaches.
     double FittedScale() const;
     double Scale() const { return scale_; }
     bool Fitted() const { return scale_ == FittedScale(); }
@@ -27,6 +29,13 @@ public:
     // The view has a new size (the window was resized): a fitted view stays fitted, a
     // zoomed one keeps its scale and its top-left corner as far as the limits allow.
     void Resize(int viewWidth, int viewHeight);
+    // The control panel's frame where it stands over the view, in view pixels (an empty box:
+    // nowhere): the fitted picture shows whole in the part of the view beside it
+    // (workspace::FitArea), while zoom and pan still reach the whole view. A fitted view
+    // stays fitted.
+    void SetHidden(const Box& hidden);
+    // The part of the view the fitted picture takes, at its top-left corner.
+    const Box& FitArea() const { return fit_; }
     // Back to the whole picture.
     void Fit();
     // Zooms to `scale` (held between the fitted scale and kMaxScale) so that the picture
@@ -64,6 +73,9 @@ public:
     double MaxTop() const;
 
 private:
+    // The fit area anew for the view's size and hidden part; a view that was `fitted` fits again,
+    // another keeps its zoom as far as the limits allow.
+    void Refit(bool fitted);
     // Holds Left() and Top() within the limits, or, where `from` lay beyond them, between
     // there and the limits.
     void Clamp(double fromLeft, double fromTop);
@@ -75,6 +87,8 @@ private:
     double scale_ = 1.0;
     double left_ = 0.0;
     double top_ = 0.0;
+    Box hidden_ = {};
+    Box fit_ = {};
 };
 
 } // namespace workspace
