@@ -84,15 +84,19 @@ bool WithinAllocationLimit(QSize size, QImage::Format format) {
 enum class Reading { Fitted, FullSize };
 
 // The picture over white in Format_RGB888: transparent pixels show the white they lie on.
-QImage OverWhite(const QImage& image) {
-    if (!image.hasAlphaChannel()) {
-        return image.convertToFormat(QImage::Format_RGB888);
+// In place, without a copy of the picture: white is laid under a premultiplied picture's
+// pixels (which are then opaque, as RGB32 holds them), and Qt packs 32 bits a pixel into 24
+// in the same memory.
+QImage OverWhite(QImage image) {
+    if (image.format() == QImage::Format_ARGB32_Premultiplied) {
+        {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter.fillRect(image.rect(), Qt::white);
+        }
+        image.reinterpretAsFormat(QImage::Format_RGB32);
     }
-    QImage opaque(image.size(), QImage::Format_RGB888);
-    opaque.fill(Qt::white);
-    QPainter painter(&opaque);
-    painter.drawImage(0, 0, image);
-    return opaque;
+    return std::move(image).convertToFormat(QImage::Format_RGB888);
 }
 
 // The decoded picture, upright, to the bitmap: in sRGB, scaled down smoothly when it does not
@@ -113,23 +117,24 @@ OpenedPicture ToBitmap(QImage image, Reading reading = Reading::Fitted) {
         image.convertToColorSpace(QColorSpace::SRgb);
     }
     OpenedPicture opened;
-    opened.decoded = OverWhite(image);
     opened.full = image.size();
-    if (reading == Reading::FullSize) {
-        return opened;
+    // The bitmap first, from the picture as it is; then the picture itself becomes the copy
+    // over white, in place.
+    if (reading == Reading::Fitted) {
+        const QSize fitted = FittedSize(image.size());
+        const QImage scaled = fitted != image.size() ? image.scaled(fitted, Qt::IgnoreAspectRatio,
+                                                                    Qt::SmoothTransformation)
+                                                     : image;
+        QImage canvas(palette::kBitmapSize, palette::kBitmapSize, QImage::Format_RGB32);
+        canvas.fill(Qt::white);
+        {
+            QPainter painter(&canvas);
+            painter.drawImage(0, 0, scaled);
+        }
+        opened.bitmap = std::move(canvas).convertToFormat(QImage::Format_RGB888);
+        opened.shown = fitted;
     }
-    const QSize fitted = FittedSize(image.size());
-    if (fitted != image.size()) {
-        image = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    QImage canvas(palette::kBitmapSize, palette::kBitmapSize, QImage::Format_RGB32);
-    canvas.fill(Qt::white);
-    {
-        QPainter painter(&canvas);
-        painter.drawImage(0, 0, image);
-    }
-    opened.bitmap = std::move(canvas).convertToFormat(QImage::Format_RGB888);
-    opened.shown = fitted;
+    opened.decoded = OverWhite(std::move(image));
     return opened;
 }
 
