@@ -222,7 +222,13 @@ test("add, rename, remove and reorder by buttons and keys, undo and redo, each a
 
 // The real-paint recipe of each colour as the sheet shows it (its heading, its lines and the
 // mixture's swatch).
-function shownPaints(page) {
+async function shownPaints(page) {
+  await waitUntil(
+    page,
+    () =>
+      document.querySelector("#sheet-entries .sheet-paints [aria-busy]") ===
+      null,
+  );
   return page.evaluate(() =>
     [...document.querySelectorAll("#sheet-entries .sheet-paints")].map(
       (block) => ({

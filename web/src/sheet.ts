@@ -31,7 +31,8 @@ interface SheetExports extends RawExports {
   tv_sheet_source_x(index: number): number;
   tv_sheet_source_y(index: number): number;
   tv_sheet_gpl(name: number, size: number): number;
-  tv_sheet_csv(quality: number): number;
+  tv_sheet_csv_header(quality: number): number;
+  tv_sheet_csv_records(first: number, count: number, quality: number): number;
   tv_sheet_file_name(): number;
   tv_sheet_recipe_lines(index: number, quality: number): number;
   tv_sheet_read(data: number, size: number): number;
@@ -85,6 +86,7 @@ const utf8 = new TextEncoder();
 // The real-paint recipes are worked out a slice of about this long at a time, so that a long
 // sheet never holds up the page.
 const kPaintSliceMs = 12;
+const kQualityRestMs = 150;
 
 interface KeptState {
   filed: boolean;
@@ -188,8 +190,11 @@ class SheetCore {
   gpl(paletteName: string): string {
     return this.withText(paletteName, (pointer, size) => this.text(this.wasm.tv_sheet_gpl(pointer, size)));
   }
-  csv(quality: number): string {
-    return this.text(this.wasm.tv_sheet_csv(quality));
+  csvHeader(quality: number): string {
+    return this.text(this.wasm.tv_sheet_csv_header(quality));
+  }
+  csvRecords(first: number, count: number, quality: number): string {
+    return this.text(this.wasm.tv_sheet_csv_records(first, count, quality));
   }
   // Reads the sheet back from its kept text; why it did not read, or "".
   read(text: string): string {
@@ -350,6 +355,10 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   let picked: PickedDetail | null = null;
   // The real-paint recipes shown: which rendering they belong to, and the entry to go on at.
   let paintsRun = 0;
+  // Counts the renderings, which follow every change of the sheet or of the paints.
+  let version = 0;
+  // A change of quality works the real-paint recipes out again once the slider rests.
+  let qualityRest = 0;
 
   const stem = () => core.fileName().replace(/\.gpl$/, "");
 
@@ -365,6 +374,7 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   // Every entry again, from the core; the focus goes back to the same control of the entry
   // the change concerned.
   function render(focusAction: string | null = null): void {
+    version += 1;
     const count = core.size;
     const q = hooks.quality();
     quality.textContent = String(q);
@@ -452,6 +462,7 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     for (const button of [saveButton, csvButton, printButton]) {
       button.disabled = count === 0;
     }
+    csvButton.disabled ||= exporting;
     if (focusAction !== null && core.focus >= 0) {
       const item = list.children[core.focus] as HTMLElement | undefined;
       const target =
@@ -616,9 +627,42 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     render();
     list.querySelector<HTMLElement>('[data-action="name"]')?.focus();
   }
-  csvButton.addEventListener("click", () => {
-    download(core.csv(hooks.quality()), `${stem()}.csv`, "text/csv");
-  });
+  // The CSV, written a few entries at a time (a real-paint recipe takes up to a few
+  // milliseconds), so that a long sheet never holds up the page; a change of the sheet, the
+  // quality or the paints meanwhile starts it again.
+  let exporting = false;
+  async function exportCsv(): Promise<void> {
+    exporting = true;
+    csvButton.disabled = true;
+    const working = "Working out the recipes for the CSV…";
+    message.textContent = working;
+    try {
+      for (;;) {
+        const started = { version, q: hooks.quality() };
+        const parts = [core.csvHeader(started.q)];
+        let first = 0;
+        while (first < core.size && started.version === version && started.q === hooks.quality()) {
+          const start = performance.now();
+          while (first < core.size && performance.now() - start < kPaintSliceMs) {
+            parts.push(core.csvRecords(first, 1, started.q));
+            first += 1;
+          }
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        }
+        if (started.version === version && started.q === hooks.quality()) {
+          download(parts.join(""), `${stem()}.csv`, "text/csv");
+          return;
+        }
+      }
+    } finally {
+      exporting = false;
+      csvButton.disabled = core.size === 0;
+      if (message.textContent === working) {
+        message.textContent = "";
+      }
+    }
+  }
+  csvButton.addEventListener("click", () => void exportCsv());
   printButton.addEventListener("click", () => window.print());
 
   list.addEventListener("click", (event) => {
@@ -708,7 +752,12 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     list.querySelectorAll(":scope > li > pre").forEach((lines, index) => {
       lines.textContent = core.recipeLines(index, q);
     });
-    showPaints();
+    // Each quality needs its table of the paints' mixtures (up to a tenth of a second to make):
+    // while the slider moves, the recipes at the quality before stay, marked busy.
+    ++paintsRun;
+    list.querySelectorAll(".sheet-paints pre").forEach((lines) => lines.setAttribute("aria-busy", "true"));
+    clearTimeout(qualityRest);
+    qualityRest = window.setTimeout(showPaints, kQualityRestMs);
   }
   return { qualityChanged };
 }

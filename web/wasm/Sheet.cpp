@@ -195,18 +195,48 @@ TV_EXPORT(tv_sheet_gpl) const char* tv_sheet_gpl(const char* name, std::size_t s
     return Out(workspace::GimpPalette(sheet, {name, size}));
 }
 
+namespace {
+
+// The CSV of `of` (see tv_sheet_csv).
+std::string Csv(const workspace::Sheet& of, int quality) {
+    if (!chosen) {
+        return workspace::SheetCsv(of, quality);
+    }
+    return workspace::SheetCsv(of, quality, recipes::PaintCsvColumns(),
+                               [quality](std::string& out, const workspace::SheetEntry& entry) {
+                                   recipes::AppendPaintCsvFields(out, chosen->Set(),
+                                                                 PaintAnswer(entry.color, quality));
+                               });
+}
+
+} // namespace
+
 // The sheet's recipes at a quality, as tintavo-mix --csv --quality prints them for its
 // palette; with a choice of paints given, with the real paints' columns after the recipe's, as
 // tintavo-mix --paints --csv prints them (the desktop's sheet exports the same).
 TV_EXPORT(tv_sheet_csv) const char* tv_sheet_csv(int quality) {
-    if (!chosen) {
-        return Out(workspace::SheetCsv(sheet, quality));
-    }
-    return Out(workspace::SheetCsv(sheet, quality, recipes::PaintCsvColumns(),
-                                   [quality](std::string& out, const workspace::SheetEntry& entry) {
-                                       recipes::AppendPaintCsvFields(
-                                           out, chosen->Set(), PaintAnswer(entry.color, quality));
-                                   }));
+    return Out(Csv(sheet, quality));
+}
+
+// The same CSV in parts, so that the page can write a long sheet's a few entries at a time:
+// its header line, then the records of `count` entries from `first` (the bytes of the whole
+// CSV's lines for them).
+TV_EXPORT(tv_sheet_csv_header) const char* tv_sheet_csv_header(int quality) {
+    return Out(Csv(workspace::Sheet(), quality));
+}
+
+TV_EXPORT(tv_sheet_csv_records)
+const char* tv_sheet_csv_records(std::size_t first, std::size_t count, int quality) {
+    const auto& entries = sheet.Entries();
+    first = std::min(first, entries.size());
+    count = std::min(count, entries.size() - first);
+    const auto begin = entries.begin() + static_cast<std::ptrdiff_t>(first);
+    std::string records = Csv(workspace::Sheet(std::vector<workspace::SheetEntry>(
+                                  begin, begin + static_cast<std::ptrdiff_t>(count))),
+                              quality);
+    // The header line goes; the records stay.
+    records.erase(0, records.find("\r\n") + 2);
+    return Out(std::move(records));
 }
 
 // The name the sheet's file is offered under: the file's own while it has one (opened whole
