@@ -457,6 +457,47 @@ test("phone: the photo tools fit the screen with controls a finger can take; a t
   }
 });
 
+test("laptop: the picture stays in the window while the photo tools are used, down to their last control; the phone keeps the mix at the bottom", async () => {
+  for (const [device, options] of [
+    ["laptop", laptop],
+    ["phone", phone],
+  ]) {
+    const { page, problems, close } = await openPage(options);
+    try {
+      await openPicture(page, gradient, "gradient.png");
+      const box = await page.locator("#picture").boundingBox();
+      await page.mouse.click(box.x + 40, box.y + 30);
+      await openTools(page);
+      await page.locator("#main-list button").first().waitFor();
+      await page.getByLabel("Show the picture in value groups", { exact: false }).check();
+      await page.getByLabel("Show a grid over the picture").check();
+      const last = page.locator("#photo-tools :is(button, input, select)").last();
+      await last.scrollIntoViewIfNeeded();
+      const height = options.viewport.height;
+      const lastBox = await last.boundingBox();
+      assert.ok(lastBox.y >= 0 && lastBox.y + lastBox.height <= height, `${device}: the last control at ${JSON.stringify(lastBox)}`);
+      if (device === "laptop") {
+        // The tools did make the page taller than the window: the view had somewhere to go.
+        assert.ok(await page.evaluate(() => document.documentElement.scrollHeight > innerHeight + 200));
+        const view = await page.locator("#picture").boundingBox();
+        assert.ok(view.y >= 0 && view.y + view.height <= height, `the picture at ${JSON.stringify(view)}`);
+        assert.ok(view.height >= 300, `the picture ${view.height} high`);
+        // A pick there reads the picture pixel under the pointer, where the view now is.
+        await page.mouse.click(view.x + 300.5, view.y + 200.5);
+        const pick = (await page.evaluate(() => window.picks)).at(-1);
+        const perPixel = gradient.width / view.width;
+        assert.deepEqual([pick.x, pick.y], [Math.floor(300.5 * perPixel), Math.floor(200.5 * perPixel)]);
+      } else {
+        const mix = await page.locator("#mix").boundingBox();
+        assert.ok(mix.y >= height / 2 && Math.abs(mix.y + mix.height - height) <= 1, `the mix at ${JSON.stringify(mix)}`);
+      }
+      assert.deepEqual(problems, []);
+    } finally {
+      await close();
+    }
+  }
+});
+
 test("no WCAG 2.1 A or AA violation that axe-core finds with every photo tool on, on a laptop and a phone", async () => {
   for (const options of [laptop, phone]) {
     const { page, close } = await openPage({ ...options, bypassCSP: true });
