@@ -362,6 +362,38 @@ test(
   },
 );
 
+test("a tube of one's own goes into the CSV by a name a spreadsheet takes as text, in one field", async () => {
+  await session(laptop, async (context, url) => {
+    const { page, problems } = await openPage(context, url);
+    await page.getByLabel("Tubes a recipe").selectOption("1");
+    await page.locator("#own-tube summary").click();
+    await page.fill("#own-name", '=Sienna, "mine"');
+    await page.fill("#own-masstone", "#3B7A57");
+    await page.fill("#own-tint", "#C4DCCB");
+    await page.click("#own-add");
+    await page.evaluate(() =>
+      document.dispatchEvent(
+        new CustomEvent("tintavo:picked", {
+          detail: { rgb: 0x3b7a57, hex: "#3B7A57", picture: "", x: 0, y: 0 },
+        }),
+      ),
+    );
+    await button(page, "Add to sheet").click();
+    const [shown] = await shownPaints(page);
+    assert.match(shown.lines, /^10 parts Sienna mine\n→ /);
+    const downloading = page.waitForEvent("download");
+    await button(page, "Export CSV").click();
+    const [header, record] = readFileSync(
+      await (await downloading).path(),
+      "utf8",
+    ).split("\r\n");
+    const fields = record.split(",");
+    assert.equal(fields.length, header.split(",").length);
+    assert.equal(fields[header.split(",").indexOf("tube_1")], "Sienna mine");
+    assert.deepEqual(problems, []);
+  });
+});
+
 // A ZIP of the members given ({ name: text }), deflated, made by Python's zipfile.
 function zipped(members) {
   const script = [

@@ -52,6 +52,19 @@ std::optional<paints::RecipeFinder> finder;
 std::uint32_t predicted = 0;
 bool hasPredicted = false;
 
+// A tube of one's own named as the desktop keeps it (tubes::OwnTubeName): on one line as a
+// sheet's name, commas and double quotes made spaces, and not starting as a spreadsheet formula
+// does (=, +, -, @ dropped); "own tube" when nothing is left.
+std::string CsvSafeTubeName(std::string_view given) {
+    std::string name = workspace::SheetName(given);
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == ',' || c == '"'; }, ' ');
+    const std::size_t start = name.find_first_not_of("=+-@ ");
+    name = workspace::SheetName(start == std::string::npos ? std::string_view()
+                                                           : std::string_view(name).substr(start));
+    return name.empty() ? "own tube" : name;
+}
+
 paints::RecipeAnswer PaintAnswer(TColor color, int quality) {
     quality = std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality);
     if (!finder || finder->Quality() != quality) {
@@ -430,9 +443,13 @@ TV_EXPORT(tv_sheet_paints) int tv_sheet_paints(const char* data, std::size_t siz
     if (size == 0) {
         return 0;
     }
-    const paints::ReadChoice read = paints::ReadChoiceText({data, size});
+    paints::ReadChoice read = paints::ReadChoiceText({data, size});
     if (!read.choice) {
         return 0;
+    }
+    // The CSV writes tube names as they are: a name of one's own is made safe there first.
+    for (paints::OwnTube& own : read.choice->own) {
+        own.name = CsvSafeTubeName(own.name);
     }
     chosen.emplace(*read.choice);
     return 1;
