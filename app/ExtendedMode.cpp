@@ -265,9 +265,10 @@ void ViewChanged() {
 // read in tiles as the zoom needs them, and its whole reduced levels are made on another
 // thread in one pass. A large PNG or TIFF is decoded once more there, into a temporary file
 // of full-size tiles that the view then reads as it does a JPEG's (where the file cannot be
-// written, the view stays on the reduced picture); another picture is read at full size
-// there. Either takes over the view when it is ready, if the picture is still shown.
-void ReadFullSizeLater(QByteArray encoded) {
+// written, the view stays on the reduced picture), from its bytes or from its `file` (one
+// opened from a file is read from there, not held in memory); another picture is read at
+// full size there. Either takes over the view when it is ready, if the picture is still shown.
+void ReadFullSizeLater(QByteArray encoded, std::shared_ptr<QIODevice> file) {
     const int number = mode->pictureNumber;
     QPointer<Mode> target = mode;
     std::shared_ptr<const pictures::JpegTiles> tiles = pictures::JpegTiles::Open(encoded);
@@ -275,34 +276,36 @@ void ReadFullSizeLater(QByteArray encoded) {
         mode->view->SetFullSize(tiles);
         encoded.clear();
     }
-    QThreadPool::globalInstance()->start([encoded = std::move(encoded), tiles, number, target] {
-        // The levels too are made here, so that the view takes them over without a pause.
-        PictureView::WholeLevels whole;
-        std::shared_ptr<const pictures::TileSource> fileTiles;
-        if (tiles) {
-            whole = PictureView::ReduceWhole(*tiles, PictureView::kWholeLevelBytes);
-        } else if ((fileTiles = pictures::FileTiles::Write(encoded))) {
-            // The reduced picture shown already is the whole levels' finest.
-        } else if (QImage full = pictures::ReadFullSize(encoded); !full.isNull()) {
-            whole = {PictureView::Levels(std::move(full)), 0.0};
-        }
-        if (whole.levels.empty() && !fileTiles) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            qApp,
-            [whole = std::move(whole), fileTiles, number, target]() mutable {
-                if (target && target->pictureNumber == number && target->view->Showing()) {
-                    if (fileTiles) {
-                        target->view->SetFullSize(fileTiles);
+    QThreadPool::globalInstance()->start(
+        [encoded = std::move(encoded), file = std::move(file), tiles, number, target] {
+            // The levels too are made here, so that the view takes them over without a pause.
+            PictureView::WholeLevels whole;
+            std::shared_ptr<const pictures::TileSource> fileTiles;
+            if (tiles) {
+                whole = PictureView::ReduceWhole(*tiles, PictureView::kWholeLevelBytes);
+            } else if ((fileTiles = file ? pictures::FileTiles::Write(*file)
+                                         : pictures::FileTiles::Write(encoded))) {
+                // The reduced picture shown already is the whole levels' finest.
+            } else if (QImage full = pictures::ReadFullSize(encoded); !full.isNull()) {
+                whole = {PictureView::Levels(std::move(full)), 0.0};
+            }
+            if (whole.levels.empty() && !fileTiles) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [whole = std::move(whole), fileTiles, number, target]() mutable {
+                    if (target && target->pictureNumber == number && target->view->Showing()) {
+                        if (fileTiles) {
+                            target->view->SetFullSize(fileTiles);
+                        }
+                        if (!whole.levels.empty()) {
+                            target->view->AddPixels(std::move(whole.levels), whole.factor);
+                        }
                     }
-                    if (!whole.levels.empty()) {
-                        target->view->AddPixels(std::move(whole.levels), whole.factor);
-                    }
-                }
-            },
-            Qt::QueuedConnection);
-    });
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 // Tells assistive technology what the keyboard cursor reads or what was picked: the picture's
@@ -619,8 +622,8 @@ void Show(pictures::OpenedPicture&& opened, const QString& title, const QString&
     mode->picked.reset();
     // A picture from the clipboard or a drop has no name (a file's is given after this).
     sheet::PictureShown(QString());
-    if (!opened.encoded.isEmpty()) {
-        ReadFullSizeLater(std::move(opened.encoded));
+    if (!opened.encoded.isEmpty() || opened.file) {
+        ReadFullSizeLater(std::move(opened.encoded), std::move(opened.file));
     }
     NameLineTells(title);
     phototools::PictureNamed(QString::fromStdString(sheet::SourceName(fileName)));

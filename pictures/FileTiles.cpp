@@ -214,10 +214,11 @@ private:
     bool failed_ = false;
 };
 
-// Whether the PNG `data` is interlaced: the IHDR chunk, always the first, says so in its
-// last byte but two, 28 bytes into the file (libpng refuses a file where it is not).
-bool InterlacedPng(const QByteArray& data) {
-    return data.size() > 28 && data.at(28) != 0;
+// Whether the PNG `start` (its first bytes) is interlaced: the IHDR chunk, always the first,
+// says so in its last byte but two, 28 bytes into the file (libpng refuses a file where it is
+// not).
+bool InterlacedPng(const QByteArray& start) {
+    return start.size() > 28 && start.at(28) != 0;
 }
 
 // A file of our own in the temporary folder, or none. A TMPDIR that names no folder gives an
@@ -242,26 +243,59 @@ FileTiles::FileTiles(std::unique_ptr<QTemporaryFile> file, QSize upright)
 FileTiles::~FileTiles() = default;
 
 std::shared_ptr<const FileTiles> FileTiles::Write(const QByteArray& encoded) {
+    QBuffer buffer;
+    buffer.setData(encoded);
+    if (!buffer.open(QIODevice::ReadOnly)) {
+        return nullptr;
+    }
+    return Write(encoded, nullptr, buffer);
+}
+
+std::shared_ptr<const FileTiles> FileTiles::Write(QIODevice& file) {
+    return Write({}, &file, file);
+}
+
+std::shared_ptr<const FileTiles> FileTiles::Write(const QByteArray& encoded, QIODevice* source,
+                                                  QIODevice& readable) {
     const Bytes data(reinterpret_cast<const std::uint8_t*>(encoded.constData()),
                      static_cast<std::size_t>(encoded.size()));
     // The size and orientation as the opener reads them.
-    QBuffer buffer;
-    buffer.setData(encoded);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QByteArray format = reader.format();
-    const QSize stored = reader.size();
-    const QImageIOHandler::Transformations turn = reader.transformation();
+    if (!readable.seek(0)) {
+        return nullptr;
+    }
+    const QByteArray start = readable.peek(29);
+    QByteArray format;
+    QSize stored;
+    QImageIOHandler::Transformations turn;
+    {
+        // Gone before the rows are read (from the same device).
+        QImageReader reader(&readable);
+        reader.setAutoTransform(true);
+        format = reader.format();
+        stored = reader.size();
+        turn = reader.transformation();
+    }
     if ((format != "png" && format != "tiff") || stored.isEmpty() ||
         qint64{stored.width()} * stored.height() > kMaxRowDecodedPixels) {
         return nullptr;
     }
+    // The rows from the bytes in memory, or from the file, from its start.
+    const auto decode = [&](const RowSink& sink) {
+        if (source == nullptr) {
+            return format == "png" ? DecodePngInRows(data, 0, sink)
+                                   : DecodeTiffInRows(data, 0, sink);
+        }
+        if (!source->seek(0)) {
+            return RowDecoded();
+        }
+        return format == "png" ? DecodePngInRows(*source, 0, sink)
+                               : DecodeTiffInRows(*source, 0, sink);
+    };
     // One band of stored rows is held while the tiles are written, and a copy of it turned
     // upright (an interlaced PNG's passes are gathered in the one band, never turned). A picture
     // so wide that these would pass the bound of a band gets no tiles (its view stays on the
     // reduced picture).
-    const bool passes = format == "png" && InterlacedPng(encoded);
+    const bool passes = format == "png" && InterlacedPng(start);
     const bool turned = turn != QImageIOHandler::TransformationNone;
     if (passes && turned) {
         // Qt takes no orientation from a PNG; were it to, the tiles as stored would have to
@@ -285,7 +319,7 @@ std::shared_ptr<const FileTiles> FileTiles::Write(const QByteArray& encoded) {
         const RowSink sink = [&gathered](int y, int x0, int dx, const QRgb* pixels, int count) {
             gathered.Pixels(y, x0, dx, pixels, count);
         };
-        const RowDecoded rows = DecodePngInRows(data, 0, sink);
+        const RowDecoded rows = decode(sink);
         if (rows.outcome != RowDecoded::Outcome::Decoded || rows.full != stored ||
             !gathered.Finish() || !file->flush()) {
             return nullptr;
@@ -302,8 +336,7 @@ std::shared_ptr<const FileTiles> FileTiles::Write(const QByteArray& encoded) {
             writer.Row(-1, pixels);
         }
     };
-    const RowDecoded rows =
-        format == "png" ? DecodePngInRows(data, 0, sink) : DecodeTiffInRows(data, 0, sink);
+    const RowDecoded rows = decode(sink);
     if (rows.outcome != RowDecoded::Outcome::Decoded || rows.full != stored || !writer.Done() ||
         !file->flush()) {
         return nullptr;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 
+class QIODevice;
 class QTemporaryFile;
 
 namespace pictures {
@@ -31,6 +32,9 @@ public:
     // cannot be decoded, or when the temporary file cannot be made or written (a full disk).
     // Reads the whole picture: run it off the window's thread.
     static std::shared_ptr<const FileTiles> Write(const QByteArray& encoded);
+    // The same of the PNG or TIFF `file` (OpenedPicture::file), read from where it lies, a part
+    // at a time.
+    static std::shared_ptr<const FileTiles> Write(QIODevice& file);
 
     FileTiles(std::unique_ptr<QTemporaryFile> file, QSize upright);
     ~FileTiles() override;
@@ -39,6 +43,9 @@ public:
     QImage Read(const QRect& region) const override;
 
 private:
+    // From `encoded`, or else from `source`; `readable` is either, for the picture's header.
+    static std::shared_ptr<const FileTiles> Write(const QByteArray& encoded, QIODevice* source,
+                                                  QIODevice& readable);
     // Where the tile at `column`, `row` starts in the file: each takes a whole tile's bytes,
     // those at the right and bottom edges too.
     qint64 Offset(int column, int row) const;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -155,22 +156,35 @@ OpenedPicture WithFullSize(OpenedPicture opened, QSize upright, const QByteArray
 // A PNG or TIFF whose pixels would not fit the allocation limit, decoded in rows and reduced
 // as it is read to the largest size the limit allows (at 4 bytes a pixel), so that zooming
 // in shows as much of it as a picture that fits; nothing for another format.
-std::optional<OpenedPicture> OpenInRows(Bytes data, const QByteArray& format,
+// From `bytes`, or else (where they are empty) from `file`, from its start.
+std::optional<OpenedPicture> OpenInRows(const QByteArray& bytes,
+                                        const std::shared_ptr<QIODevice>& file,
+                                        const QByteArray& format,
                                         QImageIOHandler::Transformations transformation,
-                                        QSize upright, const QByteArray& bytes) {
+                                        QSize upright) {
+    const Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                     static_cast<std::size_t>(bytes.size()));
     const std::int64_t maxPixels = kAllocationLimitMiB * kMiB / 4;
     RowDecoded rows;
-    if (format == "png") {
-        rows = DecodePngInRows(data, maxPixels);
-    } else if (format == "tiff") {
-        rows = DecodeTiffInRows(data, maxPixels);
-    } else {
+    if (format != "png" && format != "tiff") {
         return std::nullopt;
     }
+    if (!bytes.isEmpty()) {
+        rows =
+            format == "png" ? DecodePngInRows(data, maxPixels) : DecodeTiffInRows(data, maxPixels);
+    } else if (file && file->seek(0)) {
+        rows = format == "png" ? DecodePngInRows(*file, maxPixels)
+                               : DecodeTiffInRows(*file, maxPixels);
+    }
     switch (rows.outcome) {
-    case RowDecoded::Outcome::Decoded:
-        return WithFullSize(ToBitmap(Upright(std::move(rows.image), transformation)), upright,
-                            bytes);
+    case RowDecoded::Outcome::Decoded: {
+        OpenedPicture opened =
+            WithFullSize(ToBitmap(Upright(std::move(rows.image), transformation)), upright, bytes);
+        if (bytes.isEmpty() && !opened.decoded.isNull() && opened.decoded.size() != upright) {
+            opened.file = file;
+        }
+        return opened;
+    }
     case RowDecoded::Outcome::NotThisFormat:
         return std::nullopt;
     case RowDecoded::Outcome::Damaged:
@@ -256,7 +270,7 @@ OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted)
         } else if (!WithinAllocationLimit(stored, reader.imageFormat())) {
             if (reading == Reading::Fitted) {
                 if (std::optional<OpenedPicture> rows = OpenInRows(
-                        data, reader.format(), reader.transformation(), upright, bytes)) {
+                        bytes, nullptr, reader.format(), reader.transformation(), upright)) {
                     return std::move(*rows);
                 }
             }
@@ -298,6 +312,55 @@ OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted)
         return Failure(kDamaged);
     }
     return WithFullSize(ToBitmap(std::move(image), reading), upright, bytes);
+}
+
+// A PNG or TIFF file whose pixels would not fit the allocation limit, decoded in rows from the
+// file `fd` where it lies (a dup of it kept open for its full-size tiles), so that its bytes
+// are never all in memory; nothing for any other file, which is read into memory and opened
+// as bytes are (and gives the same messages as then).
+std::optional<OpenedPicture> OpenLargeFile(int fd, qint64 size) {
+    std::uint8_t head[8] = {};
+    if (size < 44 || ::pread(fd, head, sizeof head, 0) != ssize_t{sizeof head}) {
+        return std::nullopt;
+    }
+    const bool png = std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
+    const bool tiff = std::memcmp(head, "II", 2) == 0 || std::memcmp(head, "MM", 2) == 0;
+    // A file that ends in a TGA footer is read as a TGA.
+    std::uint8_t tail[44] = {};
+    if ((!png && !tiff) || ::pread(fd, tail, sizeof tail, size - 44) != ssize_t{sizeof tail} ||
+        HasTgaFooter(Bytes(tail, sizeof tail))) {
+        return std::nullopt;
+    }
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return std::nullopt;
+    }
+    auto file = std::make_shared<QFile>();
+    if (!file->open(copy, QIODevice::ReadOnly | QIODevice::Unbuffered,
+                    QFileDevice::AutoCloseHandle)) {
+        ::close(copy);
+        return std::nullopt;
+    }
+    // The header read, and the reader gone before the rows are (it reads the same file).
+    QImageReader::setAllocationLimit(kAllocationLimitMiB);
+    QSize stored;
+    QByteArray format;
+    QImageIOHandler::Transformations transformation;
+    {
+        QImageReader reader(file.get());
+        reader.setAutoTransform(true);
+        stored = reader.size();
+        if (!stored.isValid() || stored.isEmpty() ||
+            WithinAllocationLimit(stored, reader.imageFormat())) {
+            return std::nullopt;
+        }
+        format = reader.format();
+        transformation = reader.transformation();
+    }
+    const QSize upright = transformation.testFlag(QImageIOHandler::TransformationRotate90)
+                              ? stored.transposed()
+                              : stored;
+    return OpenInRows({}, file, format, transformation, upright);
 }
 
 QString ReasonForOpenError(int error) {
@@ -359,6 +422,13 @@ OpenedPicture OpenPictureFile(const QString& path) {
     }
     if (info.st_size > kMaxEncodedBytes) {
         return Failure(kFileTooLarge);
+    }
+    if (std::optional<OpenedPicture> large = OpenLargeFile(file.get(), info.st_size)) {
+        return std::move(*large);
+    }
+    // It may have read through a copy of `file`, which shares its place in the file.
+    if (::lseek(file.get(), 0, SEEK_SET) != 0) {
+        return Failure(kUnreadable);
     }
     // Read to the end, which may come after the size the file had a moment ago, but never
     // more than one byte past the limit.

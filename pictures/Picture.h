@@ -11,6 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QIODevice;
+
 namespace pictures {
 
 // The decoded pixels of a picture may take at most this many MiB (QImageReader's allocation
@@ -45,6 +49,11 @@ struct OpenedPicture {
     // The encoded picture, kept only when `decoded` is smaller than the picture, so that
     // ReadFullSize can read it at full size later.
     QByteArray encoded;
+    // In place of `encoded`, for a PNG or TIFF file too large for the allocation limit, which
+    // is decoded in rows from the file where it lies (so that its bytes are never all in
+    // memory): the file, kept open, so that FileTiles::Write reads the same file later even
+    // if its name is given to another meanwhile. Null otherwise.
+    std::shared_ptr<QIODevice> file = {};
 };
 
 // A file chosen in the dialog, given on the command line or dropped on the window.

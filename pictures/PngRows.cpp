@@ -1,9 +1,12 @@
 // Large PNGs decoded in rows by libpng's progressive reader, which hands over each row as it
 // is decoded: the rows of a plain PNG in order, and those of an interlaced one pass by pass
 // (each pass's pixels only, which go straight to where they lie in the picture), so that no
-// picture-sized buffer is needed for either.
+// picture-sized buffer is needed for either. A file is read a part at a time, so that its
+// bytes are never held whole either.
 #include "pictures/RowDecoder.h"
 #include "pictures/RowReducer.h"
+
+#include <QIODevice>
 
 #include <png.h>
 
@@ -11,11 +14,15 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace pictures {
 
 namespace {
+
+// What is read from a file at a time.
+constexpr std::size_t kChunkBytes = 256 * 1024;
 
 struct PngState {
     std::int64_t maxPixels = 0;
@@ -154,9 +161,11 @@ struct ReadStruct {
     ~ReadStruct() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
-// All of `data` to the progressive reader; false on a fault. Holds nothing but plain values,
-// so the jump skips no destructor.
-bool Feed(ReadStruct& read, PngState& state, Bytes data) {
+// All of `data`, or else all that `device` holds from where it is, a `chunk` at a time, to the
+// progressive reader; false on a fault, or where the device cannot be read. Holds nothing but
+// plain values, so the jump skips no destructor.
+bool Feed(ReadStruct& read, PngState& state, Bytes data, QIODevice* device,
+          std::span<std::uint8_t> chunk) {
     if (setjmp(png_jmpbuf(read.png)) != 0) {
         return false;
     }
@@ -164,16 +173,35 @@ bool Feed(ReadStruct& read, PngState& state, Bytes data) {
     // The sizes are checked in OnInfo against the limits above, not libpng's default million.
     png_set_user_limits(read.png, 0x7fffffff, 0x7fffffff);
     png_set_crc_action(read.png, PNG_CRC_DEFAULT, PNG_CRC_DEFAULT);
-    png_process_data(read.png, read.info, const_cast<png_bytep>(data.data()), data.size());
-    return true;
+    if (device == nullptr) {
+        png_process_data(read.png, read.info, const_cast<png_bytep>(data.data()), data.size());
+        return true;
+    }
+    while (true) {
+        const qint64 got =
+            device->read(reinterpret_cast<char*>(chunk.data()), static_cast<qint64>(chunk.size()));
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        png_process_data(read.png, read.info, chunk.data(), static_cast<std::size_t>(got));
+    }
 }
 
-} // namespace
-
-RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink) {
+RowDecoded Decode(Bytes data, QIODevice* device, std::int64_t maxPixels, const RowSink& sink) {
     PngState state;
     state.maxPixels = maxPixels;
     state.sink = sink ? &sink : nullptr;
+    std::uint8_t signature[8] = {};
+    if (device != nullptr) {
+        if (device->peek(reinterpret_cast<char*>(signature), 8) == 8) {
+            data = Bytes(signature, 8);
+        } else {
+            data = {};
+        }
+    }
     if (data.size() < 8 || png_sig_cmp(data.data(), 0, 8) != 0) {
         state.result.outcome = RowDecoded::Outcome::NotThisFormat;
         return std::move(state.result);
@@ -182,7 +210,8 @@ RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& si
     if (read.info == nullptr) {
         return std::move(state.result);
     }
-    const bool fed = Feed(read, state, data);
+    std::vector<std::uint8_t> chunk(device != nullptr ? kChunkBytes : 0);
+    const bool fed = Feed(read, state, data, device, chunk);
     if (state.result.outcome == RowDecoded::Outcome::TooLarge ||
         state.result.outcome == RowDecoded::Outcome::UnreadableKind) {
         return std::move(state.result);
@@ -196,6 +225,16 @@ RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& si
     state.result.image = state.reducer->Finish();
     state.result.outcome = RowDecoded::Outcome::Decoded;
     return std::move(state.result);
+}
+
+} // namespace
+
+RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink) {
+    return Decode(data, nullptr, maxPixels, sink);
+}
+
+RowDecoded DecodePngInRows(QIODevice& device, std::int64_t maxPixels, const RowSink& sink) {
+    return Decode({}, &device, maxPixels, sink);
 }
 
 } // namespace pictures

@@ -8,6 +8,7 @@
 
 #include "pictures/EncodedChecks.h"
 
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -70,10 +71,16 @@ QSize ReducedSize(QSize full, std::int64_t maxPixels);
 // converted, the same pixels a decode at full size gives, and no picture is kept (`image`
 // stays null); an interlaced PNG's go pass by pass, as they are decoded.
 RowDecoded DecodePngInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink = {});
+// The same read from `device` (a file open at the PNG's first byte) a part at a time, so that
+// its bytes are never all in memory; a fault in reading the device is taken as Damaged.
+RowDecoded DecodePngInRows(QIODevice& device, std::int64_t maxPixels, const RowSink& sink = {});
 
 // The TIFF `data` (its first image) reduced likewise: 1 to 16 bits a sample, grey, palette
 // or RGB (or YCbCr compressed by JPEG), with or without alpha, in strips or tiles, its samples
 // stored together. With `sink`, its rows at full size go there, as for a PNG.
 RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink = {});
+// The same read from `device` (a file, whose first byte is the TIFF's), where it lies: libtiff
+// reads the parts it needs, so that the file's bytes are never all in memory.
+RowDecoded DecodeTiffInRows(QIODevice& device, std::int64_t maxPixels, const RowSink& sink = {});
 
 } // namespace pictures

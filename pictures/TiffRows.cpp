@@ -1,8 +1,11 @@
-// Large TIFFs decoded in rows by libtiff, from the bytes in memory: a picture in strips one
+// Large TIFFs decoded in rows by libtiff, from the bytes in memory or from the file where it
+// lies (libtiff reads the parts it needs, where they are): a picture in strips one
 // scanline at a time (libtiff decodes a strip as its scanlines are asked for, in order), one
 // in tiles a row of tiles at a time.
 #include "pictures/RowDecoder.h"
 #include "pictures/RowReducer.h"
+
+#include <QIODevice>
 
 #include <tiffio.h>
 
@@ -66,6 +69,40 @@ int MapMemory(thandle_t handle, tdata_t* base, toff_t* size) {
 
 void UnmapNothing(thandle_t, tdata_t, toff_t) {}
 
+// A file that libtiff reads and seeks in, where it lies (never mapped, so that its pages are
+// not all taken into the process's memory).
+tsize_t ReadDevice(thandle_t handle, tdata_t buffer, tsize_t size) {
+    auto* device = static_cast<QIODevice*>(handle);
+    if (size <= 0) {
+        return 0;
+    }
+    const qint64 got = device->read(static_cast<char*>(buffer), static_cast<qint64>(size));
+    return got < 0 ? static_cast<tsize_t>(-1) : static_cast<tsize_t>(got);
+}
+
+toff_t SeekDevice(thandle_t handle, toff_t offset, int whence) {
+    auto* device = static_cast<QIODevice*>(handle);
+    qint64 base = 0;
+    if (whence == SEEK_CUR) {
+        base = device->pos();
+    } else if (whence == SEEK_END) {
+        base = device->size();
+    }
+    const qint64 at = base + static_cast<qint64>(offset);
+    if (at < 0 || !device->seek(at)) {
+        return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(at);
+}
+
+toff_t DeviceSize(thandle_t handle) {
+    return static_cast<toff_t>(static_cast<QIODevice*>(handle)->size());
+}
+
+int MapNothing(thandle_t, tdata_t*, toff_t*) {
+    return 0;
+}
+
 // libtiff's errors and warnings are not printed; a fault is told by what the call returns.
 int Quiet(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
@@ -74,14 +111,21 @@ int Quiet(TIFF*, void*, const char*, const char*, va_list) {
 struct Tiff {
     Memory memory;
     TIFF* tiff = nullptr;
-    explicit Tiff(Bytes data) : memory{data} {
+    // The bytes in memory, or else `device`, from its start.
+    Tiff(Bytes data, QIODevice* device) : memory{data} {
         TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
         // No single allocation of libtiff's may exceed what the bands below may take.
         TIFFOpenOptionsSetMaxSingleMemAlloc(options, 2 * kMaxRowBandBytes);
         TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
         TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
-        tiff = TIFFClientOpenExt("picture", "r", &memory, ReadMemory, WriteNothing, SeekMemory,
-                                 CloseNothing, MemorySize, MapMemory, UnmapNothing, options);
+        if (device == nullptr) {
+            tiff = TIFFClientOpenExt("picture", "r", &memory, ReadMemory, WriteNothing, SeekMemory,
+                                     CloseNothing, MemorySize, MapMemory, UnmapNothing, options);
+        } else if (device->seek(0)) {
+            // "m": not mapped.
+            tiff = TIFFClientOpenExt("picture", "rm", device, ReadDevice, WriteNothing, SeekDevice,
+                                     CloseNothing, DeviceSize, MapNothing, UnmapNothing, options);
+        }
         TIFFOpenOptionsFree(options);
     }
     Tiff(const Tiff&) = delete;
@@ -172,17 +216,21 @@ RowDecoded Kind(RowDecoded result, const char* kind) {
     return result;
 }
 
-} // namespace
-
-RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink) {
+RowDecoded Decode(Bytes data, QIODevice* device, std::int64_t maxPixels, const RowSink& sink) {
     RowDecoded result;
+    std::uint8_t magic[4] = {};
+    if (device != nullptr) {
+        data = device->seek(0) && device->peek(reinterpret_cast<char*>(magic), 4) == 4
+                   ? Bytes(magic, 4)
+                   : Bytes();
+    }
     const bool intel = data.size() >= 4 && data[0] == 'I' && data[1] == 'I';
     const bool motorola = data.size() >= 4 && data[0] == 'M' && data[1] == 'M';
     if (!intel && !motorola) {
         result.outcome = RowDecoded::Outcome::NotThisFormat;
         return result;
     }
-    Tiff file(data);
+    Tiff file(data, device);
     TIFF* tiff = file.tiff;
     if (tiff == nullptr) {
         return result;
@@ -364,4 +412,13 @@ RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& s
     return result;
 }
 
+} // namespace
+
+RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink) {
+    return Decode(data, nullptr, maxPixels, sink);
+}
+
+RowDecoded DecodeTiffInRows(QIODevice& device, std::int64_t maxPixels, const RowSink& sink) {
+    return Decode({}, &device, maxPixels, sink);
+}
 } // namespace pictures

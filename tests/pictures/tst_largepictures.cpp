@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -678,7 +679,24 @@ private slots:
         QVERIFY2(opened.reason.isEmpty(), qPrintable(opened.reason));
         QCOMPARE(opened.full, turned ? size.transposed() : size);
         QCOMPARE(opened.decoded.size(), decoded);
-        QVERIFY(!opened.encoded.isEmpty());
+        // Decoded from the file where it lies, which is kept open in place of its bytes: the
+        // same pixels as from the bytes.
+        QVERIFY(opened.encoded.isEmpty());
+        QVERIFY(opened.file);
+        QCOMPARE(opened.decoded, pictures::OpenPictureBytes(bytes).decoded);
+        // Its name given to another picture meanwhile (as an editor saves), the tiles are still
+        // the file that was opened.
+        {
+            QFile other(path + QStringLiteral(".new"));
+            QVERIFY(other.open(QIODevice::WriteOnly));
+            other.write(WritePng({300, 200}, {}, Detailed));
+            other.close();
+            QVERIFY(std::rename(QFile::encodeName(other.fileName()).constData(),
+                                QFile::encodeName(path).constData()) == 0);
+        }
+        const auto tiles = pictures::FileTiles::Write(*opened.file);
+        QVERIFY(tiles);
+        QCOMPARE(tiles->Size(), opened.full);
         // Stored red, green / blue, white; turned a quarter clockwise the blue comes to the
         // top left.
         const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
@@ -686,8 +704,10 @@ private slots:
         const QRgb corners[4] = {turned ? blue : red, turned ? red : green, turned ? white : blue,
                                  turned ? green : white};
         const QSize shown = opened.shown;
+        const QImage full = tiles->Read(QRect(QPoint(), opened.full));
         for (const auto& [image, area] :
-             {std::pair{opened.decoded, decoded}, std::pair{opened.bitmap, shown}}) {
+             {std::pair{opened.decoded, decoded}, std::pair{opened.bitmap, shown},
+              std::pair{full, opened.full}}) {
             const QPoint points[4] = {{area.width() / 4, area.height() / 4},
                                       {area.width() * 3 / 4, area.height() / 4},
                                       {area.width() / 4, area.height() * 3 / 4},
@@ -767,6 +787,17 @@ private slots:
         const OpenedPicture opened = pictures::OpenPictureBytes(bytes);
         QCOMPARE(opened.reason, reason);
         QVERIFY(opened.bitmap.isNull());
+        // The same from a file, which is decoded where it lies.
+        const QString path = dir_.filePath(QStringLiteral("bad"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        const OpenedPicture fromFile = pictures::OpenPictureFile(path);
+        QCOMPARE(fromFile.reason, reason);
+        QVERIFY(fromFile.bitmap.isNull());
+        QVERIFY(!fromFile.file);
     }
 
     // A large PNG or TIFF written to a file of full-size tiles reads back exactly as the rows
