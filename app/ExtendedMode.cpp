@@ -119,6 +119,9 @@ public:
     // The line at the foot of the main window under the picture: its name and size.
     QLabel* nameLine = nullptr;
     QString nameText;
+    // The control panel's frame on the screen (empty while hidden): it stays on top, so the
+    // fitted picture and the name keep clear of it.
+    QRect panelOnScreen;
     // The picture shown, or the one that gave way to the palette last (the view keeps its
     // pixels and zoom): what the name line calls it, and its file's name (empty for one
     // pasted or dropped as data).
@@ -186,9 +189,21 @@ protected:
     }
 
 public:
-    // The name line's text, cut in the middle where the window is too narrow for it all.
+    // The name line's text, cut in the middle where the window is too narrow for it all; in
+    // the wider part of the line beside the control panel where the panel stands over it.
     void ElideNameLine() {
-        const int room = nameLine->contentsRect().width() - 2 * nameLine->margin();
+        int from = 0;
+        int to = nameLine->contentsRect().width();
+        const QRect panel(nameLine->mapFromGlobal(panelOnScreen.topLeft()), panelOnScreen.size());
+        if (panel.intersects(nameLine->rect())) {
+            if (panel.left() >= to - panel.right() - 1) {
+                to = panel.left();
+            } else {
+                from = panel.right() + 1;
+            }
+        }
+        nameLine->setIndent(from);
+        const int room = std::max(0, to - from - 2 * nameLine->margin());
         nameLine->setText(nameLine->fontMetrics().elidedText(nameText, Qt::ElideMiddle, room));
     }
 };
@@ -659,7 +674,12 @@ void Start(const QString& picture) {
     mode->mainWindow = Form1;
     mode->picture = Form1->Image1;
     // The mode's new windows clear of the control panel, and the panel beside the main window.
-    windowplaces::Start(mode);
+    windowplaces::Start(mode, [](const QRect& panel) {
+        // The fitted picture beside the panel where the panel stands over the view.
+        mode->panelOnScreen = panel;
+        mode->view->SetHidden(QRect(Form1->Image1->mapFromGlobal(panel.topLeft()), panel.size()));
+        mode->ElideNameLine();
+    });
     // The sheet starts with nothing picked, from the palette.
     sheet::Picked(std::nullopt);
     sheet::PictureShown(QString());

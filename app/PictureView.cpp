@@ -136,6 +136,7 @@ void PictureView::Show(const QImage& pixels, QSize full) {
     waiting_ = QRegion();
     const QSize view = ViewSize();
     zoom_.emplace(full_.width(), full_.height(), view.width(), view.height());
+    zoom_->SetHidden({hidden_.x(), hidden_.y(), hidden_.width(), hidden_.height()});
     panFrom_.reset();
     drawn_.reset();
     Render();
@@ -236,6 +237,7 @@ bool PictureView::ShowAgain() {
     }
     zoom_ = std::move(kept_);
     kept_.reset();
+    zoom_->SetHidden({hidden_.x(), hidden_.y(), hidden_.width(), hidden_.height()});
     drawn_.reset();
     // The pixels as they were shown, turned to the mirroring chosen since.
     const bool mirrored = mirrored_;
@@ -433,6 +435,17 @@ void PictureView::Pan(QPointF by) {
 void PictureView::Fit() {
     if (zoom_) {
         zoom_->Fit();
+        Render();
+    }
+}
+
+void PictureView::SetHidden(QRect hidden) {
+    if (hidden == hidden_) {
+        return;
+    }
+    hidden_ = hidden;
+    if (zoom_) {
+        zoom_->SetHidden({hidden.x(), hidden.y(), hidden.width(), hidden.height()});
         Render();
     }
 }

@@ -122,6 +122,9 @@ public:
     // Pans as little as brings picture point `point` (own pixels) into view.
     void Reveal(QPointF point);
     void Fit();
+    // The control panel's frame where it stands over the view, in view pixels (empty: nowhere):
+    // a fitted picture shows whole beside it, zoom and pan still reach the whole view.
+    void SetHidden(QRect hidden);
     // The picture's own size.
     QSize Full() const { return full_; }
     // The picture point (own pixels) at view point `at`, and the view point of picture point
@@ -222,4 +225,5 @@ private:
     // and whether they were mirrored then.
     std::optional<workspace::ZoomView> kept_;
     bool keptMirrored_ = false;
+    QRect hidden_;
 };

@@ -12,7 +12,11 @@
 #include <QRect>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <utility>
 
 namespace windowplaces {
 
@@ -42,7 +46,8 @@ QMargins FrameMargins(const QWidget& shown) {
 
 class Placer : public QObject {
 public:
-    explicit Placer(QObject* parent) : QObject(parent), main_(Form1), panel_(Form2) {
+    Placer(QObject* parent, std::function<void(const QRect&)> panelMoved)
+        : QObject(parent), main_(Form1), panel_(Form2), panelMoved_(std::move(panelMoved)) {
         // The panel's place beside the main window as the windows are laid out at start.
         offsetX_ = panel_->x() - (main_->x() + main_->width());
         offsetY_ = panel_->y() - main_->y();
@@ -55,6 +60,7 @@ protected:
             if (watched->isWidgetType()) {
                 PlaceNew(*static_cast<QWidget*>(watched));
             }
+            TellPanelPlace(watched);
             break;
         case QEvent::Resize: {
             // A change of size only: the window manager's framing at start and a move of the
@@ -64,8 +70,13 @@ protected:
                 resize->oldSize().width() != resize->size().width()) {
                 KeepPanelBeside();
             }
+            TellPanelPlace(watched);
             break;
         }
+        case QEvent::Move:
+        case QEvent::Hide:
+            TellPanelPlace(watched);
+            break;
         default:
             break;
         }
@@ -87,7 +98,7 @@ private:
         if (!main_ || !panel_ || !panel_->isVisible() || area.isEmpty()) {
             return;
         }
-        const QMargins margins = FrameMargins(*main_);
+        const QMargins margins = NewFrameMargins();
         const QRect panel = panel_->frameGeometry();
         const QSize frameSize = window.size().grownBy(margins);
         const QPoint at = window.testAttribute(Qt::WA_Moved)
@@ -99,6 +110,17 @@ private:
                                     least.width() + margins.left() + margins.right(),
                                     least.height() + margins.top() + margins.bottom());
         window.setGeometry(QRect(placed.x, placed.y, placed.width, placed.height) - margins);
+    }
+
+    // The frame the window manager gives a new window, at most: each side the larger of the
+    // main window's and the panel's. The main window's alone falls short once it is maximised
+    // (Openbox takes its side borders off), and a window placed by it would reach a border's
+    // width under the panel; a frame taken a little too large leaves a pixel's gap instead.
+    QMargins NewFrameMargins() const {
+        const QMargins main = FrameMargins(*main_);
+        const QMargins panel = FrameMargins(*panel_);
+        return {std::max(main.left(), panel.left()), std::max(main.top(), panel.top()),
+                std::max(main.right(), panel.right()), std::max(main.bottom(), panel.bottom())};
     }
 
     // The panel beside the main window's right edge, as at start, kept on the screen.
@@ -119,17 +141,35 @@ private:
         }
     }
 
+    // A move, change of size, showing or hiding of the panel or the main window: the panel's
+    // frame is told once the events of the moment are through (a resize of the main window
+    // moves the panel after it, and the main window's layout follows).
+    void TellPanelPlace(QObject* watched) {
+        if (!panelMoved_ || (watched != main_ && watched != panel_) || telling_) {
+            return;
+        }
+        telling_ = true;
+        QTimer::singleShot(0, this, [this] {
+            telling_ = false;
+            if (panel_) {
+                panelMoved_(panel_->isVisible() ? panel_->frameGeometry() : QRect());
+            }
+        });
+    }
+
     // The windows may go one after the other as the program ends.
     QPointer<QWidget> main_;
     QPointer<QWidget> panel_;
+    std::function<void(const QRect&)> panelMoved_;
+    bool telling_ = false;
     int offsetX_ = 0;
     int offsetY_ = 0;
 };
 
 } // namespace
 
-void Start(QObject* owner) {
-    auto* placer = new Placer(owner);
+void Start(QObject* owner, std::function<void(const QRect& panel)> panelMoved) {
+    auto* placer = new Placer(owner, std::move(panelMoved));
     // Every window's first showing is seen; the check of the event's type comes first.
     qApp->installEventFilter(placer);
 }
