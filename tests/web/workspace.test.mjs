@@ -20,6 +20,7 @@ import {
   openPicture,
   phone,
   serve,
+  waitUntil,
 } from "./browser-harness.mjs";
 import { loadCore, loadFigure, openCoreWorkspace } from "./core-harness.mjs";
 
@@ -516,6 +517,128 @@ test("the palette below level 255: its drawn square fills the frame, pixels exac
     const i = 4 * (515 * y + x);
     const rgb = (pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2];
     assert.deepEqual(await page.evaluate(() => window.picks), [{ rgb, hex: hexOf(rgb), picture: "", x, y }]);
+  } finally {
+    await close();
+  }
+});
+
+// The screen's own pixels (RGBA, device pixels) in a box of the page, from the DevTools
+// protocol's screenshot read back in the page.
+async function screenPixels(page, cdp, clip) {
+  const shot = await cdp.send("Page.captureScreenshot", { format: "png", clip: { ...clip, scale: 1 } });
+  const read = await page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const context = new OffscreenCanvas(image.width, image.height).getContext("2d");
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, image.width, image.height).data;
+    let text = "";
+    for (let i = 0; i < pixels.length; i += 0x8000) {
+      text += String.fromCharCode(...pixels.subarray(i, i + 0x8000));
+    }
+    return { width: image.width, height: image.height, data: btoa(text) };
+  }, shot.data);
+  return { ...read, data: new Uint8Array(Buffer.from(read.data, "base64")) };
+}
+
+test("laptop: a new device pixel ratio (1, 2, 3, 1) on the open page draws the picture anew at it, a zoomed one showing the same part about the same centre; the palette stays exact", async () => {
+  const { page, context, problems, close } = await openPage(laptop);
+  try {
+    const cdp = await context.newCDPSession(page);
+    // Headless Chromium takes a new ratio from this override without telling the page (no
+    // media query's change, no resize, as a browser's zoom or another screen tells it): the
+    // window one pixel narrower and back again has the page look at its size, at the new ratio.
+    const ratioTo = async (ratio, canvasId) => {
+      for (const width of [1365, 1366]) {
+        await cdp.send("Emulation.setDeviceMetricsOverride", { width, height: 768, deviceScaleFactor: ratio, mobile: false });
+      }
+      await waitUntil(
+        page,
+        ([ratio, id]) => {
+          const canvas = document.getElementById(id);
+          return devicePixelRatio === ratio && (id === "figure" || canvas.width === Math.round(canvas.getBoundingClientRect().width * ratio));
+        },
+        [ratio, canvasId],
+      );
+    };
+
+    // The palette: each screen pixel the figure's pixel under its centre (nearest, never a
+    // blend), at each ratio. At level 40 the drawn square is enlarged to fill the frame.
+    await page.getByLabel("Palette level").fill("40");
+    const palette = figure.drawPalette(40).slice();
+    for (const ratio of [2, 3]) {
+      await ratioTo(ratio, "figure");
+      const frame = await page.locator("#frame").boundingBox();
+      const shown = await page.locator("#figure").boundingBox();
+      // About the black lines that meet at figure pixel (39, 42): edges a blend would show.
+      const clip = {
+        x: Math.round(shown.x + (39 * shown.width) / 515) - 100,
+        y: Math.round(shown.y + (46 * shown.height) / 515) - 100,
+        width: 200,
+        height: 200,
+      };
+      assert.ok(clip.x >= frame.x && clip.y >= frame.y && clip.x + 200 <= frame.x + frame.width && clip.y + 200 <= frame.y + frame.height);
+      const screen = await screenPixels(page, cdp, clip);
+      assert.equal(screen.width, 200 * ratio);
+      const screenPixel = 1 / ratio / (shown.width / 515); // in figure pixels
+      let wrong = 0;
+      for (let y = 0; y < screen.height; ++y) {
+        for (let x = 0; x < screen.width; ++x) {
+          // The figure pixel under the screen pixel's centre, and the one beside it when an
+          // edge between them lies within a screen pixel of the centre (the browser places the
+          // figure's edges on whole screen pixels, its own way).
+          const fx = ((clip.x + (x + 0.5) / ratio - shown.x) / shown.width) * 515;
+          const fy = ((clip.y + (y + 0.5) / ratio - shown.y) / shown.height) * 515;
+          const near = (f) => [...new Set([Math.floor(f - screenPixel), Math.floor(f + screenPixel)])];
+          const i = 4 * (y * screen.width + x);
+          const match = near(fx).some((px) =>
+            near(fy).some((py) => [0, 1, 2].every((c) => palette[4 * (py * 515 + px) + c] === screen.data[i + c])),
+          );
+          wrong += match ? 0 : 1;
+        }
+      }
+      assert.equal(wrong, 0, `at ratio ${ratio}, ${wrong} screen pixels are no figure pixel under them`);
+    }
+    await ratioTo(1, "figure");
+
+    // The picture fitted (reduced at every ratio): the view at each ratio is the core's at
+    // that size.
+    const large = codedPicture(2000, 2200);
+    await openPicture(page, large, "large.png");
+    for (const ratio of [2, 3]) {
+      await ratioTo(ratio, "picture");
+      const view = await viewOf(page);
+      assert.equal(view.width, Math.round(view.box.width * ratio));
+      assert.equal(view.height, Math.round(view.box.height * ratio));
+      assert.equal(difference(view, coreView(large, view.width, view.height).render()), null, `at ratio ${ratio}`);
+    }
+    // Zoomed in at ratio 3: the same part of the picture at the same CSS size about the same
+    // centre at ratios 1, 2 and 3 (the coded picture tells which pixel each view pixel shows).
+    await page.locator("#picture").focus();
+    for (let step = 0; step < 4; ++step) {
+      await page.keyboard.press("+");
+    }
+    const shows = async () => {
+      const view = await viewOf(page);
+      const at = (x, y) => decode(...pixelOf(view, x, y));
+      // The centre, and two points a quarter of the view from it (within the picture here).
+      const { width, height } = view;
+      return { view, centre: at(width / 2, height / 2), first: at(width / 4, height / 4), last: at((3 * width) / 4, (3 * height) / 4) };
+    };
+    const zoomed = await shows();
+    const across = zoomed.last.x - zoomed.first.x;
+    assert.ok(across > 100 && across < large.width / 2 && zoomed.last.y < large.height, `zoomed in: ${JSON.stringify(zoomed.first)} to ${JSON.stringify(zoomed.last)}`);
+    const close1 = (a, b, what) => assert.ok(Math.abs(a.x - b.x) <= 1 && Math.abs(a.y - b.y) <= 1, `${what}: ${JSON.stringify(a)} against ${JSON.stringify(b)}`);
+    for (const ratio of [2, 1, 3]) {
+      await ratioTo(ratio, "picture");
+      const now = await shows();
+      assert.equal(now.view.width, Math.round(now.view.box.width * ratio));
+      close1(now.centre, zoomed.centre, `the centre at ratio ${ratio}`);
+      close1(now.first, zoomed.first, `a quarter up and left at ratio ${ratio}`);
+      close1(now.last, zoomed.last, `a quarter down and right at ratio ${ratio}`);
+    }
+    assert.deepEqual(problems, []);
   } finally {
     await close();
   }

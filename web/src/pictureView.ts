@@ -76,6 +76,9 @@ export class PictureView {
   private levelsPending = false;
   // Counts the pictures shown, so that the slices of one before stop.
   private generation = 0;
+  // The device pixel ratio the view was last drawn at (0 before a first view).
+  private drawnRatio = 0;
+  private ratioQuery: MediaQueryList | null = null;
 
   constructor(
     readonly canvas: HTMLCanvasElement,
@@ -86,13 +89,20 @@ export class PictureView {
   ) {
     this.context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
     this.loupeContext = loupe.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
-    new ResizeObserver(() => {
+    // The frame's size in device pixels where the browser tells it (a new device pixel ratio
+    // changes it too), else its CSS size.
+    const sized = new ResizeObserver(() => {
       if (this.loading) {
         this.drawLoading();
       } else if (this.showing) {
         this.draw();
       }
-    }).observe(frame);
+    });
+    try {
+      sized.observe(frame, { box: "device-pixel-content-box" });
+    } catch {
+      sized.observe(frame);
+    }
     this.followPixelRatio();
     canvas.addEventListener("pointerdown", (event) => this.down(event));
     canvas.addEventListener("pointermove", (event) => this.move(event));
@@ -105,13 +115,18 @@ export class PictureView {
     canvas.addEventListener("contextmenu", (event) => this.gesture !== "none" && event.preventDefault());
   }
 
-  // A new device pixel ratio (the browser's zoom, another screen) draws the view anew at it;
-  // the CSS size may stay the same, so the resize observer does not tell.
+  // A new device pixel ratio (the browser's zoom, another screen) draws the view anew at it
+  // (draw keeps what it showed); the CSS size may stay the same, so the resize observer does
+  // not tell. The query is held: one no longer referred to may be collected, its listener
+  // with it, and the next change go untold.
   private followPixelRatio(): void {
-    matchMedia(`(resolution: ${devicePixelRatio}dppx)`).addEventListener(
+    this.ratioQuery = matchMedia(`(resolution: ${devicePixelRatio}dppx)`);
+    this.ratioQuery.addEventListener(
       "change",
       () => {
-        if (this.showing) {
+        if (this.loading) {
+          this.drawLoading();
+        } else if (this.showing) {
           this.draw();
         }
         this.followPixelRatio();
@@ -142,6 +157,7 @@ export class PictureView {
     this.loading = null;
     this.levelsPending = false;
     this.cursor = null;
+    this.drawnRatio = 0;
     this.gesture = "none";
     this.pointers.clear();
     const loader = this.workspace.open(bitmap);
@@ -293,6 +309,11 @@ export class PictureView {
       delete this.canvas.dataset.draft;
     }
     const { width, height } = this.viewSize();
+    const ratio = devicePixelRatio || 1;
+    if (this.drawnRatio !== 0 && this.drawnRatio !== ratio) {
+      this.keepAtNewRatio(ratio / this.drawnRatio, width, height);
+    }
+    this.drawnRatio = ratio;
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
@@ -305,6 +326,26 @@ export class PictureView {
       this.hooks.hover(this.workspace.sample(this.cursor.x, this.cursor.y, this.hooks.sampleSide()));
     }
     this.hooks.changed();
+  }
+
+  // At a device pixel ratio `times` the one before, in a view of width × height device
+  // pixels: a zoomed view shows the same part of the picture at the same CSS size (its scale
+  // times as many view pixels a picture pixel, as far as the zoom's limit allows), the point
+  // under the view's centre kept under it; a fitted view stays fitted. The keyboard cursor
+  // stays on the same CSS spot.
+  private keepAtNewRatio(times: number, width: number, height: number): void {
+    const centre = this.workspace.pictureAt(this.canvas.width / 2, this.canvas.height / 2);
+    const { fitted, scale } = this.workspace;
+    // (A larger view raises the scale to at least the fitted one: the scale is taken before.)
+    this.workspace.resize(width, height);
+    if (!fitted) {
+      this.workspace.zoomAbout(scale * times, width / 2, height / 2);
+      const at = this.workspace.viewAt(centre.x, centre.y);
+      this.workspace.pan(width / 2 - at.x, height / 2 - at.y);
+    }
+    if (this.cursor) {
+      this.cursor = { x: this.cursor.x * times, y: this.cursor.y * times };
+    }
   }
 
   // The view pixel under a pointer event.
