@@ -4,6 +4,7 @@
 #include "app/Tubes.h"
 #include "mixing/Recipe.h"
 #include "paints/Paint.h"
+#include "workspace/Sheet.h"
 
 #include <QPushButton>
 
@@ -47,7 +48,7 @@ std::optional<paints::OwnTube> OwnTubeDialog::Tube() const {
     if (!Problem().isEmpty()) {
         return std::nullopt;
     }
-    return paints::OwnTube{tubes::OwnTubeName(NameEdit->text().toStdString()),
+    return paints::OwnTube{workspace::OwnTubeName(NameEdit->text().toStdString()),
                            *ColourFromHex(MasstoneEdit->text()), *ColourFromHex(TintEdit->text()),
                            TintPartsBox->value(), WhitePartsBox->value()};
 }
@@ -58,11 +59,11 @@ QString OwnTubeDialog::Problem() const {
         return QStringLiteral("Give the tube a name.");
     }
     // The recipes' CSV writes a tube's name as it is.
-    if (QString::fromStdString(tubes::OwnTubeName(name.toStdString())) != name.simplified()) {
+    if (QString::fromStdString(workspace::OwnTubeName(name.toStdString())) != name.simplified()) {
         return QStringLiteral("A tube's name cannot hold a comma or a double quote, or start with "
                               "=, +, - or @.");
     }
-    const std::string kept = tubes::OwnTubeName(name.toStdString());
+    const std::string kept = workspace::OwnTubeName(name.toStdString());
     for (const paints::Paint& paint : tubes::Chosen()->Set().paints) {
         if (paints::SameName(paint.name, kept)) {
             return QStringLiteral("There is a tube called \"%1\" already.")

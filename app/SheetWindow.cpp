@@ -59,32 +59,18 @@ QStringList RecipeLines(TColor color, int quality, const std::string& separator)
     return lines;
 }
 
-// The real-paint recipe of `color` from the painter's tubes at `quality`, as lines: a tube a
-// line ("17 parts yellow oxide"), then what the mixture makes ("→ #B37A43, ΔE 5.8 (the
-// nearest these paints reach)"). The predicted colour goes to `predicted`.
+// The real-paint recipe of `color` from the painter's tubes at `quality`, as lines (see
+// recipes::PaintSheetLines). The predicted colour goes to `predicted`.
 QStringList PaintLines(TColor color, int quality, const std::string& separator,
                        std::optional<TColor>* predicted = nullptr) {
     const paints::RecipeAnswer answer = tubes::Find(color, quality);
-    const paints::PaintSet& set = tubes::Chosen()->Set();
-    const paints::PaintRecipe& best = answer.best;
-    if (best.tubes.empty()) {
-        return {QStringLiteral("no tube to mix with")};
-    }
     QStringList lines;
-    for (const paints::TubeParts& tube : best.tubes) {
-        lines.append(QStringLiteral("%1 %2 %3")
-                         .arg(tube.parts)
-                         .arg(tube.parts == 1 ? QStringLiteral("part") : QStringLiteral("parts"))
-                         .arg(FromStd(std::string(set.paints[std::size_t(tube.tube)].name))));
+    for (const std::string& line :
+         recipes::PaintSheetLines(tubes::Chosen()->Set(), answer.best, separator)) {
+        lines.append(FromStd(line));
     }
-    const colour::GamutMapped& shown = best.prediction.shown;
-    lines.append(QStringLiteral("\u2192 %1%2, \u0394E %3 (%4)")
-                     .arg(FromStd(mixing::HexText(shown.color)),
-                          shown.inGamut ? QString() : QStringLiteral(" (outside sRGB)"),
-                          FromStd(mixing::FixedText(best.deltaE, 1, separator)),
-                          FromStd(std::string(paints::Words(paints::ClosenessOf(best.deltaE))))));
-    if (predicted) {
-        *predicted = shown.color;
+    if (predicted && !answer.best.tubes.empty()) {
+        *predicted = answer.best.prediction.shown.color;
     }
     return lines;
 }
@@ -742,10 +728,7 @@ void SheetWindow::RefreshRecipes() {
 }
 
 QString SheetWindow::PaintsTitle() const {
-    const std::shared_ptr<const paints::ChosenPaints> chosen = tubes::Chosen();
-    return QStringLiteral("From %1 at quality %2")
-        .arg(FromStd(std::string(chosen->Set().name)))
-        .arg(quality_);
+    return FromStd(recipes::PaintSheetTitle(tubes::Chosen()->Set(), quality_));
 }
 
 // The table's item at (row, column), made the first time: only names can be edited, and the

@@ -35,10 +35,7 @@ QPointer<State> state;
 // Own tubes' names made what the choice keeps.
 paints::PaintChoice Cleaned(paints::PaintChoice choice) {
     for (paints::OwnTube& own : choice.own) {
-        own.name = OwnTubeName(own.name);
-        if (own.name.empty()) {
-            own.name = "own tube";
-        }
+        own.name = workspace::OwnTubeName(own.name);
     }
     if (choice.own.size() > paints::kMostOwnTubes) {
         choice.own.resize(paints::kMostOwnTubes);
@@ -130,16 +127,6 @@ Swatches SwatchesOf(int tube) {
         kept = Swatches{masstone, tube == 0 ? masstone : paints::Predict(set, tint).shown.color};
     }
     return *kept;
-}
-
-std::string OwnTubeName(std::string_view text) {
-    std::string name = workspace::SheetName(text);
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return c == ',' || c == '"'; }, ' ');
-    const std::size_t start = name.find_first_not_of("=+-@ ");
-    name = start == std::string::npos ? std::string() : name.substr(start);
-    // Spaces that took a comma's place at the end, and runs of them, as a sheet's name has.
-    return workspace::SheetName(name);
 }
 
 } // namespace tubes

@@ -48,9 +48,9 @@ const paints::PaintChoice& Choice();
 // Shared, so that work on another thread keeps the paints it started with.
 std::shared_ptr<const paints::ChosenPaints> Chosen();
 
-// Makes `choice` the painter's (own tubes' names made CSV-safe, see OwnTubeName): the recipes
-// follow, Changes() tells, and the settings file is written. Returns why the file could not be
-// written, or nothing.
+// Makes `choice` the painter's (own tubes' names made CSV-safe, see workspace::OwnTubeName): the
+// recipes follow, Changes() tells, and the settings file is written. Returns why the file could not
+// be written, or nothing.
 QString SetChoice(paints::PaintChoice choice);
 
 Changes* Notifier();
@@ -67,10 +67,5 @@ struct Swatches {
     TColor tint;
 };
 Swatches SwatchesOf(int tube);
-
-// An own tube's name as the choice keeps it: on one line (as a sheet's name), without commas
-// or double quotes (replaced by spaces), and not starting as a spreadsheet formula does (=, +,
-// -, @ dropped), since the recipes' CSV writes tube names as they are.
-std::string OwnTubeName(std::string_view text);
 
 } // namespace tubes

@@ -39,21 +39,49 @@ void WriteRecipe(JsonWriter& json, const paints::PaintSet& set, const paints::Pa
     json.Key("match").String(paints::Words(paints::ClosenessOf(recipe.deltaE)));
 }
 
+// "3 parts red oxide": a tube of the recipe and its parts.
+std::string TubeText(const paints::PaintSet& set, const paints::TubeParts& tube) {
+    return std::to_string(tube.parts) + (tube.parts == 1 ? " part " : " parts ") +
+           std::string(Name(set, tube.tube));
+}
+
+// "→ #8A6529, ΔE 1.4 (a match)": what the recipe's mixture makes.
+std::string OutcomeText(const paints::PaintRecipe& recipe, std::string_view separator) {
+    std::string text = "\u2192 " + mixing::HexText(recipe.prediction.shown.color);
+    if (!recipe.prediction.shown.inGamut) {
+        text += " (outside sRGB)";
+    }
+    return text + ", \u0394E " + FixedText(recipe.deltaE, 1, separator) + " (" +
+           std::string(paints::Words(paints::ClosenessOf(recipe.deltaE))) + ")";
+}
+
 } // namespace
 
 std::string PaintRecipeLine(const paints::PaintSet& set, const paints::PaintRecipe& recipe,
                             std::string_view separator) {
     std::string line;
     for (const paints::TubeParts& tube : recipe.tubes) {
-        line += (line.empty() ? "" : ", ") + std::to_string(tube.parts) +
-                (tube.parts == 1 ? " part " : " parts ") + std::string(Name(set, tube.tube));
+        line += (line.empty() ? "" : ", ") + TubeText(set, tube);
     }
-    line += " \u2192 " + mixing::HexText(recipe.prediction.shown.color);
-    if (!recipe.prediction.shown.inGamut) {
-        line += " (outside sRGB)";
+    return line + " " + OutcomeText(recipe, separator);
+}
+
+std::vector<std::string> PaintSheetLines(const paints::PaintSet& set,
+                                         const paints::PaintRecipe& recipe,
+                                         std::string_view separator) {
+    if (recipe.tubes.empty()) {
+        return {"no tube to mix with"};
     }
-    return line + ", \u0394E " + FixedText(recipe.deltaE, 1, separator) + " (" +
-           std::string(paints::Words(paints::ClosenessOf(recipe.deltaE))) + ")";
+    std::vector<std::string> lines;
+    for (const paints::TubeParts& tube : recipe.tubes) {
+        lines.push_back(TubeText(set, tube));
+    }
+    lines.push_back(OutcomeText(recipe, separator));
+    return lines;
+}
+
+std::string PaintSheetTitle(const paints::PaintSet& set, int quality) {
+    return "From " + std::string(set.name) + " at quality " + std::to_string(quality);
 }
 
 std::string PaintRecipeLines(const paints::PaintSet& set, TColor color, int quality,

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The printed forms of real-paint recipes (text, CSV columns, JSON members), of a mixture's
 // prediction and of the list of paint sets, as tintavo-mix prints them and the web edition
@@ -19,6 +20,17 @@ namespace recipes {
 // `separator` for the decimal point, and the word for it.
 std::string PaintRecipeLine(const paints::PaintSet& set, const paints::PaintRecipe& recipe,
                             std::string_view separator);
+
+// A recipe as a mixing sheet shows it, a line each: the tubes ("17 parts yellow oxide"), then
+// what the mixture makes ("→ #B37A43, ΔE 5.8 (the nearest these paints reach)", "(outside
+// sRGB)" after the colour when it is shown nearer than it is); "no tube to mix with" alone
+// when the recipe has no tube. No line ends.
+std::vector<std::string> PaintSheetLines(const paints::PaintSet& set,
+                                         const paints::PaintRecipe& recipe,
+                                         std::string_view separator);
+
+// The heading of a sheet's real-paint recipes: "From acrylics at quality 10".
+std::string PaintSheetTitle(const paints::PaintSet& set, int quality);
 
 // The recipe's lines under the colour's heading: "R 140, G 100, B 40 (#8C6428) from acrylics
 // at quality 10:", the best recipe, then each alternative as "with fewer tubes: …". Every

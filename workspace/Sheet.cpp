@@ -43,6 +43,17 @@ std::string SheetName(std::string_view text) {
     return name;
 }
 
+std::string OwnTubeName(std::string_view text) {
+    std::string name = SheetName(text);
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == ',' || c == '"'; }, ' ');
+    const std::size_t start = name.find_first_not_of("=+-@ ");
+    // Spaces that took a comma's place at the end, and runs of them, as a sheet's name has.
+    name = SheetName(start == std::string::npos ? std::string_view()
+                                                : std::string_view(name).substr(start));
+    return name.empty() ? "own tube" : name;
+}
+
 std::string DefaultName(TColor color) {
     return mixing::HexText(color);
 }

@@ -52,6 +52,12 @@ std::optional<SheetSource> SourceFromComment(std::string_view comment);
 // trim them) and it is cut to kMaxSheetNameLength bytes.
 std::string SheetName(std::string_view text);
 
+// A tube of one's own named as the painter's choice keeps it: a SheetName without commas or
+// double quotes (made spaces) and not starting as a spreadsheet formula does (=, +, -, @
+// dropped), since the recipes' CSV writes tube names as they are; "own tube" when nothing is
+// left.
+std::string OwnTubeName(std::string_view text);
+
 // The name a colour gets when it is added: its hexadecimal form, "#C87828".
 std::string DefaultName(TColor color);
 

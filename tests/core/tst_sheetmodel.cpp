@@ -53,6 +53,8 @@ private slots:
     void modifiedFollowsUndoBackToTheSave();
     void sheetNames_data();
     void sheetNames();
+    void ownTubeNames_data();
+    void ownTubeNames();
     void gimpPaletteWrittenAsGimpWritesIt();
     void gimpPaletteReadsBackTheSame();
     void sourcesKeptWrittenAndReadBack();
@@ -217,6 +219,28 @@ void TestSheetModel::sheetNames() {
     Sheet sheet;
     sheet.Add(kOchre, given.toStdString());
     QCOMPARE(QByteArray::fromStdString(sheet.Entries()[0].name), kept);
+}
+
+// An own tube's name goes into the recipes' CSV as it is: never a formula, a quote or a
+// comma, and never empty.
+void TestSheetModel::ownTubeNames_data() {
+    QTest::addColumn<QByteArray>("given");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::newRow("plain") << QByteArray("My sienna") << QByteArray("My sienna");
+    QTest::newRow("formula") << QByteArray("=HYPERLINK(1)") << QByteArray("HYPERLINK(1)");
+    QTest::newRow("signs and spaces") << QByteArray(" +-@ = blue") << QByteArray("blue");
+    QTest::newRow("comma and quotes")
+        << QByteArray("Sienna, \"mine\",") << QByteArray("Sienna mine");
+    QTest::newRow("sign inside kept") << QByteArray("Blue-green") << QByteArray("Blue-green");
+    QTest::newRow("lines") << QByteArray("Deep\nred") << QByteArray("Deep red");
+    QTest::newRow("nothing left") << QByteArray("=\"+,") << QByteArray("own tube");
+    QTest::newRow("empty") << QByteArray("") << QByteArray("own tube");
+}
+
+void TestSheetModel::ownTubeNames() {
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, kept);
+    QCOMPARE(QByteArray::fromStdString(workspace::OwnTubeName(given.toStdString())), kept);
 }
 
 void TestSheetModel::gimpPaletteWrittenAsGimpWritesIt() {

@@ -52,19 +52,6 @@ std::optional<paints::RecipeFinder> finder;
 std::uint32_t predicted = 0;
 bool hasPredicted = false;
 
-// A tube of one's own named as the desktop keeps it (tubes::OwnTubeName): on one line as a
-// sheet's name, commas and double quotes made spaces, and not starting as a spreadsheet formula
-// does (=, +, -, @ dropped); "own tube" when nothing is left.
-std::string CsvSafeTubeName(std::string_view given) {
-    std::string name = workspace::SheetName(given);
-    std::replace_if(
-        name.begin(), name.end(), [](char c) { return c == ',' || c == '"'; }, ' ');
-    const std::size_t start = name.find_first_not_of("=+-@ ");
-    name = workspace::SheetName(start == std::string::npos ? std::string_view()
-                                                           : std::string_view(name).substr(start));
-    return name.empty() ? "own tube" : name;
-}
-
 paints::RecipeAnswer PaintAnswer(TColor color, int quality) {
     quality = std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality);
     if (!finder || finder->Quality() != quality) {
@@ -449,7 +436,7 @@ TV_EXPORT(tv_sheet_paints) int tv_sheet_paints(const char* data, std::size_t siz
     }
     // The CSV writes tube names as they are: a name of one's own is made safe there first.
     for (paints::OwnTube& own : read.choice->own) {
-        own.name = CsvSafeTubeName(own.name);
+        own.name = workspace::OwnTubeName(own.name);
     }
     chosen.emplace(*read.choice);
     return 1;
@@ -461,8 +448,8 @@ TV_EXPORT(tv_sheet_paints_title) const char* tv_sheet_paints_title(int quality) 
     if (!chosen) {
         return Out("");
     }
-    return Out("From " + std::string(chosen->Set().name) + " at quality " +
-               std::to_string(std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality)));
+    return Out(recipes::PaintSheetTitle(
+        chosen->Set(), std::clamp(quality, mixing::kMinQuality, mixing::kMaxQuality)));
 }
 
 // An entry's real-paint recipe at a quality as the desktop's sheet shows it, each line with
@@ -479,20 +466,15 @@ const char* tv_sheet_paint_lines(std::size_t index, int quality) {
     }
     const paints::RecipeAnswer answer = PaintAnswer(entry->color, quality);
     const paints::PaintRecipe& best = answer.best;
-    if (best.tubes.empty()) {
-        return Out("no tube to mix with\n");
-    }
     std::string lines;
-    for (const paints::TubeParts& tube : best.tubes) {
-        lines += std::to_string(tube.parts) + (tube.parts == 1 ? " part " : " parts ") +
-                 std::string(chosen->Set().paints[std::size_t(tube.tube)].name) + "\n";
+    for (const std::string& line : recipes::PaintSheetLines(chosen->Set(), best, ".")) {
+        lines += line;
+        lines += '\n';
     }
-    const colour::GamutMapped& shown = best.prediction.shown;
-    lines += "\u2192 " + mixing::HexText(shown.color) + (shown.inGamut ? "" : " (outside sRGB)") +
-             ", \u0394E " + mixing::FixedText(best.deltaE, 1, ".") + " (" +
-             std::string(paints::Words(paints::ClosenessOf(best.deltaE))) + ")\n";
-    predicted = Packed(shown.color);
-    hasPredicted = true;
+    if (!best.tubes.empty()) {
+        predicted = Packed(best.prediction.shown.color);
+        hasPredicted = true;
+    }
     return Out(std::move(lines));
 }
 
