@@ -21,6 +21,7 @@
 #include "recipes/PaintRecipe.h"
 #include "web/wasm/ChoiceJson.h"
 #include "web/wasm/PaletteEntries.h"
+#include "workspace/Sheet.h"
 
 #include <algorithm>
 #include <array>
@@ -326,17 +327,18 @@ TV_EXPORT(tv_choice_add_tube) void tv_choice_add_tube(const char* tube, std::siz
     builtChoice.tubes.emplace_back(tube, size);
 }
 
-// Adds a tube of one's own: its name, its masstone's colour and that of a tint of tintParts of
-// it in whiteParts of the set's white (colours as 0xRRGGBB). 0, and nothing added, when the
-// choice holds as many tubes of one's own as a choice keeps.
+// Adds a tube of one's own: its name (kept as the desktop keeps it, workspace::OwnTubeName),
+// its masstone's colour and that of a tint of tintParts of it in whiteParts of the set's white
+// (colours as 0xRRGGBB). 0, and nothing added, when the choice holds as many tubes of one's own
+// as a choice keeps.
 TV_EXPORT(tv_choice_add_own)
 int tv_choice_add_own(const char* name, std::size_t size, std::uint32_t masstone,
                       std::uint32_t tint, int tintParts, int whiteParts) {
     if (builtChoice.own.size() >= paints::kMostOwnTubes) {
         return 0;
     }
-    builtChoice.own.push_back(
-        {std::string(name, size), FromPacked(masstone), FromPacked(tint), tintParts, whiteParts});
+    builtChoice.own.push_back({workspace::OwnTubeName({name, size}), FromPacked(masstone),
+                               FromPacked(tint), tintParts, whiteParts});
     return 1;
 }
 
@@ -351,8 +353,12 @@ TV_EXPORT(tv_choice_text) const char* tv_choice_text() {
 // gone. Returns what the text holds as JSON (ChoiceJson.h); for a text that holds no choice,
 // the current choice stays.
 TV_EXPORT(tv_choice_read) const char* tv_choice_read(const char* text, std::size_t size) {
-    const paints::ReadChoice read = paints::ReadChoiceText({text, size});
+    paints::ReadChoice read = paints::ReadChoiceText({text, size});
     if (read.choice) {
+        // A kept text's own tubes named as a new one is (the recipes' CSV writes them as they are).
+        for (paints::OwnTube& own : read.choice->own) {
+            own.name = workspace::OwnTubeName(own.name);
+        }
         chosenFinder.reset();
         chosenReach.reset();
         choicePaints.emplace(*read.choice);
