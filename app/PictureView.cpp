@@ -123,6 +123,13 @@ PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
     refineTimer_.setSingleShot(true);
     refineTimer_.setInterval(kRefineMilliseconds);
     connect(&refineTimer_, &QTimer::timeout, this, &PictureView::Refine);
+    restTimer_.setSingleShot(true);
+    restTimer_.setInterval(kZoomRestMilliseconds);
+    connect(&restTimer_, &QTimer::timeout, this, [this] {
+        if (zoom_ && Drafted()) {
+            Render();
+        }
+    });
     image_->installEventFilter(this);
     area_->installEventFilter(this);
 }
@@ -194,8 +201,10 @@ void PictureView::Refine() {
     }
     const bool sample = std::exchange(sampleWaiting_, false);
     // The cells whose tiles are all there now; the others wait on.
+    // A draft takes no tiles: the view is drawn whole, with those there then, once the zoom
+    // rests.
     QRegion ready;
-    if (tiles_ && image_->Bitmap().size() == ViewSize()) {
+    if (tiles_ && !Drafted() && image_->Bitmap().size() == ViewSize()) {
         for (const QRect& part : waiting_) {
             for (int top = part.top(); top <= part.bottom(); top += kCell) {
                 for (int left = part.left(); left <= part.right(); left += kCell) {
@@ -228,6 +237,7 @@ void PictureView::Clear() {
     }
     zoom_.reset();
     drawn_.reset();
+    restTimer_.stop();
     panFrom_.reset();
 }
 
@@ -392,17 +402,17 @@ void PictureView::SetMirrored(bool on) {
     Render();
 }
 
-void PictureView::ZoomAbout(double scale, QPointF at) {
+void PictureView::ZoomAbout(double scale, QPointF at, bool draft) {
     if (zoom_) {
         zoom_->ZoomAbout(scale, at.x(), at.y());
-        Render();
+        Render(draft);
     }
 }
 
-void PictureView::StepAbout(int steps, QPointF at) {
+void PictureView::StepAbout(int steps, QPointF at, bool draft) {
     if (zoom_) {
         zoom_->StepAbout(steps, at.x(), at.y());
-        Render();
+        Render(draft);
     }
 }
 
@@ -428,7 +438,8 @@ void PictureView::Reveal(QPointF point) {
 void PictureView::Pan(QPointF by) {
     if (zoom_) {
         zoom_->Pan(by.x(), by.y());
-        Render();
+        // A pan while a zoom's draft shows goes on in drafts until the view rests.
+        Render(Drafted());
     }
 }
 
@@ -463,13 +474,18 @@ QImage PictureView::ColourView() const {
         return image_->Bitmap();
     }
     QImage colours(image_->Bitmap().size(), QImage::Format_RGB888);
-    DrawColours(colours, colours.rect());
+    if (Drafted()) {
+        DrawDraft(colours, colours.rect());
+    } else {
+        DrawColours(colours, colours.rect());
+    }
     return colours;
 }
 
-void PictureView::Render() {
+void PictureView::Render(bool draft) {
     const QSize view = ViewSize();
     zoom_->Resize(view.width(), view.height());
+    draft = draft && DraftDiffers();
     QImage& bitmap = image_->Bitmap();
     if (bitmap.size() != view || bitmap.format() != QImage::Format_RGB888) {
         bitmap = QImage(view, QImage::Format_RGB888);
@@ -478,7 +494,9 @@ void PictureView::Render() {
     // A pan by whole view pixels moves what is drawn: only what comes in is drawn anew.
     const QRect whole(QPoint(0, 0), view);
     QRegion parts(whole);
-    if (const std::optional<QPoint> shift = ShiftSinceDrawn()) {
+    // A draft is moved only into a draft, and a view drawn whole into one drawn whole.
+    if (const std::optional<QPoint> shift =
+            drawn_ && drawn_->draft == draft ? ShiftSinceDrawn() : std::nullopt) {
         workspace::ShiftPixels(ViewOf(bitmap, whole), shift->x(), shift->y());
         parts -= whole.translated(*shift);
         // What waits for its tiles moves with it.
@@ -487,23 +505,37 @@ void PictureView::Render() {
         waiting_ = QRegion();
     }
     waiting_ -= parts;
-    drawn_ = Drawn{zoom_->Scale(), zoom_->Left(), zoom_->Top()};
+    drawn_ = Drawn{zoom_->Scale(), zoom_->Left(), zoom_->Top(), draft};
     if (tiles_) {
         // Tiles asked for before and out of view now are not decoded.
         tiles_->NextRound();
     }
-    DrawParts(parts);
+    DrawParts(parts, draft);
+    if (draft) {
+        // Drawn whole once the zoom rests; the tiles in view meanwhile asked for, so that
+        // those decoded by then are drawn at once.
+        restTimer_.start();
+        if (UseTiles()) {
+            tiles_->Ready(Unmirrored(PictureUnder(Covered())));
+        }
+    } else {
+        restTimer_.stop();
+    }
     image_->PictureChanged();
     if (onViewChanged) {
         onViewChanged();
     }
 }
 
-void PictureView::DrawParts(const QRegion& parts) {
+void PictureView::DrawParts(const QRegion& parts, bool draft) {
     QImage& bitmap = image_->Bitmap();
     const QRect covered = Covered();
     for (const QRect& part : parts) {
-        DrawColours(bitmap, part, &waiting_);
+        if (draft) {
+            DrawDraft(bitmap, part);
+        } else {
+            DrawColours(bitmap, part, &waiting_);
+        }
         const QRect greys = part & covered;
         if ((values_ || groups_) && !greys.isEmpty()) {
             const palette::PixelView pixels = ViewOf(bitmap, greys);
@@ -529,6 +561,47 @@ std::optional<QPoint> PictureView::ShiftSinceDrawn() const {
         return std::nullopt;
     }
     return shift;
+}
+
+bool PictureView::DraftDiffers() const {
+    const double scale = zoom_->Scale();
+    return scale < 1.0 && (UseTiles() || scale < LevelFactor(0));
+}
+
+void PictureView::DrawDraft(QImage& bitmap, const QRect& part) const {
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        std::memset(bitmap.scanLine(y) + 3 * part.left(), 0xFF, 3 * std::size_t(part.width()));
+    }
+    const QRect target = Covered() & part;
+    if (target.isEmpty()) {
+        return;
+    }
+    const double scale = zoom_->Scale();
+    std::size_t level = 0;
+    while (level + 1 < levels_.size() && LevelFactor(level + 1) >= scale) {
+        ++level;
+    }
+    DrawNearest(levels_[level], LevelFactor(level), QPoint(0, 0), bitmap, target);
+}
+
+void PictureView::DrawNearest(const QImage& image, double factor, QPoint origin, QImage& bitmap,
+                              const QRect& target) const {
+    std::vector<int> columns(std::size_t(target.width()));
+    for (int x = target.left(); x <= target.right(); ++x) {
+        columns[std::size_t(x - target.left())] =
+            3 * std::clamp(int(std::floor(zoom_->PictureX(x + 0.5) * factor)) - origin.x(), 0,
+                           image.width() - 1);
+    }
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const int py = std::clamp(int(std::floor(zoom_->PictureY(y + 0.5) * factor)) - origin.y(),
+                                  0, image.height() - 1);
+        const uchar* row = image.constScanLine(py);
+        uchar* out = bitmap.scanLine(y) + 3 * target.left();
+        for (const int px : columns) {
+            std::memcpy(out, row + px, 3);
+            out += 3;
+        }
+    }
 }
 
 bool PictureView::UseTiles() const {
@@ -618,18 +691,13 @@ void PictureView::DrawColours(QImage& bitmap, const QRect& part, QRegion* waitin
     std::vector<char> lost(ready.size(), 0);
     if (scale >= 1.0) {
         // Enlarged: each view pixel the full-size pixel under its centre.
-        QPainter painter(&bitmap);
         for (std::size_t i = 0; i < ready.size(); ++i) {
             const QImage pixels = FullPixels(ready[i].under, false);
             if (pixels.isNull()) {
                 lost[i] = 1;
                 continue;
             }
-            painter.resetTransform();
-            painter.setClipRect(ready[i].cell);
-            painter.translate(-zoom_->Left() * scale, -zoom_->Top() * scale);
-            painter.scale(scale, scale);
-            painter.drawImage(ready[i].under.topLeft(), pixels);
+            DrawNearest(pixels, 1.0, ready[i].under.topLeft(), bitmap, ready[i].cell);
         }
     } else if (!ready.empty()) {
         // Reduced: each view pixel the average of the full-size pixels under it, in linear
@@ -737,10 +805,10 @@ bool PictureView::HandleKey(int key) {
     switch (key) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        StepAbout(1, KeyboardCursor());
+        StepAbout(1, KeyboardCursor(), true);
         return true;
     case Qt::Key_Minus:
-        StepAbout(-1, KeyboardCursor());
+        StepAbout(-1, KeyboardCursor(), true);
         return true;
     case Qt::Key_0:
         Fit();
@@ -767,7 +835,8 @@ bool PictureView::eventFilter(QObject* watched, QEvent* event) {
         if (wheel->modifiers().testFlag(Qt::ControlModifier)) {
             // A notch is one step; a touchpad's smaller deltas zoom by as much less.
             const double steps = angle.y() / 120.0;
-            ZoomAbout(Scale() * std::pow(workspace::ZoomView::kStep, steps), wheel->position());
+            ZoomAbout(Scale() * std::pow(workspace::ZoomView::kStep, steps), wheel->position(),
+                      true);
         } else if (!wheel->pixelDelta().isNull()) {
             Pan(wheel->pixelDelta());
         } else {
@@ -781,7 +850,7 @@ bool PictureView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::NativeGesture: {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         if (gesture->gestureType() == Qt::ZoomNativeGesture) {
-            ZoomAbout(Scale() * (1.0 + gesture->value()), gesture->position());
+            ZoomAbout(Scale() * (1.0 + gesture->value()), gesture->position(), true);
             return true;
         }
         return QObject::eventFilter(watched, event);

@@ -28,7 +28,8 @@ class TImage;
 // bitmap shows the part of the picture in view at the size of the visible area, drawn from
 // the picture's own pixels (pixelated beyond one screen pixel a picture pixel). The picture
 // fills the window whatever its size; fitted, it shows whole. Wheel with Ctrl, `+`/`-` and a
-// pinch zoom about the pointer; a middle-button drag, Space + drag and the wheel pan (the
+// pinch zoom about the pointer (drawn as drafts while the zoom goes on, whole once it rests);
+// a middle-button drag, Space + drag and the wheel pan (the
 // arrow keys move the keyboard cursor, which pans the view as it reaches its edge); `0` and
 // a double click fit again.
 class PictureView : public QObject {
@@ -116,8 +117,15 @@ public:
     // The zoom: view pixels a picture pixel (of the picture's own size), and its changes.
     double Scale() const { return zoom_ ? zoom_->Scale() : 1.0; }
     bool Fitted() const { return !zoom_ || zoom_->Fitted(); }
-    void ZoomAbout(double scale, QPointF at);
-    void StepAbout(int steps, QPointF at);
+    // A zoom about view point `at`. As a `draft`, as the wheel, the keys and a pinch zoom, a
+    // reduced view is drawn at once from the nearest pixels of the coarsest level at least as
+    // dense as the view, and whole (the area filter, the full-size tiles) once the zoom has
+    // rested for kZoomRestMilliseconds; else whole at once.
+    void ZoomAbout(double scale, QPointF at, bool draft = false);
+    void StepAbout(int steps, QPointF at, bool draft = false);
+    // The bitmap shows a draft, to be drawn whole once the zoom rests.
+    bool Drafted() const { return drawn_ && drawn_->draft; }
+    static constexpr int kZoomRestMilliseconds = 120;
     void Pan(QPointF by);
     // Pans as little as brings picture point `point` (own pixels) into view.
     void Reveal(QPointF point);
@@ -141,8 +149,20 @@ protected:
 private:
     // The visible area's size: the bitmap takes all of it, so no scroll bar shows.
     QSize ViewSize() const;
-    // Draws the part of the picture in view into the bitmap.
-    void Render();
+    // Draws the part of the picture in view into the bitmap, as a draft or whole.
+    void Render(bool draft = false);
+    // Whether a draft of the view at its zoom now differs from the view drawn whole: reduced
+    // from the area filter or the full-size tiles (enlarged, both are the nearest pixels).
+    bool DraftDiffers() const;
+    // Draws view pixels `part` of the bitmap as a draft: each the pixel under its centre of
+    // the coarsest level at least as dense as the view (each level pixel already an average in
+    // linear light), white beside the picture.
+    void DrawDraft(QImage& bitmap, const QRect& part) const;
+    // Draws view pixels `target` of the bitmap (all on the picture), each the pixel of `image`
+    // under its centre: `image` holds pixels from `origin` on of a grid `factor` of them a
+    // picture pixel.
+    void DrawNearest(const QImage& image, double factor, QPoint origin, QImage& bitmap,
+                     const QRect& target) const;
     // Draws view pixels `part` of the picture in view, in its colours, into `bitmap` (of the
     // view's size), white beside the picture: from the full-size tiles where the zoom needs
     // them and they are there, else from the whole levels (those view pixels are then noted
@@ -150,8 +170,9 @@ private:
     void DrawColours(QImage& bitmap, const QRect& part, QRegion* waiting = nullptr) const;
     // The same from the whole levels only.
     void DrawWhole(QImage& bitmap, const QRect& part) const;
-    // Draws the parts of the bitmap, in colours or greys as the view shows them.
-    void DrawParts(const QRegion& parts);
+    // Draws the parts of the bitmap, in colours or greys as the view shows them, as a draft or
+    // whole.
+    void DrawParts(const QRegion& parts, bool draft = false);
     // Whether the zoom is drawn from the full-size tiles: the whole levels are not dense
     // enough there, and the tiles in view fit the cache with room to spare.
     bool UseTiles() const;
@@ -205,6 +226,8 @@ private:
     // An arrival is posted and not yet taken; the wait before the refinement.
     std::atomic<bool> refining_ = false;
     QTimer refineTimer_;
+    // Draws the view whole once a zoom drawn as drafts has rested.
+    QTimer restTimer_;
     std::optional<workspace::ZoomView> zoom_;
     bool values_ = false;
     std::optional<std::vector<double>> groups_;
@@ -212,11 +235,13 @@ private:
     bool spaceHeld_ = false;
     // Where a drag that pans was last, while one goes on.
     std::optional<QPointF> panFrom_;
-    // The zoom at which the bitmap was last drawn; none when it must be drawn anew whole.
+    // The zoom at which the bitmap was last drawn, and whether as a draft; none when it must
+    // be drawn anew whole.
     struct Drawn {
         double scale;
         double left;
         double top;
+        bool draft = false;
     };
     std::optional<Drawn> drawn_;
     // The threads that draw bands of a reduced view.

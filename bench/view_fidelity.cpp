@@ -5,9 +5,11 @@
 // same reference. Beside them, for comparison in the same run: the same part of the photo
 // drawn as Qt draws a picture smoothly (a pyramid of halves scaled smoothly, then the
 // coarsest level at least as dense as the view, bilinearly), and the one picture pixel under
-// each view pixel's centre. Prints, for each photo and zoom, the
-// mean channel difference, the share of view pixels with a channel more than 10 levels off,
-// and the mean signed difference (bias) of each channel.
+// each view pixel's centre. The view is zoomed as the wheel and the keys zoom it: a draft at
+// once (measured too), then the view drawn whole once the zoom has rested, which is what is
+// measured as shown. Prints, for each photo and zoom, the mean channel difference, the share of
+// view pixels with a channel more than 10 levels off, and the mean signed difference (bias) of each
+// channel.
 //
 //   QT_QPA_PLATFORM=offscreen build/default/bench/view_fidelity PHOTO.jpg ...
 #include "app/PictureView.h"
@@ -15,6 +17,7 @@
 #include "platform/TImage.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QPainter>
 #include <QScrollArea>
@@ -102,8 +105,9 @@ QImage DrawnByQt(const std::vector<QImage>& halves, const PictureView& view, QSi
 
 // The part of the photo in view, at the view's zoom, shown and sampled.
 void Measure(const QImage& photo, const std::vector<QImage>& halves, PictureView& view,
-             const TImage& image) {
+             const TImage& image, const QImage& draft) {
     Figures shown;
+    Figures drafted;
     Figures sampled;
     Figures byQt;
     Figures onePixel;
@@ -116,6 +120,8 @@ void Measure(const QImage& photo, const std::vector<QImage>& halves, PictureView
             const std::array<double, 3> reference = Reference(photo, view, x, y);
             const uchar* pixel = bitmap.constScanLine(y) + 3 * x;
             shown.Add(reference, {pixel[0], pixel[1], pixel[2]});
+            const uchar* first = draft.constScanLine(y) + 3 * x;
+            drafted.Add(reference, {first[0], first[1], first[2]});
             const uchar* smooth = qt.constScanLine(y) + 3 * x;
             byQt.Add(reference, {smooth[0], smooth[1], smooth[2]});
             if (x % 3 == 0 && y % 3 == 0) {
@@ -128,6 +134,7 @@ void Measure(const QImage& photo, const std::vector<QImage>& halves, PictureView
         }
     }
     shown.Print("shown");
+    drafted.Print("draft");
     byQt.Print("by Qt");
     sampled.Print("sampled");
     onePixel.Print("1 pixel");
@@ -165,9 +172,20 @@ int main(int argc, char** argv) {
             const QPointF middle(size.width() / 2.0, size.height() / 2.0);
             // The fitted view and every zoom step in from it below one to one.
             for (double zoom = view.Scale(); zoom < 1.0; zoom *= workspace::ZoomView::kStep) {
-                view.ZoomAbout(zoom, middle);
+                view.ZoomAbout(zoom, middle, true);
+                const QImage draft = image->Bitmap().copy();
+                // The view drawn whole once the zoom rests.
+                QElapsedTimer waited;
+                waited.start();
+                while (view.Drafted()) {
+                    if (waited.elapsed() > 10000) {
+                        std::fprintf(stderr, "the view was not drawn whole after the zoom\n");
+                        return 1;
+                    }
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+                }
                 std::printf("  zoom %.3f\n", view.Scale());
-                Measure(photo, halves, view, *image);
+                Measure(photo, halves, view, *image, draft);
             }
         }
     }

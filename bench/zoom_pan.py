@@ -11,6 +11,9 @@ first), its window activated, and then, through XTEST, one input at a time: `=` 
 zoom of the fitted view, then pointer moves of 40 pixels with the middle button held (pans).
 Each input is timed from just before it is sent until the X server has reported drawing
 (the DAMAGE extension) over nine tenths of the picture's view: the new picture is all there.
+The program draws a zoom step that comes within its rest time of the one before as a draft,
+and the view whole once the zoom rests (the steps here come 30 ms apart, so what is timed is
+the draft); the pans start from a view at rest, drawn whole.
 Prints the median and the 95th percentile of each kind and program, and the ratios.
 
 Run with Debian's Python (python3-xlib):
@@ -44,6 +47,9 @@ VIEW_SIZE = (503, 525)
 ZOOM_STEPS = 12  # 1.25 ** 12 is about 14.6
 PAN_STEP = 40
 PAUSE_SECONDS = 0.03
+# Well over the program's rest time after a zoom (PictureView::kZoomRestMilliseconds, 120 ms)
+# and its whole draw.
+REST_SECONDS = 0.5
 CHANGE_TIMEOUT = 3.0
 # The program's splash window covers the picture for 4 s; its full-size read takes a moment.
 SETTLE_SECONDS = 6.0
@@ -115,6 +121,8 @@ class Bench:
             # Zoomed in a little, so that there is room to pan both ways.
             for _ in range(3):
                 self._timed(damage_id, lambda: self._key("equal"))
+            # The pans start from the view drawn whole.
+            time.sleep(REST_SECONDS)
             centre = (client.x + client.width // 2, client.y + client.height // 2)
             s.move_pointer(*centre)
             xtest.fake_input(self.display, X.ButtonPress, 2)

@@ -17,10 +17,14 @@
 #include "app/SheetWindow.h"
 #include "app/ValueGroupsWindow.h"
 #include "mixing/Recipe.h"
+#include "pictures/Picture.h"
+#include "workspace/Reduce.h"
 #include "workspace/ValueGroups.h"
+#include "workspace/ZoomView.h"
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -31,6 +35,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <memory>
@@ -80,6 +85,51 @@ bool NameLineUnderTheView() {
 void ActivateMainWindow() {
     Form1->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(Form1));
+}
+
+// Grain on gradients: no two neighbours alike, so that a view drawn from the nearest pixels
+// differs from one drawn with the area filter almost everywhere.
+QImage Grain(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    quint32 seed = 31;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 25);
+            line[3 * x] = uchar((x / 7 + grain) % 256);
+            line[3 * x + 1] = uchar((y / 5 + 2 * grain) % 256);
+            line[3 * x + 2] = uchar((x + y + 3 * grain) % 256);
+        }
+    }
+    return image;
+}
+
+void CtrlWheelAt(QPointF at) {
+    QWheelEvent wheel(at, Form1->Image1->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Form1->Image1, &wheel);
+}
+
+// The view pixels of the bitmap that differ from the area filter's reduction of `full` (the
+// picture at its own size) at the view's zoom.
+int DifferingFromReduced(const PictureView& view, const QImage& full) {
+    const QImage& bitmap = Form1->Image1->Bitmap();
+    const QRect covered = view.Covered();
+    QImage expected = bitmap.copy();
+    const QPointF from = view.PictureAt(QPointF(covered.topLeft()));
+    workspace::ReduceArea(
+        {full.constBits(), full.width(), full.height(), full.bytesPerLine()}, from.x(), from.y(),
+        1.0 / view.Scale(),
+        {expected.bits() + covered.top() * expected.bytesPerLine() + 3 * covered.left(),
+         covered.width(), covered.height(), expected.bytesPerLine()});
+    int differing = 0;
+    for (int y = covered.top(); y <= covered.bottom(); ++y) {
+        differing += std::memcmp(bitmap.constScanLine(y) + 3 * covered.left(),
+                                 expected.constScanLine(y) + 3 * covered.left(),
+                                 3 * std::size_t(covered.width())) != 0;
+    }
+    return differing;
 }
 
 // The marks drawn, as (number, centre) pairs.
@@ -388,6 +438,97 @@ private slots:
             QTRY_VERIFY2_WITH_TIMEOUT(std::abs(Form2->GroupBox2->Color().Red() - expected) < 40,
                                       qPrintable(QString::number(x)), 10000);
         }
+    }
+
+    // A zoom step by the wheel below one to one shows a draft at once: each view pixel the
+    // pixel under its centre of the coarsest level at least as dense as the view. A pan goes
+    // on in drafts; once the zoom rests the view is drawn whole, as the area filter draws it
+    // from the same zoom and pan. Samples read the picture, the same in a draft.
+    void zoomStepDraftsThenDrawsWholeAtRest() {
+        const QImage grain = Grain(1600, 1200);
+        const QString path = folder_->filePath("grain.png");
+        QVERIFY(grain.save(path));
+        extended::OpenPictureFile(path);
+        PictureView* view = extended::View();
+        const double fitted = view->Scale();
+        QVERIFY(fitted < 0.4);
+        const QPointF at(200.5, 150.5);
+        const QPointF by(-7, -5);
+        // Drawn whole at once, for comparison: a step in, then a pan.
+        view->ZoomAbout(fitted * workspace::ZoomView::kStep, at);
+        QVERIFY(!view->Drafted());
+        const QImage whole = Form1->Image1->Bitmap().copy();
+        view->Pan(by);
+        const QImage panned = Form1->Image1->Bitmap().copy();
+        view->Fit();
+
+        CtrlWheelAt(at);
+        QCOMPARE(view->Scale(), fitted * workspace::ZoomView::kStep);
+        QVERIFY(view->Drafted());
+        const QImage& bitmap = Form1->Image1->Bitmap();
+        QVERIFY(bitmap != whole);
+        const std::vector<QImage> levels = PictureView::Levels(grain);
+        std::size_t level = 0;
+        while (level + 1 < levels.size() && std::ldexp(1.0, -int(level + 1)) >= view->Scale()) {
+            ++level;
+        }
+        QVERIFY(level > 0);
+        const double factor = std::ldexp(1.0, -int(level));
+        const QRect covered = view->Covered();
+        int differing = 0;
+        for (int y = covered.top(); y <= covered.bottom(); y += 3) {
+            for (int x = covered.left(); x <= covered.right(); x += 3) {
+                const QPointF spot = view->PictureAt(QPointF(x + 0.5, y + 0.5)) * factor;
+                differing += bitmap.pixel(x, y) != levels[level].pixel(int(std::floor(spot.x())),
+                                                                       int(std::floor(spot.y())));
+            }
+        }
+        QCOMPARE(differing, 0);
+        const std::optional<TColor> sample = view->SampleAt(120, 90, 3);
+        view->Pan(by);
+        QVERIFY(view->Drafted());
+        QVERIFY(bitmap != panned);
+        const std::optional<TColor> sampleInDraft = view->SampleAt(130, 100, 3);
+        QTRY_VERIFY(!view->Drafted());
+        QCOMPARE(bitmap, panned);
+        QCOMPARE(view->SampleAt(130, 100, 3), sampleInDraft);
+        QVERIFY(sample.has_value());
+        // Enlarged, the nearest pixels are the view drawn whole: no draft.
+        view->ZoomAbout(0.9, at);
+        CtrlWheelAt(at);
+        QVERIFY(view->Scale() > 1.0 && !view->Drafted());
+    }
+
+    // A large JPEG stepped into a zoom drawn from its full-size tiles: the tiles that arrive
+    // while the draft shows leave it as it is (no mix of draft and whole cells); once the zoom
+    // rests the view is the full-size pixels reduced by the area filter.
+    void tilesArrivingDuringADraftWaitForTheRest() {
+        const QString path = folder_->filePath("grain.jpg");
+        QVERIFY(Grain(3200, 2400).save(path, "JPEG", 90));
+        extended::OpenPictureFile(path);
+        PictureView* view = extended::View();
+        QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().width(), 1600, 20000);
+        QVERIFY(view->HasFullSize());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QImage full = pictures::ReadFullSize(file.readAll());
+        QCOMPARE(full.size(), QSize(3200, 2400));
+        // Between a half and a quarter of the whole levels' pixels a view pixel: drawn whole
+        // from the tiles.
+        view->ZoomAbout(0.3 / workspace::ZoomView::kStep, QPointF(100, 100));
+        CtrlWheelAt(QPointF(100, 100));
+        QVERIFY(view->Scale() > 0.25 && view->Scale() < 1.0);
+        QVERIFY(view->Drafted());
+        const QImage draft = Form1->Image1->Bitmap().copy();
+        QElapsedTimer waited;
+        waited.start();
+        while (view->Drafted() && waited.elapsed() < 10000) {
+            QCOMPARE(Form1->Image1->Bitmap(), draft);
+            QTest::qWait(5);
+        }
+        QVERIFY(!view->Drafted());
+        QTRY_COMPARE_WITH_TIMEOUT(DifferingFromReduced(*view, full), 0, 10000);
+        QVERIFY(Form1->Image1->Bitmap() != draft);
     }
 
     // R marks the sheet's colours picked on this picture with rings numbered by their rows:
