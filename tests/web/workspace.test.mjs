@@ -552,6 +552,7 @@ test("laptop: a new device pixel ratio (1, 2, 3, 1) on the open page draws the p
     const ratioTo = async (ratio, canvasId) => {
       for (const width of [1365, 1366]) {
         await cdp.send("Emulation.setDeviceMetricsOverride", { width, height: 768, deviceScaleFactor: ratio, mobile: false });
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       }
       await waitUntil(
         page,

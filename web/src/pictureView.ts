@@ -89,20 +89,13 @@ export class PictureView {
   ) {
     this.context = canvas.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
     this.loupeContext = loupe.getContext("2d", { alpha: false }) as CanvasRenderingContext2D;
-    // The frame's size in device pixels where the browser tells it (a new device pixel ratio
-    // changes it too), else its CSS size.
-    const sized = new ResizeObserver(() => {
+    new ResizeObserver(() => {
       if (this.loading) {
         this.drawLoading();
       } else if (this.showing) {
         this.draw();
       }
-    });
-    try {
-      sized.observe(frame, { box: "device-pixel-content-box" });
-    } catch {
-      sized.observe(frame);
-    }
+    }).observe(frame);
     this.followPixelRatio();
     canvas.addEventListener("pointerdown", (event) => this.down(event));
     canvas.addEventListener("pointermove", (event) => this.move(event));
