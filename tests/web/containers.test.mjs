@@ -11,6 +11,7 @@ import path from "node:path";
 import { after, before, test } from "node:test";
 
 import { defineContainerModule, dropFiles, launch, openPage as openSitePage, serve, waitUntil } from "./browser-harness.mjs";
+import { loadCore } from "./core-harness.mjs";
 
 const mix = process.env.TINTAVO_MIX;
 if (!mix) {
@@ -90,11 +91,33 @@ after(async () => {
   rmSync(folder, { recursive: true, force: true });
 });
 
-// The containers' module under node: every entry of a file as tintavo-mix words it after the
-// file's name ("#RRGGBB NAME" for a colour, with the core's place of a line that is not one:
-// ":12: REASON", or ": swatch 3 ...: skipped").
+// The containers' module under node: every entry of a file, a colour as "#RRGGBB NAME", and the
+// lines that are not colours as the page lists them: the module's lines and reasons handed to
+// the core's table, which words them as tintavo-mix does after the file's name ("12: REASON",
+// or "swatch 3 ...: skipped" in a palette counted in swatches).
 const containerModule = await WebAssembly.compile(readFileSync(path.join(process.env.TINTAVO_WEB_SITE ?? "", "tintavo-containers.wasm")));
 defineContainerModule();
+process.env.TINTAVO_WASM ??= path.join(process.env.TINTAVO_WEB_SITE ?? "", "tintavo.wasm");
+const { exports: table, memory: tableMemory } = (await loadCore()).raw();
+function tableMessages(counting, bad) {
+  const text = (pointer) => {
+    const bytes = new Uint8Array(tableMemory.buffer);
+    return Buffer.from(bytes.subarray(pointer, bytes.indexOf(0, pointer))).toString("utf8");
+  };
+  table.tv_table_begin(counting);
+  for (const { line, reason } of bad) {
+    const pointer = table.tv_alloc(reason.length);
+    new Uint8Array(tableMemory.buffer).set(reason, pointer);
+    table.tv_table_add_bad(line, pointer, reason.length);
+    table.tv_free(pointer);
+  }
+  const messages = [];
+  for (let i = 0, count = table.tv_table_bad_count(); i < count; ++i) {
+    messages.push(text(table.tv_table_bad_text(i)));
+  }
+  const notShown = text(table.tv_table_not_shown());
+  return notShown === "" ? messages : [...messages, notShown];
+}
 async function moduleEntries(bytes) {
   const wasm = await globalThis.startContainerModule(containerModule);
   const memory = wasm.memory;
@@ -103,19 +126,19 @@ async function moduleEntries(bytes) {
   new Uint8Array(memory.buffer, pointer, bytes.length).set(bytes);
   wasm.tv_palette_file_open(pointer, bytes.length);
   const colours = [];
-  const messages = [];
+  const bad = [];
+  let notPalette = [];
   for (let kind; (kind = wasm.tv_palette_file_next()) !== 0; ) {
     const said = text(wasm.tv_entry_text(), wasm.tv_entry_text_length());
     if (kind === 1) {
       colours.push(`#${(wasm.tv_entry_color() >>> 0).toString(16).padStart(6, "0").toUpperCase()} ${said}`);
     } else if (kind === 2) {
-      const place = wasm.tv_entry_place();
-      messages.push(`${text(place, new Uint8Array(memory.buffer).indexOf(0, place) - place)}${said}`);
+      bad.push({ line: wasm.tv_entry_line(), reason: new Uint8Array(memory.buffer, wasm.tv_entry_text(), wasm.tv_entry_text_length()).slice() });
     } else {
-      messages.push(`: not a palette file (${said})`);
+      notPalette = [`not a palette file (${said})`];
     }
   }
-  return { colours, messages };
+  return { colours, messages: [...tableMessages(wasm.tv_palette_file_counting(), bad), ...notPalette] };
 }
 
 // The same from tintavo-mix's answer for the file.
@@ -126,7 +149,8 @@ function mixEntries(name, bytes) {
     .filter(Boolean)
     .map((line) => JSON.parse(line))
     .map((colour) => `${colour.color.hex} ${colour.name ?? ""}`);
-  return { colours, messages: answer.messages.map((line) => line.slice(name.length)) };
+  // Each message after the file's name and the colon (and space) after it, as the page lists it.
+  return { colours, messages: answer.messages.map((line) => line.slice(name.length).replace(/^: ?/, "")) };
 }
 
 test("the module reads edge cases as tintavo-mix does: numbers, encodings, entities, Procreate's forms", async () => {

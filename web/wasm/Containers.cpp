@@ -12,7 +12,6 @@
 // ends the module, which the page reports as memory running out.
 #include "palettecontainers/ContainerReader.h"
 #include "palettecontainers/PieceParser.h"
-#include "palettefiles/Messages.h"
 #include "palettefiles/PaletteReader.h"
 #include "web/wasm/PaletteEntries.h"
 
@@ -26,7 +25,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #define TV_EXPORT(name) extern "C" __attribute__((export_name(#name), used))
 
@@ -71,17 +69,6 @@ TV_EXPORT(tv_palette_file_open) void tv_palette_file_open(const char* data, std:
     webpalette::StartPaletteFile(data, size);
     paletteFile.reader.emplace(webpalette::ReadPaletteFile, palettecontainers::OpenContainer,
                                SeekFile);
-}
-
-// Where a line that is not a colour is, as tintavo-mix's message puts it between the file's
-// name and the reason: ":12: " for a line, ": " for a swatch, whose reason names it.
-TV_EXPORT(tv_entry_place) const char* tv_entry_place() {
-    static std::string place;
-    const auto* error = std::get_if<palettefiles::LineError>(&paletteFile.entry);
-    place = error && paletteFile.reader
-                ? palettefiles::EntryPlace(paletteFile.reader->Counts(), error->line)
-                : std::string();
-    return place.c_str();
 }
 
 // What the entries' lines count, once the first entry has told the format: 0 the file's lines,
