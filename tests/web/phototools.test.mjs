@@ -462,8 +462,9 @@ test("laptop: the picture stays in the window while the photo tools are used, do
     ["laptop", laptop],
     ["phone", phone],
   ]) {
-    const { page, problems, close } = await openPage(options);
+    const { page, problems, close } = await openPage({ ...options, bypassCSP: true });
     try {
+      await page.addScriptTag({ path: axeSource });
       await openPicture(page, gradient, "gradient.png");
       const box = await page.locator("#picture").boundingBox();
       await page.mouse.click(box.x + 40, box.y + 30);
@@ -487,6 +488,8 @@ test("laptop: the picture stays in the window while the photo tools are used, do
         const pick = (await page.evaluate(() => window.picks)).at(-1);
         const perPixel = gradient.width / view.width;
         assert.deepEqual([pick.x, pick.y], [Math.floor(300.5 * perPixel), Math.floor(200.5 * perPixel)]);
+        // The column that scrolls is one a keyboard reaches (its controls take the focus).
+        assert.deepEqual(await axeViolations(page), []);
       } else {
         const mix = await page.locator("#mix").boundingBox();
         assert.ok(mix.y >= height / 2 && Math.abs(mix.y + mix.height - height) <= 1, `the mix at ${JSON.stringify(mix)}`);
