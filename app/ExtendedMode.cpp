@@ -82,9 +82,6 @@ public:
     QWidget* picture = nullptr;
     // The picture in the main window, zoomed and panned, while one is shown.
     PictureView* view = nullptr;
-    // Counts the pictures shown, so that a full-size read finishing late is dropped when
-    // its picture has gone.
-    int pictureNumber = 0;
 
     // A label or box of the "MIX" box as the control panel showed it at start.
     struct StartLabel {
@@ -282,9 +279,10 @@ void ViewChanged() {
 // of full-size tiles that the view then reads as it does a JPEG's (where the file cannot be
 // written, the view stays on the reduced picture), from its bytes or from its `file` (one
 // opened from a file is read from there, not held in memory); another picture is read at
-// full size there. Either takes over the view when it is ready, if the picture is still shown.
+// full size there. Either takes over the view when it is ready, if the view still holds the
+// picture (shown, or kept while the palette shows, so that going back finds it).
 void ReadFullSizeLater(QByteArray encoded, std::shared_ptr<QIODevice> file) {
-    const int number = mode->pictureNumber;
+    const std::uint64_t number = mode->view->PictureNumber();
     QPointer<Mode> target = mode;
     std::shared_ptr<const pictures::JpegTiles> tiles = pictures::JpegTiles::Open(encoded);
     if (tiles) {
@@ -310,7 +308,7 @@ void ReadFullSizeLater(QByteArray encoded, std::shared_ptr<QIODevice> file) {
             QMetaObject::invokeMethod(
                 qApp,
                 [whole = std::move(whole), fileTiles, number, target]() mutable {
-                    if (target && target->pictureNumber == number && target->view->Showing()) {
+                    if (target && target->view->PictureNumber() == number) {
                         if (fileTiles) {
                             target->view->SetFullSize(fileTiles);
                         }
@@ -624,7 +622,6 @@ void PanelForPicture() {
 // Shows an opened picture in place of the palette, called `title` on the name line (its file's
 // name, or what it came from), with its file's name `fileName` (empty for data).
 void Show(pictures::OpenedPicture&& opened, const QString& title, const QString& fileName) {
-    ++mode->pictureNumber;
     mode->hoverSpot.reset();
     mode->pickedSpot.reset();
     // The picture that gave way to the palette is dropped: one is kept, the last shown.
@@ -910,7 +907,6 @@ std::optional<TColor> PickAt(const QImage& bitmap, int x, int y) {
 void PaletteShown() {
     if (mode) {
         sheet::PictureShown(QString());
-        ++mode->pictureNumber;
         // The view keeps the picture's pixels and zoom, for going back to it.
         if (PictureShown()) {
             mode->kept = std::exchange(mode->shown, std::nullopt);

@@ -135,6 +135,7 @@ PictureView::PictureView(TImage* image, QScrollArea* area, QObject* parent)
 }
 
 void PictureView::Show(const QImage& pixels, QSize full) {
+    ++pictureNumber_;
     kept_.reset();
     full_ = full.isValid() ? full : pixels.size();
     levels_ = Levels(mirrored_ ? pixels.mirrored(true, false) : pixels);
@@ -150,7 +151,7 @@ void PictureView::Show(const QImage& pixels, QSize full) {
 }
 
 void PictureView::AddPixels(std::vector<QImage> levels, double factor) {
-    if (!zoom_ || levels.empty()) {
+    if ((!zoom_ && !kept_) || levels.empty()) {
         return;
     }
     if (factor <= 0.0) {
@@ -160,7 +161,8 @@ void PictureView::AddPixels(std::vector<QImage> levels, double factor) {
         return;
     }
     frontFactor_ = factor;
-    if (mirrored_) {
+    // Kept for ShowAgain, the levels are as they were shown.
+    if (zoom_ ? mirrored_ : keptMirrored_) {
         QImage finest = std::move(levels.front());
         levels.clear();
         finest.mirror(true, false);
@@ -168,11 +170,13 @@ void PictureView::AddPixels(std::vector<QImage> levels, double factor) {
     }
     levels_ = std::move(levels);
     drawn_.reset();
-    Render();
+    if (zoom_) {
+        Render();
+    }
 }
 
 void PictureView::SetFullSize(std::shared_ptr<const pictures::TileSource> tiles) {
-    if (!zoom_ || !tiles || tiles->Size() != full_) {
+    if ((!zoom_ && !kept_) || !tiles || tiles->Size() != full_) {
         return;
     }
     tiles_ = std::make_unique<pictures::TileCache>(std::move(tiles), kTileBytes, &tilePool_);
@@ -192,7 +196,9 @@ void PictureView::SetFullSize(std::shared_ptr<const pictures::TileSource> tiles)
         }
     });
     drawn_.reset();
-    Render();
+    if (zoom_) {
+        Render();
+    }
 }
 
 void PictureView::Refine() {

@@ -45,7 +45,8 @@ public:
     // The levels of the picture at a larger size than shown so far (its full-size read, or the
     // whole reduced copies of a large JPEG), the finest `factor` of the picture's own pixels a
     // side (0: its width against the picture's): the view stays where it is and draws and
-    // samples from them from now on.
+    // samples from them from now on. Taken too while the picture has given way to the palette
+    // (Clear), for ShowAgain.
     void AddPixels(std::vector<QImage> levels, double factor = 0.0);
     // The whole levels of a large JPEG that the view holds beside its full-size tiles: the
     // finest halves the picture as often as brings it within `maxBytes` (at least once), each
@@ -63,7 +64,8 @@ public:
     // The full-size pixels of the picture shown (a large JPEG's, or the file of tiles of a
     // large PNG or TIFF), read in tiles as the view needs them (on the view's threads, drawn
     // when they arrive; the whole levels stand in meanwhile), so that zoom reaches the
-    // picture's own pixels in bounded memory. Kept until another picture shows.
+    // picture's own pixels in bounded memory. Kept until another picture shows; taken too
+    // while the picture has given way to the palette.
     void SetFullSize(std::shared_ptr<const pictures::TileSource> tiles);
     bool HasFullSize() const { return tiles_ != nullptr; }
     // The picture gives way to the palette. Its pixels and zoom are kept (the last picture's
@@ -73,6 +75,9 @@ public:
     // left and mirrored as the view is now; false when none is kept.
     bool ShowAgain();
     bool Showing() const { return zoom_.has_value(); }
+    // Which picture the view holds, shown or kept for ShowAgain: a new number with each Show,
+    // so that pixels read for a picture later are given to the view only while it holds it.
+    std::uint64_t PictureNumber() const { return pictureNumber_; }
 
     // The view pixels the picture covers in the bitmap (the rest is the white margin).
     QRect Covered() const;
@@ -250,5 +255,6 @@ private:
     // and whether they were mirrored then.
     std::optional<workspace::ZoomView> kept_;
     bool keptMirrored_ = false;
+    std::uint64_t pictureNumber_ = 0;
     QRect hidden_;
 };

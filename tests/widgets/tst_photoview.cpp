@@ -440,6 +440,26 @@ private slots:
         }
     }
 
+    // A large JPEG that gives way to the palette before its whole levels are made: they are
+    // made all the same and kept with it, so that back to it the view is drawn from them.
+    void largeJpegLeftBeforeItsLevelsAreMadeGetsThem() {
+        const QString path = folder_->filePath("grain-left.jpg");
+        QVERIFY(Grain(3200, 2400).save(path, "JPEG", 90));
+        extended::OpenPictureFile(path);
+        PictureView* view = extended::View();
+        QVERIFY(view->HasFullSize());
+        // The levels are handed over through the event loop, which has not run since.
+        QVERIFY(view->Pixels().width() < 1600);
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        QVERIFY(!view->Showing());
+        QVERIFY(view->Pixels().width() < 1600);
+        QTRY_COMPARE_WITH_TIMEOUT(view->Pixels().size(), QSize(1600, 1200), 20000);
+        extended::BackToPicture();
+        QVERIFY(view->Showing());
+        QVERIFY(view->HasFullSize());
+        QCOMPARE(view->Pixels().size(), QSize(1600, 1200));
+    }
+
     // A zoom step by the wheel below one to one shows a draft at once: each view pixel the
     // pixel under its centre of the coarsest level at least as dense as the view. A pan goes
     // on in drafts; once the zoom rests the view is drawn whole, as the area filter draws it
