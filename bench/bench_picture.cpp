@@ -6,9 +6,14 @@
 // clock beside it), the ratios, and the peak memory each adds, measured in a fresh child process as
 // the growth of its peak resident set (VmHWM).
 // Then an 8000 × 6000 PNG (48 megapixels, beyond the allocation limit, so decoded in rows and
-// reduced as it is read) opened to the bitmap, against the floor of a bare libpng read of the
-// same file a row at a time into one row's buffer, which any decode of it costs.
-//   bench_picture [--runs N]   (default 7)
+// reduced as it is read from the file) opened to the bitmap, against the floor of a bare libpng
+// read of the same file a row at a time into one row's buffer, which any decode of it costs;
+// and its file of full-size tiles written from the file (FileTiles), plain and interlaced.
+//   bench_picture [--runs N] [--png] [--before OTHER_BENCH_PICTURE]
+//     (default 7; --png: the PNGs only; --before: the PNG's open's peak memory measured by
+//     another build of this bench too, in turn with this one's)
+//   bench_picture --write-png PATH [--interlaced]   (only writes that PNG)
+#include "pictures/FileTiles.h"
 #include "pictures/Picture.h"
 
 #include <QBuffer>
@@ -203,6 +208,11 @@ bool RunCase(const QString& name, const QString& path) {
     if (name == QLatin1String("open")) {
         return !pictures::OpenPictureFile(path).bitmap.isNull();
     }
+    if (name == QLatin1String("tiles")) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) &&
+               pictures::FileTiles::Write(file) != nullptr;
+    }
     if (name == QLatin1String("floor")) {
         return !LibjpegReducedAndScale(path).isNull();
     }
@@ -246,9 +256,11 @@ int MeasurePeak(const QString& name, const QString& path) {
     return 0;
 }
 
-double PeakMiB(const QString& name, const QString& path) {
+// Measured by `program`, this one or another build of it (an earlier commit's).
+double PeakMiB(const QString& name, const QString& path,
+               const QString& program = QCoreApplication::applicationFilePath()) {
     QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), name, path});
+    child.start(program, {QStringLiteral("--peak"), name, path});
     if (!child.waitForFinished(120'000) || child.exitCode() != 0) {
         return -1;
     }
@@ -316,8 +328,10 @@ bool Compare(const QString& path, int runs) {
     return true;
 }
 
-// The opener against the floor on the large PNG, in turn, and the peak memory of each.
-bool ComparePng(const QString& path, int runs) {
+// The opener against the floor on the large PNG, in turn, and the peak memory of each; with
+// `before` (another build of this bench), that build's open's peak too, measured in turn with
+// this one's.
+bool ComparePng(const QString& path, int runs, const QString& before) {
     const QString cases[] = {QStringLiteral("open"), QStringLiteral("png-floor")};
     std::vector<double> times[2];
     std::vector<double> wallTimes[2];
@@ -350,6 +364,34 @@ bool ComparePng(const QString& path, int runs) {
                 pictures::OpenPictureFile(path).decoded.height(), openMs, openMs / floorMs);
     std::printf("peak memory added: OpenPictureFile %.1f MiB, floor %.1f MiB\n",
                 PeakMiB(QStringLiteral("open"), path), PeakMiB(QStringLiteral("png-floor"), path));
+    if (!before.isEmpty()) {
+        std::vector<double> peaks[2];
+        for (int run = 0; run < runs; ++run) {
+            for (int turn = 0; turn < 2; ++turn) {
+                const int which = (turn + run) % 2;
+                peaks[which].push_back(which == 0 ? PeakMiB(QStringLiteral("open"), path)
+                                                  : PeakMiB(QStringLiteral("open"), path, before));
+            }
+        }
+        std::printf("peak memory added by OpenPictureFile, in turn with the build given with "
+                    "--before: %.1f MiB, that build %.1f MiB (%.2f x)\n",
+                    Median(peaks[0]), Median(peaks[1]), Median(peaks[0]) / Median(peaks[1]));
+    }
+    // The full-size tiles, as the program writes them once the reduced picture shows.
+    std::vector<double> tileTimes;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!RunCase(QStringLiteral("tiles"), path)) {
+            std::fprintf(stderr, "the PNG's tiles were not written\n");
+            return false;
+        }
+        tileTimes.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("its file of full-size tiles written from the file (FileTiles::Write): %.1f ms "
+                "wall clock = %.2f x the open; peak memory added %.1f MiB\n",
+                Median(tileTimes), Median(tileTimes) / Median(wallTimes[0]),
+                PeakMiB(QStringLiteral("tiles"), path));
     return true;
 }
 
@@ -361,7 +403,17 @@ int main(int argc, char** argv) {
     if (args.size() == 4 && args[1] == QLatin1String("--peak")) {
         return MeasurePeak(args[2], args[3]);
     }
-    const int runs = args.size() == 3 && args[1] == QLatin1String("--runs") ? args[2].toInt() : 7;
+    if (args.size() >= 3 && args[1] == QLatin1String("--write-png")) {
+        QFile file(args[2]);
+        const QByteArray png = PhotoLikePng(12, args.contains(QStringLiteral("--interlaced")));
+        return file.open(QIODevice::WriteOnly) && file.write(png) == png.size() ? 0 : 1;
+    }
+    const qsizetype runsAt = args.indexOf(QStringLiteral("--runs"));
+    const int runs = runsAt > 0 && runsAt + 1 < args.size() ? args[runsAt + 1].toInt() : 7;
+    const bool pngOnly = args.contains(QStringLiteral("--png"));
+    const qsizetype beforeAt = args.indexOf(QStringLiteral("--before"));
+    const QString before =
+        beforeAt > 0 && beforeAt + 1 < args.size() ? args[beforeAt + 1] : QString();
 
     // A camera's 24-megapixel photo typically takes 0.25 to 0.5 bytes a pixel: the detailed
     // and the grainy photos span that; the smooth one has the least for the decoder to read.
@@ -371,6 +423,9 @@ int main(int argc, char** argv) {
     } photos[] = {{"detailed", 12}, {"grainy", 30}, {"smooth", 3}};
     QTemporaryDir dir;
     for (const auto& photo : photos) {
+        if (pngOnly) {
+            break;
+        }
         const QString path = dir.filePath(QStringLiteral("%1.jpg").arg(photo.name));
         QFile file(path);
         const QByteArray jpeg = PhotoLikeJpeg(photo.amplitude);
@@ -399,7 +454,7 @@ int main(int argc, char** argv) {
         std::printf("== detailed photo: %d x %d PNG%s, %.1f MB, medians of %d\n",
                     kLargePngSize.width(), kLargePngSize.height(),
                     interlaced ? " (interlaced)" : "", png.size() / 1e6, runs);
-        if (!ComparePng(pngPath, runs)) {
+        if (!ComparePng(pngPath, runs, before)) {
             return 1;
         }
     }

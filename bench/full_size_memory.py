@@ -13,7 +13,10 @@ Target: at most 128 MiB with the photo. With --progressive the photo is bench_fu
 written progressive (libjpeg keeps the coefficients of a whole progressive picture while it
 decodes it). With --png the photo is bench_fullsize's 8000 x 6000 PNG, too large for Qt's
 reader: it opens reduced, and its full-size pixels are written to a temporary file of tiles in
-the background (the inputs wait for that), from which the tiles in view are read.
+the background (the inputs wait for that), from which the tiles in view are read; with
+--png-file, that PNG in its place (an interlaced one, say). With --before, a second build of the
+program (an earlier commit's) is measured in the same rounds, in turn with this one, and the
+ratio of the two peaks given.
 
 Run with Debian's Python (python3-xlib):
     /usr/bin/python3 bench/full_size_memory.py --program build/default/tintavo \\
@@ -121,40 +124,62 @@ def main():
         metavar="BENCH_FULLSIZE",
         help="an 8000 x 6000 PNG written by this bench_fullsize, in place of the JPEG",
     )
+    parser.add_argument("--png-file", metavar="PNG", help="this large PNG in place of the JPEG")
+    parser.add_argument("--before", metavar="PROGRAM", help="another build, measured in turn with it")
     args = parser.parse_args()
-    for binary in (args.program, args.baseline):
+    binaries = [args.program, args.baseline] + ([args.before] if args.before else [])
+    for binary in binaries:
         if not os.access(binary, os.X_OK):
             parser.error(f"{binary} is not an executable; build it first")
 
+    large_png = bool(args.png or args.png_file)
     with tempfile.TemporaryDirectory() as folder:
-        photo = os.path.join(folder, "photo.png" if args.png else "photo.jpg")
-        if args.png:
+        photo = os.path.join(folder, "photo.png" if large_png else "photo.jpg")
+        if args.png_file:
+            writer = ["cp", args.png_file, photo]
+        elif args.png:
             writer = [args.png, "--write-png", photo]
         elif args.progressive:
             writer = [args.progressive, "--write", photo, "--progressive"]
         else:
             writer = [args.baseline, "--write", photo, *map(str, PHOTO_SIZE)]
-        wait = PNG_TILES_SECONDS if args.png else 0.0
+        wait = PNG_TILES_SECONDS if large_png else 0.0
         harness.subprocess.run(writer, check=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         program = os.path.abspath(args.program)
-        peaks = {"photo": [], "none": []}
+        peaks = {"photo": [], "none": [], "before": []}
         held = []
+        held_before = []
         with harness.Session(launch_program=False) as session:
             bench = Bench(session)
-            for _ in range(args.rounds):
-                peaks["photo"].append(measure(bench, program, ["--extended", photo], True, wait, held))
+            for turn in range(args.rounds):
+                # With --before, the two builds in turn, each going first in every other round.
+                order = ["photo", "before"] if args.before else ["photo"]
+                if turn % 2 == 1:
+                    order.reverse()
+                for which in order:
+                    if which == "photo":
+                        peaks["photo"].append(
+                            measure(bench, program, ["--extended", photo], True, wait, held)
+                        )
+                    else:
+                        before = os.path.abspath(args.before)
+                        peaks["before"].append(
+                            measure(bench, before, ["--extended", photo], True, wait, held_before)
+                        )
                 peaks["none"].append(measure(bench, program, ["--extended"], False))
 
     photo_mib = statistics.median(peaks["photo"]) / 1024
     none_mib = statistics.median(peaks["none"]) / 1024
-    if args.png:
+    if args.png_file:
+        kind = f"large PNG ({os.path.basename(args.png_file)})"
+    elif args.png:
         kind = "8000 x 6000 PNG"
     else:
         kind = f"{PHOTO_SIZE[0]} x {PHOTO_SIZE[1]} {'progressive ' if args.progressive else ''}JPEG"
     # The target is the 24-megapixel photo's; a large PNG's peak is its reduced open's.
     target = (
         ""
-        if args.png
+        if large_png
         else f"; target: at most {TARGET_MIB} MiB: {'met' if photo_mib <= TARGET_MIB else 'NOT met'}"
     )
     print(
@@ -163,6 +188,13 @@ def main():
         f"(without a picture {none_mib:.1f} MiB{target}); "
         f"held at the end: {statistics.median(held) / 1024:.1f} MiB"
     )
+    if args.before:
+        before_mib = statistics.median(peaks["before"]) / 1024
+        print(
+            f"the build given with --before, in the same rounds: {before_mib:.1f} MiB, held at the end "
+            f"{statistics.median(held_before) / 1024:.1f} MiB; this build's peak is "
+            f"{photo_mib / before_mib:.2f} x its peak"
+        )
 
 
 if __name__ == "__main__":
