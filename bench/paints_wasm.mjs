@@ -16,7 +16,8 @@
 // the marks two rows at a time), the first on a fresh module and the median of three after;
 // and in headless Chromium through the page's own worker, when the site (WASM's folder) is
 // there: from the toggle's change to the hatching on screen, each on a page opened afresh
-// (whose worker starts with no table), medians of three.
+// (whose worker starts with no table), medians of three, with the page's long tasks meanwhile
+// (target: none over 50 ms, the search being the worker's).
 //   scripts/web --build && node bench/paints_wasm.mjs [WASM] [--native PAINT_SEARCH] [--count N]
 //     [--figure FIGURE_WASM] [--smoke]
 import { spawnSync } from "node:child_process";
@@ -174,10 +175,15 @@ if (existsSync(path.join(site, "index.html"))) {
   try {
     for (const level of levels) {
       const times = [];
+      const longTasks = [];
       for (let round = 0; round < rounds; ++round) {
         const page = await browser.context.newPage();
         await page.goto(server.url);
         await page.waitForSelector("html[data-ready]");
+        await page.evaluate(() => {
+          window.longTasks = [];
+          new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration))).observe({ type: "longtask" });
+        });
         times.push(
           await page.evaluate(async (at) => {
             const levelInput = document.getElementById("level");
@@ -201,10 +207,16 @@ if (existsSync(path.join(site, "index.html"))) {
             return performance.now() - start;
           }, level),
         );
+        // Long tasks are reported a moment after they end.
+        await page.waitForTimeout(100);
+        longTasks.push(...(await page.evaluate(() => window.longTasks)));
         await page.close();
       }
       console.log(
         `what every acrylic reaches on the palette at level ${level}, in the page's worker in Chromium, from the toggle to the hatching on screen: ${ms(median(times))} (median of ${rounds})${against(level, median(times))} (target at most 2.5 ×)`,
+      );
+      console.log(
+        `  the page's long tasks meanwhile: ${longTasks.length === 0 ? "none" : `${longTasks.length}, the longest ${ms(Math.max(...longTasks))}`} (target none over 50 ms)`,
       );
     }
   } finally {
