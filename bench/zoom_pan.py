@@ -13,7 +13,9 @@ Each input is timed from just before it is sent until the X server has reported 
 (the DAMAGE extension) over nine tenths of the picture's view: the new picture is all there.
 The program draws a zoom step that comes within its rest time of the one before as a draft,
 and the view whole once the zoom rests (the steps here come 30 ms apart, so what is timed is
-the draft); the pans start from a view at rest, drawn whole.
+the draft); the pans start from a view at rest, drawn whole. After each round of zooming the
+program's last step (back to the fitted view, a draft) is also timed until the view drawn
+whole has reached the X server too: the time the painter waits for the finished view.
 Prints the median and the 95th percentile of each kind and program, and the ratios.
 
 Run with Debian's Python (python3-xlib):
@@ -80,6 +82,10 @@ class Bench:
 
     def _timed(self, damage_id, send):
         """Seconds from sending the input until drawing covered the view."""
+        return self._timed_draws(damage_id, send, 1)[0]
+
+    def _timed_draws(self, damage_id, send, draws):
+        """Seconds from sending the input until drawing covered the view, for each of `draws`."""
         time.sleep(PAUSE_SECONDS)
         self._drain(damage_id)
         needed = 0.9 * VIEW_SIZE[0] * VIEW_SIZE[1]
@@ -87,19 +93,23 @@ class Bench:
         fd = self.display.fileno()
         started = time.perf_counter()
         send()
-        while covered < needed:
-            if time.perf_counter() - started > CHANGE_TIMEOUT:
-                raise TimeoutError("the new picture did not reach the X server")
-            if not self.display.pending_events():
-                select.select([fd], [], [], 0.05)
-            while self.display.pending_events():
-                event = self.display.next_event()
-                if event.type == self.display.extension_event.DamageNotify:
-                    area = event.area
-                    covered += min(area.width, VIEW_SIZE[0]) * min(area.height, VIEW_SIZE[1])
-        return time.perf_counter() - started
+        times = []
+        for _ in range(draws):
+            covered = 0
+            while covered < needed:
+                if time.perf_counter() - started > CHANGE_TIMEOUT:
+                    raise TimeoutError("the new picture did not reach the X server")
+                if not self.display.pending_events():
+                    select.select([fd], [], [], 0.05)
+                while self.display.pending_events():
+                    event = self.display.next_event()
+                    if event.type == self.display.extension_event.DamageNotify:
+                        area = event.area
+                        covered += min(area.width, VIEW_SIZE[0]) * min(area.height, VIEW_SIZE[1])
+            times.append(time.perf_counter() - started)
+        return times
 
-    def run(self, binary, arguments, title, rounds_of_zoom):
+    def run(self, binary, arguments, title, rounds_of_zoom, rests):
         s = self.session
         s.binary = binary
         s.program_args = arguments
@@ -114,10 +124,17 @@ class Bench:
             window = s._window(info.window_id)
             damage_id = window.damage_create(damage.DamageReportRawRectangles)
             client = s.client_rect(info.window_id)
-            zooms, pans = [], []
+            zooms, pans, rested = [], [], []
             for _ in range(rounds_of_zoom):
-                for key in ["equal"] * ZOOM_STEPS + ["minus"] * ZOOM_STEPS:
+                for key in ["equal"] * ZOOM_STEPS + ["minus"] * (ZOOM_STEPS - 1):
                     zooms.append(self._timed(damage_id, lambda key=key: self._key(key)))
+                if rests:
+                    # The draft, then the view drawn whole once the zoom rests.
+                    draft, whole = self._timed_draws(damage_id, lambda: self._key("minus"), 2)
+                    zooms.append(draft)
+                    rested.append(whole)
+                else:
+                    zooms.append(self._timed(damage_id, lambda: self._key("minus")))
             # Zoomed in a little, so that there is room to pan both ways.
             for _ in range(3):
                 self._timed(damage_id, lambda: self._key("equal"))
@@ -147,7 +164,7 @@ class Bench:
                 self.display.sync()
             self.display.damage_destroy(damage_id)
             self.display.sync()
-            return zooms, pans
+            return zooms, pans, rested
         finally:
             harness.Session._stop(s.program, harness.signal.SIGTERM)
             s.program = None
@@ -177,15 +194,19 @@ def main():
         ]
         zooms = {name: [] for name, *_ in targets}
         pans = {name: [] for name, *_ in targets}
+        rested = []
         load_before = load_average()
         with harness.Session(launch_program=False) as session:
             bench = Bench(session)
             for index in range(args.rounds):
                 shift = index % len(targets)
                 for name, binary, arguments, title in targets[shift:] + targets[:shift]:
-                    zoom_times, pan_times = bench.run(binary, arguments, title, args.zooms)
+                    zoom_times, pan_times, rest_times = bench.run(
+                        binary, arguments, title, args.zooms, rests=name == "program"
+                    )
                     zooms[name].extend(zoom_times)
                     pans[name].extend(pan_times)
+                    rested.extend(rest_times)
         load_after = load_average()
 
     print(
@@ -205,6 +226,11 @@ def main():
             f"{'met' if p95['program'] < FRAME_SECONDS else 'NOT met'}; at most {RATIO_TARGET} x: "
             f"{'met' if ratio95 <= RATIO_TARGET else 'NOT met'})"
         )
+    print(
+        f"  the view drawn whole after the last zoom step ({len(rested)}): median "
+        f"{statistics.median(rested) * 1000:.1f} ms, 95th percentile "
+        f"{percentile(rested, 0.95) * 1000:.1f} ms from the step"
+    )
 
 
 if __name__ == "__main__":
