@@ -38,6 +38,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -458,6 +459,31 @@ private slots:
         QVERIFY(view->Showing());
         QVERIFY(view->HasFullSize());
         QCOMPARE(view->Pixels().size(), QSize(1600, 1200));
+    }
+
+    // A PNG too large for Qt's reader, whose file of full-size tiles is still being written
+    // when it gives way to the palette: the tiles are kept with it too.
+    void largePngLeftBeforeItsTilesAreWrittenGetsThem() {
+        PictureView* view = extended::View();
+        QImage checker(6000, 5800, QImage::Format_RGB888);
+        for (int y = 0; y < checker.height(); ++y) {
+            uchar* line = checker.scanLine(y);
+            for (int x = 0; x < checker.width(); ++x) {
+                std::memset(line + 3 * x, (x + y) % 2 != 0 ? 255 : 0, 3);
+            }
+        }
+        const QString png = folder_->filePath("checker.png");
+        QVERIFY(checker.save(png));
+        checker = QImage();
+        extended::OpenPictureFile(png);
+        QCOMPARE(view->Full(), QSize(6000, 5800));
+        QVERIFY(!view->HasFullSize());
+        QTest::mouseClick(Form2->BitBtn1, Qt::LeftButton);
+        QVERIFY(!view->Showing());
+        QTRY_VERIFY_WITH_TIMEOUT(view->HasFullSize(), 60000);
+        extended::BackToPicture();
+        QVERIFY(view->Showing());
+        QVERIFY(view->HasFullSize());
     }
 
     // A zoom step by the wheel below one to one shows a draft at once: each view pixel the
