@@ -206,9 +206,8 @@ void PictureView::Refine() {
         return;
     }
     const bool sample = std::exchange(sampleWaiting_, false);
-    // The cells whose tiles are all there now; the others wait on.
-    // A draft takes no tiles: the view is drawn whole, with those there then, once the zoom
-    // rests.
+    // The cells whose tiles are all there now; the others wait on. A draft takes none: the
+    // view is drawn whole, with the tiles there then, once the zoom rests.
     QRegion ready;
     if (tiles_ && !Drafted() && image_->Bitmap().size() == ViewSize()) {
         for (const QRect& part : waiting_) {
