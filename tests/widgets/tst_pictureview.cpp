@@ -199,6 +199,12 @@ void TestPictureView::fitsTheVisibleArea() {
         Form1->resize(window);
         QCoreApplication::processEvents();
     }
+    // The control panel kept beside a widened window stands over its view on this small
+    // screen, and a picture is then fitted beside it (tst_placement, e2e.test_workspace_windows):
+    // moved clear, the view is fitted whole.
+    Form2->move(Form1->frameGeometry().right() + 40, Form1->y());
+    QTRY_VERIFY(!Form2->frameGeometry().intersects(Form1->frameGeometry()));
+    QCoreApplication::processEvents();
     // The bitmap takes the whole visible area: no scroll bar, nothing hidden behind one.
     QScrollArea* area = Form1->autoScroll;
     const QImage& bitmap = Form1->Image1->Bitmap();
