@@ -153,18 +153,27 @@ OpenedPicture WithFullSize(OpenedPicture opened, QSize upright, const QByteArray
     return opened;
 }
 
-// A PNG or TIFF whose pixels would not fit the allocation limit, decoded in rows and reduced
-// as it is read to the largest size the limit allows (at 4 bytes a pixel), so that zooming
-// in shows as much of it as a picture that fits; nothing for another format.
+// Whether a picture of `format` whose stored size is `stored` opens decoded in rows, reduced:
+// a PNG or TIFF whose pixels at 3 bytes each pass kRowReducedBytes.
+bool OpensInRows(QSize stored, const QByteArray& format) {
+    return (format == "png" || format == "tiff") &&
+           qint64{stored.width()} * stored.height() * 3 > kRowReducedBytes;
+}
+
+// A PNG or TIFF larger than kRowReducedBytes, decoded in rows and reduced as it is read to the
+// largest size within it (pictures/RowDecoder.h), its full-size pixels read later in tiles
+// (FileTiles); nothing for another format. One that Qt's reader can decode whole (`fitsQt`)
+// and the rows cannot, for whatever reason, gives nothing too, so that Qt's reader opens it
+// (or refuses it) as before.
 // From `bytes`, or else (where they are empty) from `file`, from its start.
 std::optional<OpenedPicture> OpenInRows(const QByteArray& bytes,
                                         const std::shared_ptr<QIODevice>& file,
                                         const QByteArray& format,
                                         QImageIOHandler::Transformations transformation,
-                                        QSize upright) {
+                                        QSize upright, bool fitsQt) {
     const Bytes data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                      static_cast<std::size_t>(bytes.size()));
-    const std::int64_t maxPixels = kAllocationLimitMiB * kMiB / 4;
+    const std::int64_t maxPixels = kRowReducedBytes / 3;
     RowDecoded rows;
     if (format != "png" && format != "tiff") {
         return std::nullopt;
@@ -175,6 +184,9 @@ std::optional<OpenedPicture> OpenInRows(const QByteArray& bytes,
     } else if (file && file->seek(0)) {
         rows = format == "png" ? DecodePngInRows(*file, maxPixels)
                                : DecodeTiffInRows(*file, maxPixels);
+    }
+    if (fitsQt && rows.outcome != RowDecoded::Outcome::Decoded) {
+        return std::nullopt;
     }
     switch (rows.outcome) {
     case RowDecoded::Outcome::Decoded: {
@@ -197,7 +209,10 @@ std::optional<OpenedPicture> OpenInRows(const QByteArray& bytes,
     return std::nullopt;
 }
 
-OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted) {
+// With `rowsTried`, a picture that Qt's reader can decode whole is not decoded in rows (they
+// were tried on its file already, and could not).
+OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted,
+                     bool rowsTried = false) {
     if (bytes.isEmpty()) {
         return Failure(kEmpty);
     }
@@ -267,14 +282,22 @@ OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted)
                                           std::max(1, stored.height() * scale.eighths / 8)});
                 }
             }
-        } else if (!WithinAllocationLimit(stored, reader.imageFormat())) {
+        } else if (const bool fitsQt = WithinAllocationLimit(stored, reader.imageFormat());
+                   !fitsQt || (!rowsTried && OpensInRows(stored, reader.format()))) {
             if (reading == Reading::Fitted) {
-                if (std::optional<OpenedPicture> rows = OpenInRows(
-                        bytes, nullptr, reader.format(), reader.transformation(), upright)) {
+                if (std::optional<OpenedPicture> rows =
+                        OpenInRows(bytes, nullptr, reader.format(), reader.transformation(),
+                                   upright, fitsQt)) {
                     return std::move(*rows);
                 }
+            } else if (fitsQt) {
+                // Opened reduced: its full-size pixels are read only in tiles, so that they
+                // never take the whole picture's memory.
+                return OpenedPicture();
             }
-            return Failure(TooLarge(upright));
+            if (!fitsQt) {
+                return Failure(TooLarge(upright));
+            }
         }
     }
     // A JPEG, an uncompressed BMP, a GIF or an XBM cut short decodes without an error, its
@@ -314,11 +337,12 @@ OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted)
     return WithFullSize(ToBitmap(std::move(image), reading), upright, bytes);
 }
 
-// A PNG or TIFF file whose pixels would not fit the allocation limit, decoded in rows from the
-// file `fd` where it lies (a dup of it kept open for its full-size tiles), so that its bytes
-// are never all in memory; nothing for any other file, which is read into memory and opened
-// as bytes are (and gives the same messages as then).
-std::optional<OpenedPicture> OpenLargeFile(int fd, qint64 size) {
+// A PNG or TIFF file larger than kRowReducedBytes, decoded in rows from the file `fd` where it
+// lies (a dup of it kept open for its full-size tiles), so that its bytes are never all in
+// memory; nothing for any other file, which is read into memory and opened as bytes are (and
+// gives the same messages as then), nor for one that Qt's reader can decode whole where the
+// rows cannot (`rowsTried` then tells so).
+std::optional<OpenedPicture> OpenLargeFile(int fd, qint64 size, bool& rowsTried) {
     std::uint8_t head[8] = {};
     if (size < 44 || ::pread(fd, head, sizeof head, 0) != ssize_t{sizeof head}) {
         return std::nullopt;
@@ -345,22 +369,26 @@ std::optional<OpenedPicture> OpenLargeFile(int fd, qint64 size) {
     QImageReader::setAllocationLimit(kAllocationLimitMiB);
     QSize stored;
     QByteArray format;
+    bool fitsQt = false;
     QImageIOHandler::Transformations transformation;
     {
         QImageReader reader(file.get());
         reader.setAutoTransform(true);
         stored = reader.size();
-        if (!stored.isValid() || stored.isEmpty() ||
-            WithinAllocationLimit(stored, reader.imageFormat())) {
+        format = reader.format();
+        if (!stored.isValid() || stored.isEmpty() || !OpensInRows(stored, format)) {
             return std::nullopt;
         }
-        format = reader.format();
+        fitsQt = WithinAllocationLimit(stored, reader.imageFormat());
         transformation = reader.transformation();
     }
     const QSize upright = transformation.testFlag(QImageIOHandler::TransformationRotate90)
                               ? stored.transposed()
                               : stored;
-    return OpenInRows({}, file, format, transformation, upright);
+    std::optional<OpenedPicture> opened =
+        OpenInRows({}, file, format, transformation, upright, fitsQt);
+    rowsTried = fitsQt && !opened;
+    return opened;
 }
 
 QString ReasonForOpenError(int error) {
@@ -423,7 +451,8 @@ OpenedPicture OpenPictureFile(const QString& path) {
     if (info.st_size > kMaxEncodedBytes) {
         return Failure(kFileTooLarge);
     }
-    if (std::optional<OpenedPicture> large = OpenLargeFile(file.get(), info.st_size)) {
+    bool rowsTried = false;
+    if (std::optional<OpenedPicture> large = OpenLargeFile(file.get(), info.st_size, rowsTried)) {
         return std::move(*large);
     }
     // It may have read through a copy of `file`, which shares its place in the file.
@@ -457,7 +486,7 @@ OpenedPicture OpenPictureFile(const QString& path) {
         filled += got;
     }
     bytes.truncate(filled);
-    return Decode(bytes);
+    return Decode(bytes, Reading::Fitted, rowsTried);
 }
 
 OpenedPicture OpenPictureBytes(const QByteArray& bytes) {

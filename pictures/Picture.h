@@ -30,6 +30,11 @@ inline constexpr qint64 kMaxJpegPixels = 128'000'000;
 inline constexpr qint64 kMaxJpegCoefficientBufferMiB = 256;
 // A file, or pasted bytes, may be at most this long.
 inline constexpr qint64 kMaxEncodedBytes = 256 * 1024 * 1024;
+// A PNG or TIFF whose pixels at 3 bytes each would pass this many opens decoded in rows and
+// reduced to within it, its full-size pixels read later in tiles, as a large JPEG's are: the
+// bytes of a large JPEG's finest whole level beside its tiles (PictureView::kWholeLevelBytes),
+// so that either picture holds the same while it is zoomed.
+inline constexpr qint64 kRowReducedBytes = 24 * 1024 * 1024;
 
 struct OpenedPicture {
     // On success: kBitmapSize × kBitmapSize, Format_RGB888, the picture at the top left and
@@ -49,8 +54,8 @@ struct OpenedPicture {
     // The encoded picture, kept only when `decoded` is smaller than the picture, so that
     // ReadFullSize can read it at full size later.
     QByteArray encoded;
-    // In place of `encoded`, for a PNG or TIFF file too large for the allocation limit, which
-    // is decoded in rows from the file where it lies (so that its bytes are never all in
+    // In place of `encoded`, for a PNG or TIFF file larger than kRowReducedBytes, which is
+    // decoded in rows from the file where it lies (so that its bytes are never all in
     // memory): the file, kept open, so that FileTiles::Write reads the same file later even
     // if its name is given to another meanwhile. Null otherwise.
     std::shared_ptr<QIODevice> file = {};
@@ -65,8 +70,9 @@ OpenedPicture OpenPictureImage(const QImage& image);
 
 // The picture of `encoded` (as OpenedPicture keeps it) at its full size, or as near to it as
 // the allocation limit allows: upright, in sRGB, over white, Format_RGB888. Null when it
-// cannot be read. Knows no window and sets no shared state, so it may run on any thread once
-// the same bytes have been opened (which sets the decoders' allocation limit).
+// cannot be read, and for a PNG or TIFF opened reduced, whose full-size pixels are only ever
+// read in tiles (FileTiles). Knows no window and sets no shared state, so it may run on any thread
+// once the same bytes have been opened (which sets the decoders' allocation limit).
 QImage ReadFullSize(const QByteArray& encoded);
 
 // palette::FittedSize in Qt's size type.

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -415,6 +416,36 @@ QPoint StoredAt(int orientation, QSize size, int u, int v) {
 // Where `tiles` differs from `upright` (Format_RGB888): every row read in bands of tiles, and
 // parts that start and end inside tiles, across their corners and at the picture's edges.
 // Empty when they are the same.
+// An RGB TIFF of 8 bits a sample, each in its own plane, in strips of 64 rows, uncompressed.
+QByteArray WritePlanarTiff(const QString& path, QSize size) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (tiff == nullptr) {
+        return {};
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, std::uint32_t(size.width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, std::uint32_t(size.height()));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, std::uint16_t{8});
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, std::uint16_t{3});
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_SEPARATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::uint32_t{64});
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(size.width()));
+    for (std::uint16_t plane = 0; plane < 3; ++plane) {
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                row[std::size_t(x)] = std::uint8_t((x * (plane + 1) + y) % 256);
+            }
+            if (TIFFWriteScanline(tiff, row.data(), std::uint32_t(y), plane) != 1) {
+                TIFFClose(tiff);
+                return {};
+            }
+        }
+    }
+    TIFFClose(tiff);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QString TilesDiffer(const pictures::FileTiles& tiles, const QImage& upright) {
     if (tiles.Size() != upright.size()) {
         return QStringLiteral("size %1 × %2").arg(tiles.Size().width()).arg(tiles.Size().height());
@@ -633,8 +664,9 @@ private slots:
         QVERIFY(qint64(size.width()) * size.height() <= maxPixels);
     }
 
-    // 8000 × 6000 pictures, refused before, open reduced to what the allocation limit holds:
-    // upright, their quadrants where they belong, in the bitmap and in the decoded picture.
+    // 8000 × 6000 pictures, beyond Qt's reader, open reduced to within kRowReducedBytes (an
+    // interlaced PNG to a quarter of that): upright, their quadrants where they belong, in the
+    // bitmap and in the decoded picture.
     void largePicturesOpen_data() {
         QTest::addColumn<int>("format");
         QTest::addColumn<PngKind>("png");
@@ -642,21 +674,21 @@ private slots:
         QTest::addColumn<QSize>("decoded");
         QTest::addColumn<bool>("turned");
         const TiffKind deflate{.compression = COMPRESSION_ADOBE_DEFLATE};
-        QTest::newRow("png") << int(Format::Png) << PngKind() << TiffKind() << QSize(6688, 5016)
+        QTest::newRow("png") << int(Format::Png) << PngKind() << TiffKind() << QSize(3344, 2508)
                              << false;
         QTest::newRow("png 16-bit with alpha")
             << int(Format::Png) << PngKind{.depth = 16, .colourType = PNG_COLOR_TYPE_RGBA}
-            << TiffKind() << QSize(6688, 5016) << false;
+            << TiffKind() << QSize(3344, 2508) << false;
         QTest::newRow("png interlaced") << int(Format::Png) << PngKind{.interlaced = true}
-                                        << TiffKind() << QSize(3344, 2508) << false;
+                                        << TiffKind() << QSize(1672, 1254) << false;
         QTest::newRow("tiff in strips")
-            << int(Format::Tiff) << PngKind() << deflate << QSize(6688, 5016) << false;
+            << int(Format::Tiff) << PngKind() << deflate << QSize(3344, 2508) << false;
         QTest::newRow("tiff in tiles, turned a quarter")
             << int(Format::Tiff) << PngKind()
             << TiffKind{.tile = 256,
                         .orientation = ORIENTATION_RIGHTTOP,
                         .compression = COMPRESSION_ADOBE_DEFLATE}
-            << QSize(5016, 6688) << true;
+            << QSize(2508, 3344) << true;
     }
     void largePicturesOpen() {
         QFETCH(int, format);
@@ -717,6 +749,90 @@ private slots:
             }
         }
         QCOMPARE(shown, pictures::FittedSize(opened.full));
+    }
+
+    // A photo that Qt's reader could decode whole but whose pixels pass kRowReducedBytes takes
+    // the large JPEG's road: it opens reduced to within that, its file kept for the full-size
+    // tiles (its bytes, when it came as bytes, with no full-size read beside the tiles), and
+    // the tiles are Qt's full decode within a level. One just within the bound, or of a kind
+    // the rows do not read, opens whole through Qt's reader as before.
+    void midSizePicturesOpenReducedWithTiles_data() {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<PngKind>("png");
+        QTest::addColumn<TiffKind>("tiff");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("reduced");
+        QTest::newRow("png") << int(Format::Png) << PngKind() << TiffKind() << QSize(3000, 2800)
+                             << true;
+        QTest::newRow("png 16-bit")
+            << int(Format::Png) << PngKind{.depth = 16} << TiffKind() << QSize(3000, 2800) << true;
+        QTest::newRow("tiff in tiles, turned a quarter")
+            << int(Format::Tiff) << PngKind()
+            << TiffKind{.tile = 256,
+                        .orientation = ORIENTATION_RIGHTTOP,
+                        .compression = COMPRESSION_ADOBE_DEFLATE}
+            << QSize(3000, 2800) << true;
+        QTest::newRow("png just within the bound")
+            << int(Format::Png) << PngKind() << TiffKind() << QSize(3000, 2790) << false;
+        // Format::Tiff + 1: an RGB TIFF with its samples in separate planes.
+        QTest::newRow("tiff in planes")
+            << int(Format::Tiff) + 1 << PngKind() << TiffKind() << QSize(3000, 2800) << false;
+    }
+    void midSizePicturesOpenReducedWithTiles() {
+        QFETCH(int, format);
+        QFETCH(PngKind, png);
+        QFETCH(TiffKind, tiff);
+        QFETCH(QSize, size);
+        QFETCH(bool, reduced);
+        const PixelAt opaque = [](int x, int y) {
+            Rgba16 p = Detailed(x, y);
+            p.a = 65535;
+            return p;
+        };
+        const QString path = dir_.filePath(QStringLiteral("mid"));
+        const QByteArray bytes =
+            format <= int(Format::Tiff)
+                ? Encode(Format(format), size, png, tiff, opaque, QStringLiteral("mid.tif"))
+                : WritePlanarTiff(dir_.filePath(QStringLiteral("planes.tif")), size);
+        QVERIFY(!bytes.isEmpty());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QImage qt = reader.read().convertToFormat(QImage::Format_RGB888);
+        QVERIFY(!qt.isNull());
+        const OpenedPicture opened = pictures::OpenPictureFile(path);
+        QVERIFY2(opened.reason.isEmpty(), qPrintable(opened.reason));
+        QCOMPARE(opened.full, qt.size());
+        const OpenedPicture fromBytes = pictures::OpenPictureBytes(bytes);
+        QVERIFY2(fromBytes.reason.isEmpty(), qPrintable(fromBytes.reason));
+        if (!reduced) {
+            QCOMPARE(opened.decoded.size(), qt.size());
+            QVERIFY(!opened.file);
+            QVERIFY(opened.encoded.isEmpty());
+            QVERIFY(fromBytes.encoded.isEmpty());
+            return;
+        }
+        QVERIFY(opened.decoded.width() < qt.width());
+        QVERIFY(qint64{opened.decoded.width()} * opened.decoded.height() * 3 <=
+                pictures::kRowReducedBytes);
+        QVERIFY(opened.file);
+        QVERIFY(opened.encoded.isEmpty());
+        QCOMPARE(fromBytes.decoded, opened.decoded);
+        QCOMPARE(fromBytes.encoded, bytes);
+        QVERIFY(pictures::ReadFullSize(bytes).isNull());
+        const auto tiles = pictures::FileTiles::Write(*opened.file);
+        QVERIFY(tiles);
+        const QImage full = tiles->Read(QRect(QPoint(), opened.full));
+        QCOMPARE(full.size(), qt.size());
+        const Difference d = Compare(full, qt);
+        QVERIFY2(
+            d.largest <= 1,
+            qPrintable(
+                QStringLiteral("%1 off at %2, %3").arg(d.largest).arg(d.at.x()).arg(d.at.y())));
     }
 
     // What even rows cannot hold, and large files cut short or corrupt, get one reason each.

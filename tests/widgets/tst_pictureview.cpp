@@ -374,7 +374,8 @@ void TestPictureView::aPanDrawsWhatADrawAnewDoes() {
     // A pan by whole view pixels moves what was drawn and draws only what comes in: the view
     // is then what drawing it whole gives, to the pixel.
     QFETCH(double, scale);
-    extended::OpenPictureFile(Save(Numbered(4000, 3000), QStringLiteral("numbered.png")));
+    // Within pictures::kRowReducedBytes, so opened whole: no full-size tiles arrive meanwhile.
+    extended::OpenPictureFile(Save(Numbered(3200, 2400), QStringLiteral("numbered.png")));
     PictureView* view = extended::View();
     view->ZoomAbout(scale, QPointF(200.5, 200.5));
     Drag(Qt::MiddleButton, QPoint(100, 100), QPoint(137, 71));
@@ -550,7 +551,7 @@ void TestPictureView::largePngReachesItsOwnPixels() {
     QCoreApplication::processEvents();
     qputenv("TMPDIR", before);
     QVERIFY(!view->HasFullSize());
-    QCOMPARE(view->Pixels().size(), QSize(6688, 5016));
+    QCOMPARE(view->Pixels().size(), QSize(3344, 2508));
     at100(view);
     QVERIFY(differing(view) > 64 * 64 / 4);
 
