@@ -281,6 +281,9 @@ void ViewChanged() {
 // opened from a file is read from there, not held in memory); another picture is read at
 // full size there. Either takes over the view when it is ready, if the view still holds the
 // picture (shown, or kept while the palette shows, so that going back finds it).
+// A PNG or TIFF photo opens reduced to what a large JPEG's finest whole level takes, so that
+// either holds the same while zoomed.
+static_assert(pictures::kRowReducedBytes == PictureView::kWholeLevelBytes);
 void ReadFullSizeLater(QByteArray encoded, std::shared_ptr<QIODevice> file) {
     const std::uint64_t number = mode->view->PictureNumber();
     QPointer<Mode> target = mode;
