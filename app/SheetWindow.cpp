@@ -553,9 +553,7 @@ bool SheetWindow::OpenFrom(const QString& path) {
     }
     sheet_ = workspace::Sheet(opened.entries);
     const std::string leftOut = workspace::LeftOutReport(opened);
-    // "Save" writes back without asking only to a GIMP palette read whole; anything else is
-    // saved where the user says, so that nothing of the file is lost unasked.
-    path_ = opened.gimp && leftOut.empty() ? path : QString();
+    path_ = workspace::KeepsItsFile(opened) ? path : QString();
     offeredName_.clear();
     settings::SheetFiled(path);
     Refresh();
@@ -634,8 +632,7 @@ bool SheetWindow::ExportPdfTo(const QString& path) {
 }
 
 bool SheetWindow::HasUnsavedChanges() const {
-    // A new sheet emptied again holds nothing worth keeping.
-    return sheet_.Modified() && !(path_.isEmpty() && sheet_.Empty());
+    return workspace::HasChangesToKeep(sheet_, !path_.isEmpty());
 }
 
 bool SheetWindow::MayClose() {

@@ -15,7 +15,9 @@ namespace {
 // tintavo-mix's name for standard input, has nothing after the sign to evaluate.
 bool ReadAsFormula(std::string_view text) {
     return !text.empty() &&
-           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos && text != "-";
+           (kFormulaStarts.find(text.front()) != std::string_view::npos || text.front() == '\t' ||
+            text.front() == '\r') &&
+           text != "-";
 }
 
 // A CSV field in quotes, with its quotes doubled (RFC 4180), and an apostrophe first where a

@@ -9,6 +9,9 @@
 // the same columns and bytes from every front end.
 namespace mixing {
 
+// The characters with which a spreadsheet takes a field for a formula.
+inline constexpr std::string_view kFormulaStarts = "=+-@";
+
 // The header row (RFC 4180, CRLF line end). With a file column, a first column "file". Its
 // columns alone, without the line end, for a table that adds columns of its own after them.
 std::string_view CsvHeader(bool withFile = false);

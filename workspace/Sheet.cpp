@@ -47,7 +47,7 @@ std::string OwnTubeName(std::string_view text) {
     std::string name = SheetName(text);
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == ',' || c == '"'; }, ' ');
-    const std::size_t start = name.find_first_not_of("=+-@ ");
+    const std::size_t start = name.find_first_not_of(std::string(mixing::kFormulaStarts) + ' ');
     // Spaces that took a comma's place at the end, and runs of them, as a sheet's name has.
     name = SheetName(start == std::string::npos ? std::string_view()
                                                 : std::string_view(name).substr(start));
@@ -306,6 +306,14 @@ std::string LeftOutReport(const OpenedSheet& opened) {
                   std::to_string(opened.leftOut) + " after them were left out.\n";
     }
     return report;
+}
+
+bool KeepsItsFile(const OpenedSheet& opened) {
+    return opened.gimp && LeftOutReport(opened).empty();
+}
+
+bool HasChangesToKeep(const Sheet& sheet, bool hasFile, bool changedBefore) {
+    return (sheet.Modified() || changedBefore) && !(!hasFile && sheet.Empty());
 }
 
 std::string SheetCsv(const Sheet& sheet, int quality) {

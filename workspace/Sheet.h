@@ -163,6 +163,16 @@ OpenedSheet ReadSheet(palettefiles::ByteSource source);
 // colours", "The sheet holds 1000 colours: 25 more were left out."); empty when nothing was.
 std::string LeftOutReport(const OpenedSheet& opened);
 
+// Whether an opened sheet takes the file it was read from as its own, so that Save writes back
+// to it without asking: only a GIMP palette read whole. Anything else is saved where the
+// painter says, so that nothing of the file is lost unasked.
+bool KeepsItsFile(const OpenedSheet& opened);
+
+// Whether `sheet` holds changes that would be lost if it were put away: changed since it was
+// opened or saved (or `changedBefore`, as a sheet kept with unsaved changes and read back), but
+// not a sheet without a file emptied again, which holds nothing worth keeping.
+bool HasChangesToKeep(const Sheet& sheet, bool hasFile, bool changedBefore = false);
+
 // The sheet's recipes at `quality` as CSV: exactly what tintavo-mix --csv --quality <quality>
 // prints for a GIMP palette of the same colours and names (mixing::CsvHeader and
 // mixing::AppendCsvRecord, "." as the decimal separator).

@@ -582,6 +582,18 @@ test(
       }
       assert.equal(await button(page, "Undo").isDisabled(), true);
       assert.equal((await offered()).suggestedFilename(), "Mixing sheet.gpl");
+
+      // What was kept beside the sheet no longer reads: the sheet is not known to be saved,
+      // and Open… asks first.
+      await page.evaluate(() => localStorage.setItem("tintavo-sheet-file", "{not JSON"));
+      await page.reload();
+      await page.waitForSelector("html[data-ready]");
+      await waitUntil(page, () => document.querySelectorAll("#sheet-entries li").length === 3);
+      await button(page, "Open…").click();
+      await question.waitFor();
+      await button(page, "Cancel").click();
+      await question.waitFor({ state: "hidden" });
+      assert.equal(await page.evaluate(() => document.querySelectorAll("#sheet-entries li").length), 3);
       assert.deepEqual(problems, []);
     });
   },
@@ -613,7 +625,7 @@ test("kept over a reload with where each colour was picked; a damaged kept sheet
     for (const [stored, reason] of [
       [
         "GIMP Palette\n1 2 3\tone\n12 34\n",
-        /^The mixing sheet kept in this browser is damaged and was not opened: Line 3: .+ It is kept as it is until a colour is added\.$/,
+        /^The mixing sheet kept in this browser is damaged and was not opened: Line 3: .+ It is kept as it is until a colour is added or a file is opened as the sheet\.$/,
       ],
       [
         '{"colours": []}',

@@ -278,7 +278,8 @@ function keptState(): KeptState {
     const kept = JSON.parse(localStorage.getItem(kStateKey) ?? "null") as Partial<KeptState> | null;
     return { filed: kept?.filed === true, name: typeof kept?.name === "string" ? kept.name : "", unsaved: kept?.unsaved === true };
   } catch {
-    return { filed: false, name: "", unsaved: false };
+    // Not known to be saved either.
+    return { filed: false, name: "", unsaved: true };
   }
 }
 
@@ -362,7 +363,10 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
 
   const stem = () => core.fileName().replace(/\.gpl$/, "");
 
+  // Counts the changes kept, so that an open that waited on its file knows the sheet changed.
+  let keptChanges = 0;
   function keep(): void {
+    keptChanges += 1;
     try {
       localStorage.setItem(kStoreKey, core.gpl(stem()));
       localStorage.setItem(kStateKey, JSON.stringify(core.kept));
@@ -574,8 +578,13 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   chooser.tabIndex = -1;
   section.append(chooser);
   const question = makeQuestion(section);
+  // The sheet's kept changes when the painter agreed to put it away, and the opens begun: an
+  // open whose file comes after a later one, or after the sheet changed again, replaces nothing.
+  let agreedAt = 0;
+  let opens = 0;
   openButton.addEventListener("click", () => {
     if (!core.unsaved) {
+      agreedAt = keptChanges;
       chooser.click();
       return;
     }
@@ -584,6 +593,7 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
         save();
       }
       if (answer !== "cancel") {
+        agreedAt = keptChanges;
         chooser.click();
       } else {
         openButton.focus();
@@ -599,6 +609,8 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   });
 
   async function openFile(file: File): Promise<void> {
+    const run = ++opens;
+    const agreed = agreedAt;
     const couldNot = `Could not open “${file.name}”.`;
     if (file.size > core.maxFileBytes) {
       message.textContent = `${couldNot} It is larger than the ${core.maxFileBytes / 1048576} MiB the page reads.`;
@@ -614,6 +626,13 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
     const entries = await hooks.readContainer(bytes);
     if (typeof entries === "string") {
       message.textContent = `${couldNot} ${entries.charAt(0).toUpperCase()}${entries.slice(1)}`;
+      return;
+    }
+    if (run !== opens) {
+      return;
+    }
+    if (keptChanges !== agreed && core.unsaved) {
+      message.textContent = `“${file.name}” was not opened: the sheet changed while the file was read. Open it again.`;
       return;
     }
     const result = entries === null ? core.open(bytes, file.name) : core.openEntries(entries, file.name);
@@ -733,7 +752,7 @@ export async function startSheet(module: WebAssembly.Module, hooks: SheetHooks):
   if (stored !== null) {
     const problem = core.read(stored);
     if (problem !== "") {
-      message.textContent = `The mixing sheet kept in this browser is damaged and was not opened: ${problem} It is kept as it is until a colour is added.`;
+      message.textContent = `The mixing sheet kept in this browser is damaged and was not opened: ${problem} It is kept as it is until a colour is added or a file is opened as the sheet.`;
     } else {
       core.restore(keptState());
     }

@@ -197,7 +197,9 @@ TV_EXPORT(tv_sheet_gpl) const char* tv_sheet_gpl(const char* name, std::size_t s
 
 namespace {
 
-// The CSV of `of` (see tv_sheet_csv).
+// The CSV of `of` at a quality, as tintavo-mix --csv --quality prints it for its palette; with
+// a choice of paints given, with the real paints' columns after the recipe's, as tintavo-mix
+// --paints --csv prints them (the desktop's sheet exports the same).
 std::string Csv(const workspace::Sheet& of, int quality) {
     if (!chosen) {
         return workspace::SheetCsv(of, quality);
@@ -211,14 +213,8 @@ std::string Csv(const workspace::Sheet& of, int quality) {
 
 } // namespace
 
-// The sheet's recipes at a quality, as tintavo-mix --csv --quality prints them for its
-// palette; with a choice of paints given, with the real paints' columns after the recipe's, as
-// tintavo-mix --paints --csv prints them (the desktop's sheet exports the same).
-TV_EXPORT(tv_sheet_csv) const char* tv_sheet_csv(int quality) {
-    return Out(Csv(sheet, quality));
-}
-
-// The same CSV in parts, so that the page can write a long sheet's a few entries at a time:
+// The sheet's CSV (see Csv) in parts, so that the page writes a long sheet's a few entries at a
+// time:
 // its header line, then the records of `count` entries from `first` (the bytes of the whole
 // CSV's lines for them).
 TV_EXPORT(tv_sheet_csv_header) const char* tv_sheet_csv_header(int quality) {
@@ -305,12 +301,13 @@ TV_EXPORT(tv_sheet_read) const char* tv_sheet_read(const char* data, std::size_t
 }
 
 // What the page keeps beside the sheet's text, given back after tv_sheet_read: whether the
-// sheet has a file of its own and its name (`size` bytes at `name`), and whether it had unsaved
-// changes.
+// sheet has a file of its own and its name (`size` bytes at `name`; read from the browser's
+// storage, it is made a sheet's file name again, as any download's), and whether it had
+// unsaved changes.
 TV_EXPORT(tv_sheet_restore)
 void tv_sheet_restore(int hasFile, const char* name, std::size_t size, int unsaved) {
     filed = hasFile != 0;
-    fileName.assign(name, size);
+    fileName = workspace::SheetFileNameFor({name, size});
     keptUnsaved = unsaved != 0;
 }
 
@@ -322,7 +319,7 @@ TV_EXPORT(tv_sheet_filed) int tv_sheet_filed() {
 // another: changed since it was opened or saved (or, read back from the browser's storage,
 // changed before), but not a sheet without a file emptied again, which holds nothing to keep.
 TV_EXPORT(tv_sheet_unsaved) int tv_sheet_unsaved() {
-    return (sheet.Modified() || keptUnsaved) && !(!filed && sheet.Empty()) ? 1 : 0;
+    return workspace::HasChangesToKeep(sheet, filed, keptUnsaved) ? 1 : 0;
 }
 
 // The sheet was saved under its offered name: it is unmodified, and that is its file's.
@@ -353,7 +350,7 @@ int TakeOpening(std::string_view file) {
     while (!openedText.empty() && openedText.back() == '\n') {
         openedText.pop_back();
     }
-    filed = taken.gimp && openedText.empty();
+    filed = workspace::KeepsItsFile(taken);
     fileName = filed ? workspace::SheetFileNameFor(file) : std::string();
     keptUnsaved = false;
     sheet = workspace::Sheet(std::move(taken.entries));
