@@ -7,8 +7,9 @@
 // - a level change (the slider's input handler: the wasm draw and the canvas update), against
 //   the same fill in plain JavaScript, and its 95th percentile against one frame (16.7 ms);
 // - a 24-megapixel JPEG to the fitted picture on screen (the first view, the browser's draft
-//   of the decoded picture), against the browser's createImageBitmap with a resize to the
-//   fitted size, and to the view drawn whole by the core once its rows and levels are in;
+//   of the decoded picture), against a bare page's same work: createImageBitmap with a resize
+//   to the size the view fitted it to, drawn on a canvas, until that frame is painted; and to
+//   the view drawn whole by the core once its rows and levels are in;
 // - the page, its script, styles, manifest, service worker and wasm, gzip-compressed.
 //   scripts/web --build && node bench/web.mjs [SITE] [--smoke]
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
@@ -107,7 +108,7 @@ try {
   );
 
   // A 24-megapixel JPEG, made in the page, dropped on it; against createImageBitmap with the
-  // resize to the same fitted size.
+  // resize to the same fitted size, drawn and painted.
   const pictureRuns = smoke ? 1 : 5;
   // In front, as a painter's page is: a page behind another draws no frames.
   await page.bringToFront();
@@ -150,17 +151,36 @@ try {
         await new Promise((resolve) => setTimeout(resolve, 1));
       }
       whole.push(performance.now() - start);
+      const view = { width: figure.width, height: figure.height, cssWidth: figure.clientWidth, cssHeight: figure.clientHeight };
       document.getElementById("back").click();
 
+      // The bare page's same work: the photo decoded and resized to the size the view fitted
+      // it to, drawn on a canvas of the view's size, until that frame has been painted.
+      const bare = document.createElement("canvas");
+      bare.width = view.width;
+      bare.height = view.height;
+      const scale = Math.min(bare.width / 6000, bare.height / 4000);
+      const fitted = [Math.round(6000 * scale), Math.round(4000 * scale)];
+      bare.style.cssText = `position: fixed; left: 0; top: 0; width: ${view.cssWidth}px; height: ${view.cssHeight}px`;
+      document.body.append(bare);
       const startBare = performance.now();
-      const bitmap = await createImageBitmap(blob, { resizeWidth: 515, resizeHeight: 343, resizeQuality: "high" });
+      const bitmap = await createImageBitmap(blob, { resizeWidth: fitted[0], resizeHeight: fitted[1], resizeQuality: "high" });
+      bare.getContext("2d").drawImage(bitmap, 0, 0);
+      await new Promise((resolve) =>
+        requestAnimationFrame(() => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = resolve;
+          channel.port2.postMessage(null);
+        }),
+      );
       theirs.push(performance.now() - startBare);
       bitmap.close();
+      bare.remove();
     }
     return { mine, whole, theirs, bytes: blob.size };
   }, pictureRuns);
   console.log(
-    `24-megapixel JPEG (${(pictureTimes.bytes / 1e6).toFixed(1)} MB) to the fitted picture on screen: ${ms(median(pictureTimes.mine))} against createImageBitmap with the resize's ${ms(median(pictureTimes.theirs))}: ${ratio(median(pictureTimes.mine), median(pictureTimes.theirs))} (medians of ${pictureRuns}; target at most 1.2 ×); drawn whole from its reduced levels after ${ms(median(pictureTimes.whole))}: ${ratio(median(pictureTimes.whole), median(pictureTimes.theirs))}`,
+    `24-megapixel JPEG (${(pictureTimes.bytes / 1e6).toFixed(1)} MB) to the fitted picture on screen: ${ms(median(pictureTimes.mine))} against createImageBitmap with the resize, drawn and painted, ${ms(median(pictureTimes.theirs))}: ${ratio(median(pictureTimes.mine), median(pictureTimes.theirs))} (medians of ${pictureRuns}; target at most 1.2 ×); drawn whole from its reduced levels after ${ms(median(pictureTimes.whole))}: ${ratio(median(pictureTimes.whole), median(pictureTimes.theirs))}`,
   );
 } finally {
   await fresh.close();
