@@ -2,7 +2,7 @@
 // through playwright-core (no browser of its own is downloaded). TINTAVO_WEB_SITE names the
 // site's folder.
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import { mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
@@ -124,6 +124,19 @@ export function firstDifference(a, b, side = 515) {
     }
   }
   return null;
+}
+
+// A ZIP of the members given ({ name: text }), deflated, made by Python's zipfile.
+export function zipped(members) {
+  const script = [
+    "import io, json, sys, zipfile",
+    "out = io.BytesIO()",
+    "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as archive:",
+    "    for name, text in json.load(sys.stdin).items():",
+    "        archive.writestr(name, text)",
+    "sys.stdout.buffer.write(out.getvalue())",
+  ].join("\n");
+  return execFileSync("python3", ["-c", script], { input: JSON.stringify(members), maxBuffer: 1 << 26 });
 }
 
 // A picture made by the test: `width` × `height` RGBA pixels from `colour(x, y)` (an array

@@ -4,13 +4,13 @@
 // content whatever its name, and the module kept for offline use before it was ever fetched.
 // TINTAVO_MIX names the native tintavo-mix.
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, test } from "node:test";
 
-import { defineContainerModule, dropFiles, launch, openPage as openSitePage, serve, waitUntil } from "./browser-harness.mjs";
+import { defineContainerModule, dropFiles, launch, openPage as openSitePage, serve, waitUntil, zipped } from "./browser-harness.mjs";
 import { loadCore } from "./core-harness.mjs";
 
 const mix = process.env.TINTAVO_MIX;
@@ -19,18 +19,6 @@ if (!mix) {
 }
 const folder = mkdtempSync(path.join(os.tmpdir(), "tintavo-containers-"));
 
-// A ZIP of the members given ({ name: text }), deflated, made by Python's zipfile.
-function zipped(members) {
-  const script = [
-    "import io, json, sys, zipfile",
-    "out = io.BytesIO()",
-    "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as archive:",
-    "    for name, text in json.load(sys.stdin).items():",
-    "        archive.writestr(name, text)",
-    "sys.stdout.buffer.write(out.getvalue())",
-  ].join("\n");
-  return execFileSync("python3", ["-c", script], { input: JSON.stringify(members), maxBuffer: 1 << 26 });
-}
 
 const channel = (i, which) => (i * [37, 91, 53][which] + which * 60) % 256;
 const hex = (i) => `#${[0, 1, 2].map((which) => channel(i, which).toString(16).padStart(2, "0")).join("")}`;

@@ -22,6 +22,7 @@ import {
   phone,
   serve,
   waitUntil,
+  zipped,
 } from "./browser-harness.mjs";
 import { loadCore } from "./core-harness.mjs";
 
@@ -394,20 +395,6 @@ test("a tube of one's own goes into the CSV by a name a spreadsheet takes as tex
   });
 });
 
-// A ZIP of the members given ({ name: text }), deflated, made by Python's zipfile.
-function zipped(members) {
-  const script = [
-    "import io, json, sys, zipfile",
-    "out = io.BytesIO()",
-    "with zipfile.ZipFile(out, 'w', zipfile.ZIP_DEFLATED) as archive:",
-    "    for name, text in json.load(sys.stdin).items():",
-    "        archive.writestr(name, text)",
-    "sys.stdout.buffer.write(out.getvalue())",
-  ].join("\n");
-  return execFileSync("python3", ["-c", script], {
-    input: JSON.stringify(members),
-  });
-}
 
 // A Krita palette: RGB, Lab, a CMYK swatch the reader passes over, and a grey in a group.
 const kpl = zipped({
