@@ -275,21 +275,19 @@ std::shared_ptr<const FileTiles> FileTiles::Write(const QByteArray& encoded, QIO
         stored = reader.size();
         turn = reader.transformation();
     }
-    if ((format != "png" && format != "tiff") || stored.isEmpty() ||
+    if (!DecodedInRows(format) || stored.isEmpty() ||
         qint64{stored.width()} * stored.height() > kMaxRowDecodedPixels) {
         return nullptr;
     }
     // The rows from the bytes in memory, or from the file, from its start.
     const auto decode = [&](const RowSink& sink) {
         if (source == nullptr) {
-            return format == "png" ? DecodePngInRows(data, 0, sink)
-                                   : DecodeTiffInRows(data, 0, sink);
+            return DecodeInRows(format, data, 0, sink);
         }
         if (!source->seek(0)) {
             return RowDecoded();
         }
-        return format == "png" ? DecodePngInRows(*source, 0, sink)
-                               : DecodeTiffInRows(*source, 0, sink);
+        return DecodeInRows(format, *source, 0, sink);
     };
     // One band of stored rows is held while the tiles are written, and a copy of it turned
     // upright (an interlaced PNG's passes are gathered in the one band, never turned). A picture

@@ -154,14 +154,13 @@ OpenedPicture WithFullSize(OpenedPicture opened, QSize upright, const QByteArray
 }
 
 // Whether a picture of `format` whose stored size is `stored` opens decoded in rows, reduced:
-// a PNG or TIFF whose pixels at 3 bytes each pass kRowReducedBytes.
+// a PNG, TIFF or WebP whose pixels at 3 bytes each pass kRowReducedBytes.
 bool OpensInRows(QSize stored, const QByteArray& format) {
-    return (format == "png" || format == "tiff") &&
-           qint64{stored.width()} * stored.height() * 3 > kRowReducedBytes;
+    return DecodedInRows(format) && qint64{stored.width()} * stored.height() * 3 > kRowReducedBytes;
 }
 
-// A PNG or TIFF larger than kRowReducedBytes, decoded in rows and reduced as it is read to the
-// largest size within it (pictures/RowDecoder.h), its full-size pixels read later in tiles
+// A PNG, TIFF or WebP larger than kRowReducedBytes, decoded in rows and reduced as it is read to
+// the largest size within it (pictures/RowDecoder.h), its full-size pixels read later in tiles
 // (FileTiles); nothing for another format. One that Qt's reader can decode whole (`fitsQt`)
 // and the rows cannot, for whatever reason, gives nothing too, so that Qt's reader opens it
 // (or refuses it) as before.
@@ -175,15 +174,13 @@ std::optional<OpenedPicture> OpenInRows(const QByteArray& bytes,
                      static_cast<std::size_t>(bytes.size()));
     const std::int64_t maxPixels = kRowReducedBytes / 3;
     RowDecoded rows;
-    if (format != "png" && format != "tiff") {
+    if (!DecodedInRows(format)) {
         return std::nullopt;
     }
     if (!bytes.isEmpty()) {
-        rows =
-            format == "png" ? DecodePngInRows(data, maxPixels) : DecodeTiffInRows(data, maxPixels);
+        rows = DecodeInRows(format, data, maxPixels);
     } else if (file && file->seek(0)) {
-        rows = format == "png" ? DecodePngInRows(*file, maxPixels)
-                               : DecodeTiffInRows(*file, maxPixels);
+        rows = DecodeInRows(format, *file, maxPixels);
     }
     if (fitsQt && rows.outcome != RowDecoded::Outcome::Decoded) {
         return std::nullopt;
@@ -337,8 +334,8 @@ OpenedPicture Decode(const QByteArray& bytes, Reading reading = Reading::Fitted,
     return WithFullSize(ToBitmap(std::move(image), reading), upright, bytes);
 }
 
-// A PNG or TIFF file larger than kRowReducedBytes, decoded in rows from the file `fd` where it
-// lies (a dup of it kept open for its full-size tiles), so that its bytes are never all in
+// A PNG, TIFF or WebP file larger than kRowReducedBytes, decoded in rows from the file `fd` where
+// it lies (a dup of it kept open for its full-size tiles), so that its bytes are never all in
 // memory; nothing for any other file, which is read into memory and opened as bytes are (and
 // gives the same messages as then), nor for one that Qt's reader can decode whole where the
 // rows cannot (`rowsTried` then tells so).
@@ -349,9 +346,12 @@ std::optional<OpenedPicture> OpenLargeFile(int fd, qint64 size, bool& rowsTried)
     }
     const bool png = std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
     const bool tiff = std::memcmp(head, "II", 2) == 0 || std::memcmp(head, "MM", 2) == 0;
+    // RIFF, whose WEBP form the reader then tells.
+    const bool riff = std::memcmp(head, "RIFF", 4) == 0;
     // A file that ends in a TGA footer is read as a TGA.
     std::uint8_t tail[44] = {};
-    if ((!png && !tiff) || ::pread(fd, tail, sizeof tail, size - 44) != ssize_t{sizeof tail} ||
+    if ((!png && !tiff && !riff) ||
+        ::pread(fd, tail, sizeof tail, size - 44) != ssize_t{sizeof tail} ||
         HasTgaFooter(Bytes(tail, sizeof tail))) {
         return std::nullopt;
     }

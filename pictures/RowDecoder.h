@@ -1,13 +1,14 @@
 #pragma once
 
-// Large PNG and TIFF pictures, whose pixels would not fit the allocation limit, decoded a few
-// rows at a time (libpng, libtiff) and reduced as they are read: each row is converted to
-// sRGB (through its ICC profile, or a PNG's gAMA and cHRM), laid over white and added, in
-// linear light, into the rows of the reduced picture it covers (an area filter), so that the
-// full picture is never in memory. Knows no window.
+// Large PNG, TIFF and WebP pictures, whose pixels would not fit the allocation limit, decoded a
+// few rows at a time (libpng, libtiff, libwebp) and reduced as they are read: each row is converted
+// to sRGB (through its ICC profile, or a PNG's gAMA and cHRM), laid over white and added, in linear
+// light, into the rows of the reduced picture it covers (an area filter), so that the full picture
+// is never in memory. Knows no window.
 
 #include "pictures/EncodedChecks.h"
 
+#include <QByteArray>
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
@@ -39,7 +40,8 @@ inline constexpr std::int64_t kRowBytesPerColumn = 32;
 struct RowDecoded {
     enum class Outcome {
         Decoded,
-        // The data is not a PNG (or TIFF) at all.
+        // The data is not a PNG (or TIFF, or WebP) at all, or one left to Qt's reader (an
+        // animated WebP).
         NotThisFormat,
         // Cut short, or corrupt.
         Damaged,
@@ -82,5 +84,21 @@ RowDecoded DecodeTiffInRows(Bytes data, std::int64_t maxPixels, const RowSink& s
 // The same read from `device` (a file, whose first byte is the TIFF's), where it lies: libtiff
 // reads the parts it needs, so that the file's bytes are never all in memory.
 RowDecoded DecodeTiffInRows(QIODevice& device, std::int64_t maxPixels, const RowSink& sink = {});
+
+// The WebP `data` (a still picture, lossy or lossless, with or without alpha) reduced likewise,
+// its colours through its ICC profile as Qt's reader takes them. With `sink`, its rows at full
+// size go there, as for a PNG.
+RowDecoded DecodeWebpInRows(Bytes data, std::int64_t maxPixels, const RowSink& sink = {});
+// The same read from `device` (a file open at the WebP's first byte) a part at a time.
+RowDecoded DecodeWebpInRows(QIODevice& device, std::int64_t maxPixels, const RowSink& sink = {});
+
+// The one of the above for Qt's name of the format ("png", "tiff", "webp"); NotThisFormat
+// for any other.
+RowDecoded DecodeInRows(const QByteArray& format, Bytes data, std::int64_t maxPixels,
+                        const RowSink& sink = {});
+RowDecoded DecodeInRows(const QByteArray& format, QIODevice& device, std::int64_t maxPixels,
+                        const RowSink& sink = {});
+// Whether pictures of Qt's format name `format` are decoded in rows.
+bool DecodedInRows(const QByteArray& format);
 
 } // namespace pictures

@@ -6,8 +6,11 @@
 #include "pictures/RowDecoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -388,6 +391,50 @@ QImage AreaReduced(const QImage& image, QSize size) {
 
 enum class Format { Png, Tiff };
 
+// ---- WebP, by Qt's writer -------------------------------------------------------------
+
+struct WebpKind {
+    // Qt's writer gives a lossless WebP at quality 100.
+    bool lossless = false;
+    bool alpha = false;
+    // Qt's writer embeds the picture's colour space as an ICC profile.
+    bool displayP3 = false;
+};
+
+QByteArray WriteWebp(QSize size, const WebpKind& kind, const PixelAt& pixel) {
+    QImage image(size, kind.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const Rgba16 p = pixel(x, y);
+            line[x] = qRgba(p.r >> 8, p.g >> 8, p.b >> 8, kind.alpha ? p.a >> 8 : 255);
+        }
+    }
+    if (kind.displayP3) {
+        image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(kind.lossless ? 100 : 90);
+    return writer.write(image) ? buffer.data() : QByteArray();
+}
+
+// Qt's decode of `bytes` as the opener shows it: in sRGB, over white, as Format_RGB888.
+QImage QtOverWhite(const QByteArray& bytes) {
+    QImage image = QImage::fromData(bytes);
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb)) {
+        image.convertToColorSpace(QColorSpace(QColorSpace::SRgb));
+    }
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    {
+        QPainter painter(&out);
+        painter.drawImage(0, 0, image);
+    }
+    return out.convertToFormat(QImage::Format_RGB888);
+}
+
 // The stored pixel that upright (u, v) shows, for a picture stored `size` with the TIFF
 // orientation `orientation` (where the stored first row and column go).
 QPoint StoredAt(int orientation, QSize size, int u, int v) {
@@ -496,6 +543,7 @@ quint32 Crc32(const char* data, qsizetype size) {
 
 Q_DECLARE_METATYPE(PngKind)
 Q_DECLARE_METATYPE(TiffKind)
+Q_DECLARE_METATYPE(WebpKind)
 
 class TestLargePictures : public QObject {
     Q_OBJECT
@@ -835,6 +883,62 @@ private slots:
                 QStringLiteral("%1 off at %2, %3").arg(d.largest).arg(d.at.x()).arg(d.at.y())));
     }
 
+    // A WebP past the bound of Qt's whole decode opens reduced, from its file and from its bytes
+    // alike, and its full-size tiles are Qt's decode, over white and in sRGB.
+    void webpOpensReducedWithTiles_data() {
+        QTest::addColumn<WebpKind>("kind");
+        QTest::addColumn<int>("tolerance");
+        QTest::newRow("lossy") << WebpKind() << 1;
+        QTest::newRow("lossy with alpha") << WebpKind{.alpha = true} << 1;
+        QTest::newRow("lossless with alpha") << WebpKind{.lossless = true, .alpha = true} << 1;
+        // LittleCMS against Qt's own conversion, as for a PNG's profile.
+        QTest::newRow("lossy in display p3") << WebpKind{.displayP3 = true} << 2;
+    }
+    void webpOpensReducedWithTiles() {
+        QFETCH(WebpKind, kind);
+        QFETCH(int, tolerance);
+        const QSize size(3000, 2800);
+        const QByteArray bytes = WriteWebp(size, kind, Detailed);
+        QVERIFY(!bytes.isEmpty());
+        // The picture's chunk follows the RIFF header, or the extended header (VP8X).
+        QCOMPARE(bytes.mid(12, 4) == "VP8L" || bytes.mid(30, 4) == "VP8L", kind.lossless);
+        QCOMPARE(bytes.indexOf("ICCP") >= 0, kind.displayP3);
+        const QString path = dir_.filePath(QStringLiteral("mid.webp"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        const QImage qt = QtOverWhite(bytes);
+        QCOMPARE(qt.size(), size);
+        const OpenedPicture opened = pictures::OpenPictureFile(path);
+        QVERIFY2(opened.reason.isEmpty(), qPrintable(opened.reason));
+        QCOMPARE(opened.full, size);
+        QVERIFY(opened.decoded.width() < size.width());
+        QVERIFY(qint64{opened.decoded.width()} * opened.decoded.height() * 3 <=
+                pictures::kRowReducedBytes);
+        QVERIFY(opened.file);
+        const OpenedPicture fromBytes = pictures::OpenPictureBytes(bytes);
+        QVERIFY2(fromBytes.reason.isEmpty(), qPrintable(fromBytes.reason));
+        QCOMPARE(fromBytes.decoded, opened.decoded);
+        QCOMPARE(fromBytes.encoded, bytes);
+        const Difference reduced = Compare(opened.decoded, AreaReduced(qt, opened.decoded.size()));
+        QVERIFY2(reduced.largest <= tolerance + 1,
+                 qPrintable(QStringLiteral("reduced: %1 off at %2, %3")
+                                .arg(reduced.largest)
+                                .arg(reduced.at.x())
+                                .arg(reduced.at.y())));
+        const auto tiles = pictures::FileTiles::Write(*opened.file);
+        QVERIFY(tiles);
+        const QImage full = tiles->Read(QRect(QPoint(), size));
+        QCOMPARE(full.size(), size);
+        const Difference d = Compare(full, qt);
+        QVERIFY2(
+            d.largest <= tolerance,
+            qPrintable(
+                QStringLiteral("%1 off at %2, %3").arg(d.largest).arg(d.at.x()).arg(d.at.y())));
+    }
+
     // What even rows cannot hold, and large files cut short or corrupt, get one reason each.
     void largeBadFiles_data() {
         QTest::addColumn<QByteArray>("bytes");
@@ -855,6 +959,15 @@ private slots:
         const QByteArray tiff =
             WriteTiff(dir_.filePath(QStringLiteral("bad.tif")), size, {}, quadrants);
         QTest::newRow("tiff cut short") << tiff.left(tiff.size() / 2) << damaged;
+        const QByteArray webp = WriteWebp(size, {}, Detailed);
+        QTest::newRow("webp cut short") << webp.left(webp.size() * 2 / 3) << damaged;
+        QByteArray webpCorrupt = webp;
+        for (qsizetype at = webp.size() / 2; at < webp.size() / 2 + 64; ++at) {
+            webpCorrupt[at] = char(webpCorrupt[at] ^ 0x5A);
+        }
+        QTest::newRow("webp corrupt") << webpCorrupt << damaged;
+        const QByteArray lossless = WriteWebp({3000, 2800}, {.lossless = true}, Detailed);
+        QTest::newRow("webp lossless cut short") << lossless.left(lossless.size() / 2) << damaged;
         // A header alone, claiming more pixels than are decoded in rows.
         QByteArray huge = WritePng({8, 8}, {}, Detailed);
         qToBigEndian<quint32>(12000, huge.data() + 16);
