@@ -4,6 +4,7 @@
 // the rows already reduced are handed back after each part, so that only the rows in flight
 // are ever in memory. (A lossless WebP's decoder holds its whole picture itself, whose
 // references reach back anywhere; a lossy one with alpha holds its alpha plane.)
+#include "pictures/Picture.h"
 #include "pictures/RowDecoder.h"
 #include "pictures/RowReducer.h"
 
@@ -86,6 +87,10 @@ struct Header {
     bool webp = false;
     bool animated = false;
     bool hasProfile = false;
+    // What libwebp holds of the whole picture beside the rows it hands on: a lossless
+    // picture's pixels (4 bytes each), or a lossy one's alpha plane (1 byte each).
+    bool lossless = false;
+    bool alpha = false;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
 };
@@ -105,6 +110,23 @@ Header ReadHeader(Source& source) {
         header.animated = (b[20] & 0x02) != 0;
         header.width = Le24(b + 24) + 1;
         header.height = Le24(b + 27) + 1;
+        header.alpha = (b[20] & 0x10) != 0;
+        // The picture's own chunk after the extended header's (ICCP and ALPH may come first):
+        // taken as lossless unless it is found to be lossy.
+        header.lossless = true;
+        std::uint64_t at = 30;
+        for (int chunk = 0; chunk < 8; ++chunk) {
+            std::uint8_t tag[8] = {};
+            if (!source.ReadAt(at, tag, sizeof tag)) {
+                break;
+            }
+            if (std::memcmp(tag, "VP8 ", 4) == 0 || std::memcmp(tag, "VP8L", 4) == 0) {
+                header.lossless = tag[3] == 'L';
+                break;
+            }
+            const std::uint64_t size = Le32(tag + 4);
+            at += 8 + size + (size & 1);
+        }
     } else if (std::memcmp(b + 12, "VP8 ", 4) == 0) {
         // A key frame's start code, then 14 bits of width and of height (and 2 of scale).
         header.webp = b[23] == 0x9d && b[24] == 0x01 && b[25] == 0x2a;
@@ -113,6 +135,7 @@ Header ReadHeader(Source& source) {
     } else if (std::memcmp(b + 12, "VP8L", 4) == 0) {
         // The signature byte, then 14 bits of width less one and 14 of height less one.
         header.webp = b[20] == 0x2f;
+        header.lossless = true;
         const std::uint32_t bits = Le32(b + 21);
         header.width = (bits & 0x3fff) + 1;
         header.height = ((bits >> 14) & 0x3fff) + 1;
@@ -203,6 +226,16 @@ RowDecoded Decode(Bytes data, QIODevice* device, std::int64_t maxPixels, const R
     if (std::int64_t{header.width} * header.height > kMaxRowDecodedPixels ||
         std::int64_t{header.width} * kRowBytesPerColumn > kMaxRowBandBytes) {
         result.outcome = RowDecoded::Outcome::TooLarge;
+        return result;
+    }
+    // Where libwebp would hold more of the whole picture than Qt's reader may allocate, Qt's
+    // reader is left to open it or refuse it, as it did before.
+    const std::int64_t held = std::int64_t{header.width} * header.height *
+                              (header.lossless ? 4
+                               : header.alpha  ? 1
+                                               : 0);
+    if (held > std::int64_t{kAllocationLimitMiB} * 1024 * 1024) {
+        result.outcome = RowDecoded::Outcome::NotThisFormat;
         return result;
     }
     // The colours as Qt's WebP reader takes them: through the embedded profile, if any.

@@ -968,6 +968,18 @@ private slots:
         QTest::newRow("webp corrupt") << webpCorrupt << damaged;
         const QByteArray lossless = WriteWebp({3000, 2800}, {.lossless = true}, Detailed);
         QTest::newRow("webp lossless cut short") << lossless.left(lossless.size() / 2) << damaged;
+        // A lossless header alone, of more pixels than libwebp may hold whole within the
+        // allocation limit (it keeps a lossless picture's pixels itself): left to Qt's reader,
+        // which refuses it as before rather than the rows taking 144 MB.
+        {
+            QByteArray vp8l("RIFF\0\0\0\0WEBPVP8L\x15\0\0\0\x2f", 21);
+            vp8l.append(4, '\0');
+            qToLittleEndian<quint32>((6000 - 1) | (6000 - 1) << 14, vp8l.data() + 21);
+            vp8l.append(16, '\0');
+            qToLittleEndian<quint32>(quint32(vp8l.size() - 8), vp8l.data() + 4);
+            QTest::newRow("webp lossless beyond what libwebp may hold")
+                << vp8l << QStringLiteral("The picture is too large to open: 6000 × 6000 pixels.");
+        }
         // A header alone, claiming more pixels than are decoded in rows.
         QByteArray huge = WritePng({8, 8}, {}, Detailed);
         qToBigEndian<quint32>(12000, huge.data() + 16);
