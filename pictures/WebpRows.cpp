@@ -228,12 +228,15 @@ RowDecoded Decode(Bytes data, QIODevice* device, std::int64_t maxPixels, const R
         result.outcome = RowDecoded::Outcome::TooLarge;
         return result;
     }
-    // Where libwebp would hold more of the whole picture than Qt's reader may allocate, Qt's
+    // At worst the whole picture is in memory at once: libwebp decodes all the rows one part of
+    // the file holds together (a flat picture's few bytes hold many), into pages of the buffer
+    // below, beside what it keeps of the whole picture itself (a lossless picture's pixels, a
+    // lossy one's alpha plane). Where that could pass what Qt's reader may allocate, Qt's
     // reader is left to open it or refuse it, as it did before.
     const std::int64_t held = std::int64_t{header.width} * header.height *
-                              (header.lossless ? 4
-                               : header.alpha  ? 1
-                                               : 0);
+                              (header.lossless ? 8
+                               : header.alpha  ? 5
+                                               : 4);
     if (held > std::int64_t{kAllocationLimitMiB} * 1024 * 1024) {
         result.outcome = RowDecoded::Outcome::NotThisFormat;
         return result;

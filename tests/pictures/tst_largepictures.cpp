@@ -959,7 +959,8 @@ private slots:
         const QByteArray tiff =
             WriteTiff(dir_.filePath(QStringLiteral("bad.tif")), size, {}, quadrants);
         QTest::newRow("tiff cut short") << tiff.left(tiff.size() / 2) << damaged;
-        const QByteArray webp = WriteWebp(size, {}, Detailed);
+        // Within what the rows take of a lossy WebP (4 bytes a pixel at worst within the limit).
+        const QByteArray webp = WriteWebp({5000, 5000}, {}, Detailed);
         QTest::newRow("webp cut short") << webp.left(webp.size() * 2 / 3) << damaged;
         QByteArray webpCorrupt = webp;
         for (qsizetype at = webp.size() / 2; at < webp.size() / 2 + 64; ++at) {
